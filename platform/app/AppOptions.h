@@ -1,0 +1,27 @@
+#pragma once
+#include <string>
+
+namespace platform {
+
+// Command line of the app:
+//   gomoku [--headless] [--frames N] [--frame-time S] [--script FILE] [--screenshot PATH]
+//          [--scene NAME] [--data-dir DIR] [--size WxH] [--gallery] [--seed N]
+struct AppOptions {
+    bool headless = false;
+    int frames = -1;                 // headless: frames to run (-1: until quit or script end)
+    double frameTime = 1.0 / 60.0;   // headless: fixed seconds per frame
+    std::string script;              // scripted driver file
+    std::string screenshot;          // write the last frame to this PNG (after --frames N)
+    std::string firstScene;          // scene to load first (default: the app's first scene)
+    std::string dataDir;             // overrides the persistent data folder
+    int width = 750, height = 1334;  // window / headless surface size in pixels
+    bool gallery = false;
+    unsigned seed = 0;               // 0: random
+    bool help = false;
+    std::string error;               // set when the command line could not be read
+
+    static AppOptions Parse(int argc, char** argv);
+    static std::string Usage();
+};
+
+}  // namespace platform

@@ -1,0 +1,30 @@
+#pragma once
+// A backend owns the OS side of the frame loop: events, clock, drawing. Two exist:
+// SDL2 (a window) and headless (no window, fixed frame time, software rendering on demand).
+#include <memory>
+#include <string>
+
+#include "platform/app/AppOptions.h"
+
+namespace platform {
+
+class Backend {
+public:
+    virtual ~Backend() = default;
+    virtual bool Open(const AppOptions& options, std::string& error) = 0;
+    // Feeds this frame's input (Input::Feed*); returns false when the user closed the window.
+    virtual bool PumpEvents() = 0;
+    // Seconds since the previous frame: the real clock in a window, the fixed step headless.
+    virtual double FrameSeconds() = 0;
+    // Draws the loaded scenes and presents them (headless: only when a picture is needed).
+    virtual void Render() = 0;
+    virtual bool SaveScreenshot(const std::string& pngPath, std::string& error) = 0;
+    virtual int ScreenWidth() const = 0;
+    virtual int ScreenHeight() const = 0;
+    virtual void Close() = 0;
+};
+
+std::unique_ptr<Backend> CreateSdlBackend();
+std::unique_ptr<Backend> CreateHeadlessBackend();
+
+}  // namespace platform

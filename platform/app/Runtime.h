@@ -1,0 +1,34 @@
+#pragma once
+// The frame loop. Order within a frame:
+//   posted main-thread work → input → fixed steps due (0.02 s of game time each, FixedUpdate)
+//   → Start for new components → Update → tasks → LateUpdate → pending scene load
+//   → end-of-frame destruction → drawing.
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "platform/app/AppOptions.h"
+#include "platform/app/Backend.h"
+
+namespace platform {
+
+class Runtime {
+public:
+    // Full app: parses the command line, opens the backend, loads options.firstScene (or
+    // defaultScene), runs until quit / the frame count / the script ends. Returns the exit
+    // status (non-zero after a failed script check).
+    static int Main(int argc, char** argv, const std::string& defaultScene);
+
+    // In-process use (tests): a headless loop without a window.
+    static void InitializeHeadless(const AppOptions& options = {});
+    static void RunFrame();
+    static void RunFrames(int count);
+    static void RunSeconds(double seconds);  // whole frames until that much game time passed
+    static void Shutdown();                  // destroys every scene, clears the singletons
+
+    static bool IsRunning();
+    static Backend* GetBackend();
+    static void SetPaused(bool paused);  // delivers OnApplicationPause to every component
+};
+
+}  // namespace platform

@@ -1,0 +1,68 @@
+#pragma once
+// App-wide facilities: data folder, built-in resources, platform, quitting, links, frame rate.
+#include <optional>
+#include <string>
+
+namespace platform {
+
+enum class RuntimePlatform { LinuxPlayer, WindowsPlayer, OSXPlayer, Android, IPhonePlayer, WebGLPlayer };
+
+class Application {
+public:
+    // The persistent data folder: $GOMOKU_DATA_DIR, or the --data-dir flag, or
+    // $XDG_DATA_HOME/gomoku (default ~/.local/share/gomoku). Created on first use.
+    static std::string PersistentDataPath();
+    static void SetPersistentDataPath(const std::string& path);
+
+    // Folder of the running executable (assets/ and libGomokuEngine.so live beside it).
+    static std::string ExecutableFolder();
+
+    static RuntimePlatform Platform();
+    static bool IsMobilePlatform();
+
+    // Ends the frame loop after the current frame; OnApplicationQuit-style cleanup follows.
+    static void Quit(int exitCode = 0);
+    static bool IsQuitting();
+
+    // Hands the address to the system (xdg-open on desktop; recorded only, headless).
+    static void OpenURL(const std::string& url);
+    static const std::string& LastOpenedURL();
+
+    static inline int targetFrameRate = 60;
+};
+
+// The app's built-in resources: files under <executable folder>/assets/.
+class Resources {
+public:
+    // Text resource by path without extension ("lang/en" → assets/lang/en.json or .txt);
+    // nullopt when absent.
+    static std::optional<std::string> LoadText(const std::string& path);
+    // Absolute file path of an asset ("art/logo.png"), or empty when it does not exist.
+    static std::string AssetPath(const std::string& relative);
+    static void SetAssetRoot(const std::string& folder);  // for tests
+};
+
+class Screen {
+public:
+    static int Width();   // pixels
+    static int Height();  // pixels
+    static inline constexpr int NEVER_SLEEP = -1;
+    static inline int sleepTimeout = 0;  // NEVER_SLEEP keeps the display awake
+};
+
+class SystemInfo {
+public:
+    // Stable per installation: a random id created once and kept in the data folder.
+    static std::string DeviceUniqueIdentifier();
+    static std::string DeviceName();  // host name
+};
+
+class Random {
+public:
+    // Integer in [minInclusive, maxExclusive).
+    static int Range(int minInclusive, int maxExclusive);
+    static float Range(float minInclusive, float maxInclusive);
+    static void InitState(unsigned seed);  // deterministic runs (headless tests)
+};
+
+}  // namespace platform

@@ -1,0 +1,16 @@
+#pragma once
+// Hands work from other threads to the main thread: posted functions run at the start of
+// the next frame, in posting order. Post is thread-safe.
+#include <functional>
+
+namespace platform {
+
+class MainThread {
+public:
+    static void Post(std::function<void()> fn);
+    static bool IsMainThread();
+    // Runs everything posted so far (called by the frame loop).
+    static void RunPending();
+};
+
+}  // namespace platform

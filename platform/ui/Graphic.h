@@ -1,0 +1,19 @@
+#pragma once
+// Base of drawable UI elements: colour (with alpha) and whether it catches touches.
+#include "platform/scene/Component.h"
+#include "platform/ui/RectTransform.h"
+
+namespace platform {
+
+class Graphic : public Component {
+public:
+    Color color = Color::White();
+    bool raycastTarget = true;
+    // Drawn or not, without changing layout (used by blinking labels).
+    bool visible = true;
+
+    RectTransform* GetRect() const { return GetComponent<RectTransform>(); }
+    void SetAlpha(float a) { color.a = a; }
+};
+
+}  // namespace platform

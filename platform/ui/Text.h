@@ -1,0 +1,45 @@
+#pragma once
+// A text label. With richText on it understands <color="name">, <color=#RRGGBBAA>, <b>,
+// and <sprite=N> (picture N of spriteAsset, drawn one line high). Wraps at the rectangle's
+// width; preferredHeight is the wrapped text's height in canvas units.
+#include <string>
+#include <vector>
+
+#include "platform/render/Texture.h"
+#include "platform/ui/Graphic.h"
+
+namespace platform {
+
+enum class TextAnchor {
+    UpperLeft, UpperCenter, UpperRight,
+    MiddleLeft, MiddleCenter, MiddleRight,
+    LowerLeft, LowerCenter, LowerRight
+};
+
+class Text : public Graphic {
+public:
+    Text() { raycastTarget = false; }
+
+    const std::string& GetText() const { return text; }
+    void SetText(std::string value);
+
+    int fontSize = 32;  // canvas units
+    bool bold = false;
+    TextAnchor alignment = TextAnchor::MiddleCenter;
+    bool richText = true;
+    bool wrap = true;
+    float lineSpacing = 1.0f;
+    // Language whose script decides the font face ("cn", "tw", "jp", "kr"; others use the
+    // default face). Empty: the app-wide language set with SetDefaultLanguage.
+    std::string language;
+    std::vector<SpritePtr> spriteAsset;  // pictures for <sprite=N>
+
+    float PreferredHeight() const;
+    float PreferredWidth() const;
+    static void SetDefaultLanguage(const std::string& code);
+
+private:
+    std::string text;
+};
+
+}  // namespace platform

@@ -1,0 +1,90 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace GomokuServer {
+
+// One entry of the address table behind "/hollowmere/getLocale.php".
+struct CountryRange {
+    std::string first;   // IPv4 dotted quad, inclusive
+    std::string last;    // IPv4 dotted quad, inclusive
+    std::string country; // two-letter code
+};
+
+// Every installation setting of the server. Defaults here are only the fallback
+// for a setting missing from the configuration file; gomoku-server.json holds the
+// development values (including the payload key, which never lives in code).
+struct ServerConfig {
+    // Endpoint
+    std::string bind = "127.0.0.1";
+    int port = 8765;
+    std::string webSocketPath = "/gomoku";
+    int threads = 4;
+    std::string tlsCert;
+    std::string tlsKey;
+
+    // Protocol
+    std::string payloadKey;
+    int32_t minVersion = 16777217;
+    bool maintenance = false;
+
+    // Storage: "sqlite" (file in dataDir) or a "postgresql://..." connection URI
+    std::string database = "sqlite";
+    std::string dataDir;
+
+    // Game rules
+    int moveSeconds = 45;
+    int inviteIntervalSeconds = 10;
+    int maxChatBytes = 255;
+    int chatBurst = 5;
+    int chatWindowSeconds = 5;
+    int rankingRefreshSeconds = 60;
+    int rankingSize = 100;
+
+    // Connection limits
+    int maxMessageBytes = 4096;
+    int gameFramesPerSecond = 20;
+    int gameFramesBurst = 40;
+    int textRequestsPerSecond = 5;
+    int textRequestsBurst = 10;
+    int maxConnections = 19900;
+    int maxConnectionsPerAddress = 256;
+    int maxHandshakesPerAddress = 32;
+    int outgoingQueueFrames = 256;
+    int idleTimeoutSeconds = 90;
+    int handshakeTimeoutSeconds = 10;
+    std::vector<std::string> allowedOrigins;
+
+    // Web lookups
+    std::string defaultCountry = "US";
+    std::vector<CountryRange> countryRanges;
+
+    // Logging: "info" or "debug"
+    std::string logLevel = "info";
+};
+
+struct ConfigResult {
+    std::optional<ServerConfig> config;
+    std::string error;       // set when config is empty
+    bool helpRequested = false;
+};
+
+// Reads the file named by --config (else gomoku-server.json beside the
+// executable, when present), then applies the remaining flags on top.
+ConfigResult LoadServerConfig(int argc, const char* const* argv);
+
+// Parses one JSON document into a configuration (used by LoadServerConfig and tests).
+ConfigResult ParseServerConfig(const std::string& jsonText, ServerConfig base = {});
+
+// Applies command-line flags over an existing configuration.
+ConfigResult ApplyFlags(const std::vector<std::string>& args, ServerConfig config);
+
+std::string ServerHelpText();
+
+// XDG data home + "/gomoku-server" (or ~/.local/share/gomoku-server).
+std::string DefaultDataDir();
+
+} // namespace GomokuServer
