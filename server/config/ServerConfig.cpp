@@ -11,7 +11,7 @@
 namespace GomokuServer {
 namespace {
 
-using Member = std::variant<std::string ServerConfig::*, int ServerConfig::*, int32_t ServerConfig::*,
+using Member = std::variant<std::string ServerConfig::*, int ServerConfig::*,
                             bool ServerConfig::*, std::vector<std::string> ServerConfig::*>;
 
 struct Setting {

@@ -28,7 +28,7 @@ struct ServerConfig {
 
     // Protocol
     std::string payloadKey;
-    int32_t minVersion = 16777217;
+    int minVersion = 16777217;
     bool maintenance = false;
 
     // Storage: "sqlite" (file in dataDir) or a "postgresql://..." connection URI

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <string>
+
+namespace GomokuServer {
+
+// Process-wide counters and gauges, rendered in the Prometheus text format.
+// Everything is relaxed atomics: exact ordering between counters does not matter.
+struct Metrics {
+    std::atomic<int64_t> connectionsOpen{0};
+    std::atomic<int64_t> connectionsTotal{0};
+    std::atomic<int64_t> connectionsRefused{0};
+    std::atomic<int64_t> playersSignedIn{0};
+    std::atomic<int64_t> rooms{0};
+    std::atomic<int64_t> gamesRunning{0};
+    std::atomic<int64_t> gamesFinished{0};
+    std::atomic<int64_t> movesRelayed{0};
+    std::atomic<int64_t> framesReceived{0};
+    std::atomic<int64_t> framesSent{0};
+    std::atomic<int64_t> framesDropped{0};     // undecodable, unknown, over the rate
+    std::atomic<int64_t> requestsIgnored{0};   // decoded, but not valid in the current state
+    std::atomic<int64_t> textRequests{0};
+    std::atomic<int64_t> httpRequests{0};
+    std::atomic<int64_t> slowReadersClosed{0};
+
+    std::string Render() const;
+};
+
+Metrics& ServerMetrics();
+
+} // namespace GomokuServer
