@@ -68,7 +68,9 @@ class Classifier {
 };
 
 constexpr int16_t PATTERN_VALUE[PATTERN_COUNT] = {0, 1, 3, 5, 14, 16, 40, 45, 200, 1000};
-constexpr int16_t THREAT_BONUS[THREAT_COUNT] = {0, 0, 0, 0, 120, 250, 300, 0};
+// Indexed by Threat: double threes, four-threes and double fours are worth more
+// than the sum of their lines.
+constexpr int16_t THREAT_BONUS[THREAT_COUNT] = {0, 0, 0, 120, 0, 250, 300, 0};
 
 Threat CombineThreat(const int (&count)[PATTERN_COUNT]) {
   if (count[P_F5]) return T_FIVE;

@@ -18,8 +18,8 @@ enum Threat : uint8_t {
   T_NONE,
   T_TWO,    // a blocked three or an open two
   T_F3,     // makes one open three
-  T_B4,     // makes one four
   T_33,     // makes two open threes
+  T_B4,     // makes one four; every threat from here on makes a four
   T_43,     // makes a four and an open three
   T_FLEX4,  // makes an open four or two fours: wins unless the opponent has a four
   T_FIVE,   // makes five or more in a row

@@ -1,0 +1,94 @@
+#pragma once
+// Alpha-beta (PVS) with iterative deepening over the board, backed by a
+// transposition table, killer and history ordering, and the threat-space
+// search for forced wins. The search never prints: it reports through
+// SearchCallbacks.
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+#include "engine/board/Board.h"
+#include "engine/search/TranspositionTable.h"
+
+namespace gomoku {
+
+struct SearchLimits {
+  int maxDepth = 64;
+  int64_t timeMs = 0;     // 0: no time limit
+  uint64_t maxNodes = 0;  // 0: no node limit
+  const std::atomic<bool>* stop = nullptr;  // raised by another thread to abandon the search
+  int vcfDepth = 24;
+  uint64_t vcfNodes = 200000;
+  int vctDepth = 0;  // 0: no search for wins by threes at the root
+  uint64_t vctNodes = 0;
+  bool defendVcf = true;  // at the root, keep only moves that stop the opponent's continuous fours
+};
+
+struct IterationInfo {
+  int depth;
+  int score;
+  Pos best;
+  uint64_t nodes;
+  int64_t elapsedMs;
+};
+
+struct SearchCallbacks {
+  std::function<void(const IterationInfo&)> onIteration;
+};
+
+struct RootMove {
+  Pos move;
+  int score;
+};
+
+// Why the move was chosen; anything but SEARCH was decided before the main search.
+enum class Decision { OPENING, WIN, BLOCK, VCF, VCT, ONLY_MOVE, SEARCH, NO_MOVE };
+
+struct SearchResult {
+  Pos best = NO_POS;
+  int score = 0;
+  int depth = 0;
+  uint64_t nodes = 0;
+  int64_t elapsedMs = 0;
+  Decision decision = Decision::NO_MOVE;
+  std::vector<RootMove> rootMoves;  // best first, from the last completed iteration
+};
+
+class Search {
+ public:
+  explicit Search(size_t ttBytes = TranspositionTable::MAX_BYTES);
+
+  // Best move for `me` (to move) on `board`. The board is left as it was.
+  SearchResult Think(Board& board, Color me, const SearchLimits& limits, const SearchCallbacks& callbacks = {});
+  // Forget everything learnt from earlier positions.
+  void Clear();
+
+  // Static evaluation from the side to move's point of view.
+  static int Evaluate(const Board& board, Color me);
+
+ private:
+  static constexpr int MAX_PLY = 96;
+
+  int Pvs(Color me, int depth, int alpha, int beta, int ply);
+  void SearchRoot(Color me, std::vector<RootMove>& rootMoves, SearchResult& result, const SearchCallbacks& callbacks);
+  void FilterVcfDefences(Color me, std::vector<RootMove>& rootMoves);
+  void OrderMoves(Color me, std::vector<Pos>& moves, Pos ttMove, int ply);
+  void CheckLimits();
+  int64_t ElapsedMs() const;
+
+  TranspositionTable tt;
+  Board* board = nullptr;
+  SearchLimits limits;
+  std::chrono::steady_clock::time_point start;
+  uint64_t nodes = 0;
+  bool stopped = false;
+  Pos killers[MAX_PLY + 1][2];
+  int history[2][CELLS];
+  std::vector<Pos> moveStack[MAX_PLY + 1];
+  std::vector<int> scoreStack[MAX_PLY + 1];
+};
+
+}  // namespace gomoku

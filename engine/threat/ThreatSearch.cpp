@@ -1,0 +1,165 @@
+#include "engine/threat/ThreatSearch.h"
+
+#include <algorithm>
+
+namespace gomoku {
+namespace {
+
+bool MakesFour(Threat t) { return t >= T_B4; }
+
+// Strongest threats first, then by the crossing's value.
+void SortByThreat(const Board& board, Color a, std::vector<Pos>& moves) {
+  std::sort(moves.begin(), moves.end(), [&](Pos x, Pos y) {
+    Threat tx = board.ThreatAt(a, x), ty = board.ThreatAt(a, y);
+    if (tx != ty) return tx > ty;
+    return board.ValueAt(a, x) + board.ValueAt(Opponent(a), x) > board.ValueAt(a, y) + board.ValueAt(Opponent(a), y);
+  });
+}
+
+}  // namespace
+
+bool ThreatSearch::OutOfBudget() {
+  if (aborted) return true;
+  if (++nodes > budget || ((nodes & 255) == 0 && stop && stop->load(std::memory_order_relaxed))) aborted = true;
+  return aborted;
+}
+
+void ThreatSearch::CollectFours(Color a, std::vector<Pos>& out) const {
+  out.clear();
+  for (Pos q : board.AllCrossings())
+    if (board.IsCandidate(q) && MakesFour(board.ThreatAt(a, q))) out.push_back(q);
+  SortByThreat(board, a, out);
+}
+
+Pos ThreatSearch::FindVcf(Color attacker, int maxDepth, uint64_t nodeBudget) {
+  nodes = 0;
+  budget = nodeBudget;
+  aborted = false;
+  Pos first = NO_POS;
+  return Vcf(attacker, maxDepth, &first) ? first : NO_POS;
+}
+
+Pos ThreatSearch::FindVct(Color attacker, int maxDepth, int vcfDepth, uint64_t nodeBudget) {
+  nodes = 0;
+  budget = nodeBudget;
+  aborted = false;
+  vcfDepthInVct = vcfDepth;
+  Pos first = NO_POS;
+  return VctAttack(attacker, maxDepth, &first) ? first : NO_POS;
+}
+
+bool ThreatSearch::Vcf(Color a, int depth, Pos* first) {
+  Color d = Opponent(a);
+  if (board.ThreatCount(a, T_FIVE)) {
+    *first = board.FindThreat(a, T_FIVE);
+    return true;
+  }
+  int defenderFives = board.ThreatCount(d, T_FIVE);
+  if (defenderFives >= 2) return false;
+  if (defenderFives == 0 && board.ThreatCount(a, T_FLEX4)) {
+    *first = board.FindThreat(a, T_FLEX4);
+    return true;
+  }
+  if (depth <= 0 || OutOfBudget()) return false;
+
+  std::vector<Pos> moves;
+  if (defenderFives == 1) {
+    // The defender's four must be blocked, and the block must be a four too.
+    Pos block = board.FindThreat(d, T_FIVE);
+    if (!MakesFour(board.ThreatAt(a, block))) return false;
+    moves.push_back(block);
+  } else {
+    CollectFours(a, moves);
+  }
+
+  for (Pos m : moves) {
+    board.Play(m, a);
+    bool win = board.ThreatCount(a, T_FIVE) >= 2;  // two ways to five: unstoppable
+    if (!win) {
+      Pos block = board.FindThreatNear(a, T_FIVE, m);
+      if (block != NO_POS) {
+        board.Play(block, d);
+        Pos ignored;
+        win = !board.LastMoveWon() && Vcf(a, depth - 1, &ignored);
+        board.Undo();
+      }
+    }
+    board.Undo();
+    if (win) {
+      *first = m;
+      return true;
+    }
+    if (aborted) return false;
+  }
+  return false;
+}
+
+bool ThreatSearch::VctAttack(Color a, int depth, Pos* first) {
+  Color d = Opponent(a);
+  if (board.ThreatCount(a, T_FIVE)) {
+    *first = board.FindThreat(a, T_FIVE);
+    return true;
+  }
+  int defenderFives = board.ThreatCount(d, T_FIVE);
+  if (defenderFives >= 2) return false;
+  if (defenderFives == 0 && board.ThreatCount(a, T_FLEX4)) {
+    *first = board.FindThreat(a, T_FLEX4);
+    return true;
+  }
+  if (OutOfBudget()) return false;
+  if (Vcf(a, vcfDepthInVct, first)) return true;
+  if (depth <= 0 || aborted) return false;
+
+  std::vector<Pos> moves;
+  if (defenderFives == 1) {
+    // Blocking is forced; the attack goes on only if the threats it leaves still win.
+    moves.push_back(board.FindThreat(d, T_FIVE));
+  } else {
+    for (Pos q : board.AllCrossings())
+      if (board.IsCandidate(q) && board.ThreatAt(a, q) >= T_F3) moves.push_back(q);
+    SortByThreat(board, a, moves);
+  }
+  for (Pos m : moves) {
+    board.Play(m, a);
+    bool win = VctDefend(a, depth - 1);
+    board.Undo();
+    if (win) {
+      *first = m;
+      return true;
+    }
+    if (aborted) return false;
+  }
+  return false;
+}
+
+bool ThreatSearch::VctDefend(Color a, int depth) {
+  Color d = Opponent(a);
+  if (board.ThreatCount(d, T_FIVE)) return false;  // the defender wins first
+  int attackerFives = board.ThreatCount(a, T_FIVE);
+  if (attackerFives >= 2) return true;
+  if (OutOfBudget()) return false;
+  Pos ignored;
+  if (attackerFives == 1) {
+    board.Play(board.FindThreat(a, T_FIVE), d);
+    bool win = VctAttack(a, depth, &ignored);
+    board.Undo();
+    return win;
+  }
+  if (board.ThreatCount(a, T_FLEX4) == 0) return false;  // no threat left to answer
+
+  // Every crossing where the attacker would make a four, plus the defender's own fours.
+  std::vector<Pos> defences;
+  for (Pos q : board.AllCrossings())
+    if (board.IsCandidate(q) && (MakesFour(board.ThreatAt(a, q)) || MakesFour(board.ThreatAt(d, q))))
+      defences.push_back(q);
+  SortByThreat(board, a, defences);
+  for (Pos q : defences) {
+    board.Play(q, d);
+    bool win = VctAttack(a, depth, &ignored);
+    board.Undo();
+    if (!win) return false;
+  }
+  return !aborted;
+}
+
+}  // namespace gomoku
