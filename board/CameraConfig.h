@@ -1,0 +1,28 @@
+#pragma once
+// The board camera: its start size by screen shape, and the easing back into its zoom and
+// pan limits after a gesture.
+#include "platform/render/Camera.h"
+#include "platform/scene/Component.h"
+
+class CameraConfig : public platform::Component {
+public:
+    static constexpr float SCREEN_WIDTH = 750, SCREEN_HEIGHT = 1334;
+    static constexpr float SCREEN_WIDTH_LAND = 1200, SCREEN_HEIGHT_LAND = 900;
+    static constexpr float CAMERA_MIN_SIZE = 3;
+    static constexpr float CAMERA_LEFT_SIDE = 2, CAMERA_TOP_SIDE = 2;
+    static constexpr float START_SIZE = 6.7f;
+    static constexpr float LANDSCAPE_SIZE = 4.5f;
+    static constexpr float EASE_RATE = 10;
+
+    float CAMERA_MAX_SIZE = START_SIZE;
+    platform::Camera* theCamera = nullptr;
+    platform::Vector3 camPos;
+    static inline platform::Vector3 CamRealPos{0, 0, -10};
+
+    // Size and position for a screen of this many pixels (first frame).
+    void ApplyStartSize(int screenWidth, int screenHeight);
+
+protected:
+    void Start() override;
+    void LateUpdate() override;
+};

@@ -1,0 +1,16 @@
+#pragma once
+// One player panel of the HUD: avatar, name, online gold, clock, win counter, turn flash.
+#include "platform/ui/Image.h"
+#include "platform/ui/Text.h"
+
+class AvatarFlash;
+
+struct OpponentView {
+    platform::RawImage* avatar = nullptr;
+    platform::Text* name = nullptr;
+    platform::GameObject* goldRow = nullptr;
+    platform::Text* gold = nullptr;
+    platform::Text* time = nullptr;
+    platform::Text* score = nullptr;  // the win counter, a decimal number
+    AvatarFlash* flash = nullptr;
+};
