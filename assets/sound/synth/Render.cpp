@@ -8,7 +8,7 @@ namespace {
 
 constexpr double END_PADDING = 0.02;   // seconds of silence after the last sound
 constexpr double FADE_OUT = 0.005;     // guards a one-shot against a click at its very end
-constexpr double ECHO_SILENCE = 0.001; // echo level treated as gone when sizing a one-shot
+constexpr double ECHO_SILENCE = 0.01;  // echo level treated as gone when sizing a one-shot
 
 double EchoTail(const Echo& echo)
 {
