@@ -1,0 +1,374 @@
+#include "server/game/Lobby.h"
+
+#include "server/game/Protocol.h"
+#include "server/log/Log.h"
+#include "server/metrics/Metrics.h"
+
+#include <cassert>
+
+namespace GomokuServer {
+namespace {
+
+// Cuts UTF-8 text to at most maxBytes without splitting a character.
+std::string CutUtf8(const std::string& text, size_t maxBytes) {
+    if (text.size() <= maxBytes) return text;
+    size_t end = maxBytes;
+    while (end > 0 && (uint8_t(text[end]) & 0xC0) == 0x80) --end;
+    return text.substr(0, end);
+}
+
+std::string CleanCountry(const std::string& code) {
+    if (code.size() != 2) return "";
+    std::string up;
+    for (char c : code) {
+        if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
+        if (c < 'A' || c > 'Z') return "";
+        up += c;
+    }
+    return up;
+}
+
+constexpr size_t MAX_PENDING_INVITATIONS = 16;
+
+} // namespace
+
+Lobby::Lobby(GameSettings settings, AccountDirectory& accounts, ResultRecorder& results, NowFunction now, uint32_t seed)
+    : settings(std::move(settings)), accounts(accounts), results(results), now(std::move(now)), random(seed) {}
+
+Lobby::~Lobby() {
+    ServerMetrics().rooms -= int64_t(rooms.size());
+    for (auto& [id, p] : players)
+        if (p->signedIn) ServerMetrics().playersSignedIn--;
+}
+
+const Player* Lobby::FindPlayer(SessionId session) const {
+    auto it = players.find(session);
+    return it == players.end() ? nullptr : it->second.get();
+}
+
+const Room* Lobby::FindRoom(RoomId room) const {
+    auto it = rooms.find(room);
+    return it == rooms.end() ? nullptr : it->second.get();
+}
+
+Room* Lobby::RoomOf(const Player& p) {
+    if (p.room == 0) return nullptr;
+    auto it = rooms.find(p.room);
+    assert(it != rooms.end() && "a player's room id always names a live room");
+    return it->second.get();
+}
+
+void Lobby::Send(Player& to, const Pexa::BaseMessage& message) {
+    to.link->Send(std::make_shared<const std::vector<uint8_t>>(EncodeServerFrame(message, settings.payloadKey)));
+    ServerMetrics().framesSent++;
+}
+
+void Lobby::SendBoth(Player& a, Player& b, const Pexa::BaseMessage& message) {
+    auto frame = std::make_shared<const std::vector<uint8_t>>(EncodeServerFrame(message, settings.payloadKey));
+    a.link->Send(frame);
+    b.link->Send(frame);
+    ServerMetrics().framesSent += 2;
+}
+
+void Lobby::Refuse(const Player& from, const char* request, const char* reason) {
+    ServerMetrics().requestsIgnored++;
+    LogDebug("request_ignored", {{"session", std::to_string(from.session)}, {"user", from.account.userId},
+                                 {"request", request}, {"reason", reason}});
+}
+
+void Lobby::Connect(SessionId session, std::shared_ptr<PlayerLink> link) {
+    auto p = std::make_unique<Player>();
+    p->session = session;
+    p->link = std::move(link);
+    players[session] = std::move(p);
+}
+
+void Lobby::Disconnect(SessionId session) {
+    auto it = players.find(session);
+    if (it == players.end()) return;
+    Player& p = *it->second;
+    if (p.room) LeaveRoom(p, true, false);
+    if (p.signedIn) {
+        ServerMetrics().playersSignedIn--;
+        if (auto u = sessionOfUser.find(p.account.userId); u != sessionOfUser.end() && u->second == session)
+            sessionOfUser.erase(u);
+    }
+    players.erase(it);
+}
+
+void Lobby::HandleMessage(SessionId session, const Pexa::BaseMessage& message) {
+    auto it = players.find(session);
+    if (it == players.end()) return;
+    Player& p = *it->second;
+    if (Is<Pexa::SignInRequest>(message)) return HandleSignIn(p, message);
+    if (!p.signedIn) return Refuse(p, "any", "not signed in");
+
+    if (Is<Pexa::MatchRoomRequest>(message)) return HandleMatch(p);
+    if (Is<Pexa::LeaveRoomRequest>(message)) return HandleLeave(p);
+    if (Is<Pexa::SwitchOpponentRequest>(message)) return HandleSwitch(p);
+    if (Is<Pexa::InviteJoinRoomRequest>(message)) return HandleInvite(p);
+    if (auto* m = As<Pexa::AnswerJoinRoomRequest>(message)) return HandleAnswerInvite(p, m->RequestCode);
+
+    Room* room = RoomOf(p);
+    if (!room) return Refuse(p, "game", "not in a room");
+    const int seat = room->SeatOf(p);
+    Player* opponent = room->At(1 - seat);
+
+    if (auto* m = As<Pexa::TurnRequest>(message)) return room->Turn(seat, m->TurnX, m->TurnY);
+    if (auto* m = As<Pexa::ReadyRequest>(message)) return room->Ready(seat, m->BlockedRule == 1);
+    if (Is<Pexa::LoseRequest>(message)) return room->Resign(seat);
+    if (Is<Pexa::DrawRequest>(message)) return room->AskDraw(seat);
+    if (auto* m = As<Pexa::DrawConfirmRequest>(message)) return room->AnswerDraw(seat, m->RequestCode);
+    if (Is<Pexa::UndoRequest>(message)) return room->AskUndo(seat);
+    if (auto* m = As<Pexa::UndoConfirmRequest>(message)) return room->AnswerUndo(seat, m->RequestCode);
+    if (auto* m = As<Pexa::ChatRequest>(message)) {
+        if (!opponent) return Refuse(p, "chat", "no opponent");
+        if (m->Message.empty()) return Refuse(p, "chat", "empty text");
+        if (!TakeChatSlot(p)) return Refuse(p, "chat", "over the chat rate");
+        Pexa::ChatResponse r;
+        r.ResponseCode = m->RequestCode;
+        r.FromUserId = p.account.userId;
+        r.Message = CutUtf8(m->Message, size_t(settings.maxChatBytes));
+        return Send(*opponent, r);
+    }
+    if (auto* m = As<Pexa::EmojiChatRequest>(message)) {
+        if (!opponent) return Refuse(p, "emoji", "no opponent");
+        if (!TakeChatSlot(p)) return Refuse(p, "emoji", "over the chat rate");
+        Pexa::EmojiChatResponse r;
+        r.ResponseCode = m->RequestCode;
+        r.FromUserId = p.account.userId;
+        return Send(*opponent, r);
+    }
+    Refuse(p, "unhandled", "message kind not served");
+}
+
+bool Lobby::TakeChatSlot(Player& p) {
+    const auto t = now();
+    const auto window = std::chrono::seconds(settings.chatWindowSeconds);
+    while (!p.recentChats.empty() && t - p.recentChats.front() >= window) p.recentChats.pop_front();
+    if (int(p.recentChats.size()) >= settings.chatBurst) return false;
+    p.recentChats.push_back(t);
+    return true;
+}
+
+void Lobby::HandleSignIn(Player& p, const Pexa::BaseMessage& message) {
+    const auto& m = *As<Pexa::SignInRequest>(message);
+    if (p.signInPending) return Refuse(p, "sign_in", "sign-in already in progress");
+    Pexa::SignInResponse r;
+    if (p.signedIn) {
+        r.ResponseCode = Pexa::SignInResponse::SUCCESS;
+        r.UserId = p.account.userId;
+        r.UserName = p.account.userName;
+        r.FbId = 0;
+        return Send(p, r);
+    }
+    if (m.Version < settings.minVersion) {
+        r.ResponseCode = Pexa::SignInResponse::NEED_UPDATE_VERSION;
+        LogInfo("sign_in_refused", {{"session", std::to_string(p.session)}, {"reason", "old version"}, {"version", std::to_string(m.Version)}});
+        return Send(p, r);
+    }
+    if (settings.maintenance) {
+        r.ResponseCode = Pexa::SignInResponse::SERVER_MAINTAINING;
+        return Send(p, r);
+    }
+    if (m.DeviceId.empty()) {
+        r.ResponseCode = Pexa::SignInResponse::FAIL;
+        LogInfo("sign_in_refused", {{"session", std::to_string(p.session)}, {"reason", "no device id"}});
+        return Send(p, r);
+    }
+    GuestProfile profile{m.DeviceId, m.DeviceName, m.Name.empty() ? std::string("Guest") : m.Name, CleanCountry(m.CountryCode), int(m.OS)};
+    p.signInPending = true;
+    const SessionId session = p.session;
+    accounts.FindOrCreateGuest(profile, [this, session](std::optional<Account> account) { OnAccountFound(session, std::move(account)); });
+}
+
+void Lobby::OnAccountFound(SessionId session, std::optional<Account> account) {
+    auto it = players.find(session);
+    if (it == players.end()) return; // the connection went while storage worked
+    Player& p = *it->second;
+    p.signInPending = false;
+    Pexa::SignInResponse r;
+    if (!account) {
+        r.ResponseCode = Pexa::SignInResponse::FAIL;
+        return Send(p, r);
+    }
+    // One connection per account: an older one is treated as dropped.
+    if (auto u = sessionOfUser.find(account->userId); u != sessionOfUser.end() && u->second != session) {
+        auto old = players.find(u->second);
+        if (old != players.end()) {
+            LogInfo("session_replaced", {{"user", account->userId}, {"old", std::to_string(u->second)}, {"new", std::to_string(session)}});
+            auto link = old->second->link;
+            Disconnect(u->second);
+            link->Close();
+        }
+    }
+    p.account = *account;
+    p.signedIn = true;
+    sessionOfUser[p.account.userId] = session;
+    ServerMetrics().playersSignedIn++;
+    r.ResponseCode = Pexa::SignInResponse::SUCCESS;
+    r.FbId = 0;
+    r.UserId = p.account.userId;
+    r.UserName = p.account.userName;
+    Send(p, r);
+    LogDebug("signed_in", {{"session", std::to_string(session)}, {"user", p.account.userId}});
+}
+
+Room& Lobby::NewRoom() {
+    const RoomId id = nextRoomId++;
+    auto& slot = rooms[id];
+    slot = std::make_unique<Room>(id, static_cast<RoomHost&>(*this), RoomRules{settings.moveSeconds});
+    ServerMetrics().rooms++;
+    return *slot;
+}
+
+void Lobby::MarkWaiting(Room& room) {
+    if (waitingSerial.count(room.Id())) return;
+    const uint64_t serial = nextWaitSerial++;
+    waiting[serial] = room.Id();
+    waitingSerial[room.Id()] = serial;
+}
+
+void Lobby::SendMatch(Player& to, const Room& room, int code) {
+    const int seat = room.SeatOf(to);
+    Pexa::MatchRoomResponse r;
+    r.ResponseCode = code;
+    r.MeChess = Room::ColourOf(seat);
+    r.BlockedRule = room.BlockedRule() ? 1 : 0;
+    if (Player* other = room.At(1 - seat)) {
+        r.OpponentReady = room.IsReady(1 - seat) ? 1 : 0;
+        r.OpponentName = other->account.userName;
+        r.OpponentId = other->account.userId;
+        r.OpponentCountryCode = other->account.countryCode;
+        r.OpponentFbId = other->account.fbId;
+    }
+    Send(to, r);
+}
+
+void Lobby::Join(Player& p, Room& room, int matchCode) {
+    if (auto w = waitingSerial.find(room.Id()); w != waitingSerial.end()) {
+        waiting.erase(w->second);
+        waitingSerial.erase(w);
+    }
+    room.Seat(p);
+    p.invitations.clear(); // invitations go only to players outside rooms
+    if (room.PlayerCount() == 1) {
+        MarkWaiting(room);
+        SendMatch(p, room, Pexa::MatchRoomResponse::WAIT_TO_MATCH);
+        return;
+    }
+    SendMatch(*room.At(0), room, matchCode);
+    SendMatch(*room.At(1), room, matchCode);
+}
+
+void Lobby::HandleMatch(Player& p, RoomId exclude) {
+    if (Room* room = RoomOf(p)) {
+        if (room->PlayerCount() == 1) return SendMatch(p, *room, Pexa::MatchRoomResponse::WAIT_TO_MATCH);
+        return Refuse(p, "match", "already has an opponent");
+    }
+    for (const auto& [serial, roomId] : waiting) {
+        if (roomId == exclude) continue;
+        Room& room = *rooms.at(roomId);
+        assert(room.PlayerCount() == 1 && "waiting rooms hold exactly one player");
+        return Join(p, room, Pexa::MatchRoomResponse::MATCHED_OPPONENT);
+    }
+    Join(p, NewRoom(), Pexa::MatchRoomResponse::MATCHED_OPPONENT);
+}
+
+void Lobby::LeaveRoom(Player& p, bool dropped, bool tellLeaver) {
+    Room* room = RoomOf(p);
+    assert(room && "LeaveRoom needs a room");
+    const int seat = room->SeatOf(p);
+    Player* other = room->At(1 - seat);
+    Pexa::LeaveRoomResponse left;
+    left.ResponseCode = 1;
+    left.UserUd = p.account.userId;
+    if (tellLeaver) Send(p, left);
+    room->Unseat(seat); // records a game in progress as lost by p
+    if (other) {
+        if (dropped) {
+            Pexa::DisconnectMessage d;
+            d.userId = p.account.userId;
+            Send(*other, d);
+        } else {
+            Send(*other, left);
+        }
+        MarkWaiting(*room);
+        return;
+    }
+    if (auto w = waitingSerial.find(room->Id()); w != waitingSerial.end()) {
+        waiting.erase(w->second);
+        waitingSerial.erase(w);
+    }
+    rooms.erase(room->Id());
+    ServerMetrics().rooms--;
+}
+
+void Lobby::HandleLeave(Player& p) {
+    if (!p.room) {
+        // Not in a room (any more): still confirm, so the client returns to its menu.
+        Pexa::LeaveRoomResponse left;
+        left.ResponseCode = 1;
+        left.UserUd = p.account.userId;
+        return Send(p, left);
+    }
+    LeaveRoom(p, false, true);
+}
+
+void Lobby::HandleSwitch(Player& p) {
+    Room* room = RoomOf(p);
+    if (!room) return Refuse(p, "switch", "not in a room");
+    if (room->IsRunning()) return Refuse(p, "switch", "game running");
+    const RoomId old = room->Id();
+    LeaveRoom(p, false, false);
+    HandleMatch(p, old);
+}
+
+void Lobby::HandleInvite(Player& p) {
+    Room* room = RoomOf(p);
+    if (!room || room->PlayerCount() != 1) return Refuse(p, "invite", "not waiting alone in a room");
+    const auto t = now();
+    if (p.hasInvited && t - p.lastInvite < std::chrono::seconds(settings.inviteIntervalSeconds))
+        return Refuse(p, "invite", "invited too recently");
+    p.hasInvited = true;
+    p.lastInvite = t;
+    Pexa::InviteJoinRoomResponse r;
+    r.ResponseCode = 1;
+    r.InviterName = p.account.userName;
+    auto frame = std::make_shared<const std::vector<uint8_t>>(EncodeServerFrame(r, settings.payloadKey));
+    for (auto& [session, other] : players) {
+        if (other.get() == &p || !other->signedIn || other->room) continue;
+        if (other->invitations.size() >= MAX_PENDING_INVITATIONS) other->invitations.pop_front();
+        other->invitations.push_back({p.session, room->Id()});
+        other->link->Send(frame);
+        ServerMetrics().framesSent++;
+    }
+}
+
+void Lobby::HandleAnswerInvite(Player& p, int code) {
+    if (p.invitations.empty()) return Refuse(p, "answer_invite", "no invitation to answer");
+    const Invitation invitation = p.invitations.front();
+    p.invitations.pop_front();
+    if (code != Pexa::AnswerJoinRoomRequest::AGREE) return;
+
+    auto inviter = players.find(invitation.inviter);
+    auto roomIt = rooms.find(invitation.room);
+    Room* own = RoomOf(p);
+    const bool inviterWaits = inviter != players.end() && roomIt != rooms.end() &&
+                              inviter->second->room == invitation.room && roomIt->second->PlayerCount() == 1;
+    const bool free = !own || (own->PlayerCount() == 1 && own->Id() != invitation.room);
+    if (!inviterWaits || !free) {
+        Pexa::AnswerJoinRoomResponse r;
+        r.ResponseCode = Pexa::AnswerJoinRoomResponse::FAIL;
+        return Send(p, r);
+    }
+    if (own) LeaveRoom(p, false, false); // alone there: nobody to tell
+    Join(p, *roomIt->second, Pexa::MatchRoomResponse::INVITATION_COMPLETE);
+}
+
+void Lobby::Tick() {
+    const auto t = now();
+    for (auto& [id, room] : rooms) room->Tick(t);
+}
+
+} // namespace GomokuServer

@@ -1,0 +1,111 @@
+#pragma once
+
+#include "server/game/Player.h"
+#include "server/game/Room.h"
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <random>
+#include <string>
+#include <unordered_map>
+
+namespace Pexa {
+class BaseMessage;
+}
+
+namespace GomokuServer {
+
+struct GameSettings {
+    std::string payloadKey;
+    int minVersion = 16777217;
+    bool maintenance = false;
+    int moveSeconds = 45;
+    int inviteIntervalSeconds = 10;
+    int maxChatBytes = 255;
+    int chatBurst = 5;
+    int chatWindowSeconds = 5;
+};
+
+// Finds guest accounts. `done` must be called on the lobby's own thread
+// (the server's glue posts it back there from the storage worker).
+class AccountDirectory {
+public:
+    virtual ~AccountDirectory() = default;
+    virtual void FindOrCreateGuest(const GuestProfile& profile, std::function<void(std::optional<Account>)> done) = 0;
+};
+
+class ResultRecorder {
+public:
+    virtual ~ResultRecorder() = default;
+    virtual void RecordGame(const GameRecord& record) = 0;
+};
+
+// Every signed-in player and room, and the rules of sign-in, matching,
+// invitations, chat and leaving. Single-threaded: the server calls it from one
+// strand only, so nothing here locks.
+class Lobby final : private RoomHost {
+public:
+    using NowFunction = std::function<GameClock::time_point()>;
+
+    Lobby(GameSettings settings, AccountDirectory& accounts, ResultRecorder& results, NowFunction now, uint32_t seed);
+    ~Lobby() override;
+
+    void Connect(SessionId session, std::shared_ptr<PlayerLink> link);
+    void Disconnect(SessionId session);
+    // A decoded client-to-server message of this session.
+    void HandleMessage(SessionId session, const Pexa::BaseMessage& message);
+    // Ends games whose clock ran out; call a few times a second.
+    void Tick();
+
+    size_t RoomCount() const { return rooms.size(); }
+    size_t PlayerCount() const { return players.size(); }
+    const Player* FindPlayer(SessionId session) const;
+    const Room* FindRoom(RoomId room) const;
+
+private:
+    // RoomHost
+    void Send(Player& to, const Pexa::BaseMessage& message) override;
+    void SendBoth(Player& a, Player& b, const Pexa::BaseMessage& message) override;
+    void Record(const GameRecord& record) override { results.RecordGame(record); }
+    GameClock::time_point Now() override { return now(); }
+    std::mt19937& Random() override { return random; }
+    void Refuse(const Player& from, const char* request, const char* reason) override;
+
+    void HandleSignIn(Player& p, const Pexa::BaseMessage& message);
+    void OnAccountFound(SessionId session, std::optional<Account> account);
+    void HandleMatch(Player& p, RoomId exclude = 0);
+    void HandleLeave(Player& p);
+    void HandleSwitch(Player& p);
+    void HandleInvite(Player& p);
+    void HandleAnswerInvite(Player& p, int code);
+    bool TakeChatSlot(Player& p);
+
+    Room* RoomOf(const Player& p);
+    Room& NewRoom();
+    // Seats p in room and tells both players when the room is then full.
+    void Join(Player& p, Room& room, int matchCode);
+    // Takes p out of its room; the other player (if any) is told with
+    // LeaveRoomResponse, or DisconnectMessage when p dropped.
+    void LeaveRoom(Player& p, bool dropped, bool tellLeaver);
+    void MarkWaiting(Room& room);
+    void SendMatch(Player& to, const Room& room, int code);
+
+    GameSettings settings;
+    AccountDirectory& accounts;
+    ResultRecorder& results;
+    NowFunction now;
+    std::mt19937 random;
+
+    std::unordered_map<SessionId, std::unique_ptr<Player>> players;
+    std::unordered_map<std::string, SessionId> sessionOfUser;
+    std::unordered_map<RoomId, std::unique_ptr<Room>> rooms;
+    // Rooms with one player waiting, oldest first: serial -> room.
+    std::map<uint64_t, RoomId> waiting;
+    std::unordered_map<RoomId, uint64_t> waitingSerial;
+    uint64_t nextWaitSerial = 1;
+    RoomId nextRoomId = 1;
+};
+
+} // namespace GomokuServer

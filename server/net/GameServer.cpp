@@ -1,0 +1,255 @@
+// The server's wiring: io threads, the listener, the game strand and storage.
+// Asio only; Beast lives in Sessions.cpp.
+#include <utility>
+#include <boost/asio.hpp>
+#include <boost/asio/ssl.hpp>
+
+#include "server/net/GameServer.h"
+
+#include "server/game/Lobby.h"
+#include "server/game/Protocol.h"
+#include "server/http/CountryLookup.h"
+#include "server/http/HttpRoutes.h"
+#include "server/log/Log.h"
+#include "server/metrics/Metrics.h"
+#include "server/net/AddressLimiter.h"
+#include "server/net/ServerContext.h"
+#include "server/net/Sessions.h"
+#include "server/storage/StorageService.h"
+
+#include <random>
+#include <thread>
+
+namespace GomokuServer {
+namespace {
+
+namespace asio = boost::asio;
+using tcp = asio::ip::tcp;
+using Strand = asio::strand<asio::io_context::executor_type>;
+
+constexpr auto TICK_INTERVAL = std::chrono::milliseconds(250);
+constexpr auto SHUTDOWN_GRACE = std::chrono::seconds(3);
+
+// Storage answers on its worker thread; the game wants its answers on its strand.
+class PostingAccounts final : public AccountDirectory {
+public:
+    PostingAccounts(StorageService& storage, Strand& strand) : storage(storage), strand(strand) {}
+    void FindOrCreateGuest(const GuestProfile& profile, std::function<void(std::optional<Account>)> done) override {
+        storage.FindOrCreateGuest(profile, [this, done = std::move(done)](std::optional<Account> account) {
+            asio::post(strand, [done, account = std::move(account)] { done(account); });
+        });
+    }
+
+private:
+    StorageService& storage;
+    Strand& strand;
+};
+
+class StoredResults final : public ResultRecorder {
+public:
+    StoredResults(StorageService& storage, const std::atomic<bool>& stopping) : storage(storage), stopping(stopping) {}
+    void RecordGame(const GameRecord& record) override {
+        // Games cut short by our own shutdown are nobody's loss.
+        if (stopping && record.reason == "leave") return;
+        storage.RecordGame(record);
+    }
+
+private:
+    StorageService& storage;
+    const std::atomic<bool>& stopping;
+};
+
+class StrandGate final : public GameGate {
+public:
+    StrandGate(Strand& strand, Lobby*& lobby) : strand(strand), lobby(lobby) {}
+    void Connect(SessionId session, std::shared_ptr<PlayerLink> link) override {
+        asio::post(strand, [this, session, link = std::move(link)]() mutable { lobby->Connect(session, std::move(link)); });
+    }
+    void Disconnect(SessionId session) override {
+        asio::post(strand, [this, session] { lobby->Disconnect(session); });
+    }
+    void Deliver(SessionId session, std::unique_ptr<Pexa::BaseMessage> message) override {
+        asio::post(strand, [this, session, message = std::shared_ptr<Pexa::BaseMessage>(std::move(message))] {
+            lobby->HandleMessage(session, *message);
+        });
+    }
+
+private:
+    Strand& strand;
+    Lobby*& lobby;
+};
+
+} // namespace
+
+struct GameServer::Impl {
+    // Declared before the io_context: sessions still queued in it when it is
+    // destroyed refer to these.
+    ServerConfig config;
+    std::unique_ptr<asio::ssl::context> tls;
+    std::unique_ptr<StorageService> storage;
+    std::unique_ptr<CountryLookup> countries;
+    std::unique_ptr<HttpRoutes> routes;
+    std::unique_ptr<AddressLimiter> limiter;
+    std::unique_ptr<PostingAccounts> accounts;
+    std::unique_ptr<StoredResults> results;
+    std::unique_ptr<Lobby> lobby;
+    Lobby* lobbyPtr = nullptr;
+    std::unique_ptr<StrandGate> gate;
+    std::unique_ptr<ServerContext> context;
+    asio::io_context io;
+    Strand gameStrand{asio::make_strand(io)};
+    tcp::acceptor acceptor{io};
+    asio::steady_timer tick{gameStrand};
+    asio::steady_timer acceptRetry{io};
+    asio::steady_timer shutdownTimer{io};
+    asio::signal_set signals{io};
+    std::atomic<bool> stopRequested{false};
+    int port = 0;
+
+    explicit Impl(ServerConfig c) : config(std::move(c)) {}
+
+    void DoAccept() {
+        acceptor.async_accept(asio::make_strand(io), [this](boost::system::error_code ec, tcp::socket socket) {
+            if (ec == asio::error::operation_aborted || !acceptor.is_open()) return;
+            if (ec) {
+                // Out of file descriptors and the like: back off instead of spinning.
+                LogWarn("accept_failed", {{"error", ec.message()}});
+                acceptRetry.expires_after(std::chrono::milliseconds(100));
+                acceptRetry.async_wait([this](boost::system::error_code e) { if (!e) DoAccept(); });
+                return;
+            }
+            boost::system::error_code addrEc;
+            auto endpoint = socket.remote_endpoint(addrEc);
+            std::string address = addrEc ? std::string("?") : endpoint.address().to_string();
+            socket.set_option(tcp::no_delay(true), addrEc);
+            if (!limiter->TryOpen(address)) {
+                ServerMetrics().connectionsRefused++;
+                LogDebug("connection_refused", {{"address", address}});
+                socket.close(addrEc);
+            } else {
+                StartSession(std::move(socket), std::move(address), *context, tls.get());
+            }
+            DoAccept();
+        });
+    }
+
+    void DoTick() {
+        tick.expires_after(TICK_INTERVAL);
+        tick.async_wait([this](boost::system::error_code ec) {
+            if (ec || context->stopping) return;
+            lobby->Tick();
+            DoTick();
+        });
+    }
+
+    void BeginShutdown() {
+        if (context->stopping.exchange(true)) return;
+        LogInfo("shutting_down", {{"sessions", std::to_string(context->sessions.Size())}});
+        boost::system::error_code ec;
+        acceptor.close(ec);
+        signals.cancel(ec);
+        context->sessions.CloseAll();
+        WaitForSessions(std::chrono::steady_clock::now() + SHUTDOWN_GRACE);
+    }
+
+    void WaitForSessions(std::chrono::steady_clock::time_point deadline) {
+        if (context->sessions.Size() == 0 || std::chrono::steady_clock::now() >= deadline) {
+            // The game strand runs the last disconnects before the io stops.
+            asio::post(gameStrand, [this] { io.stop(); });
+            return;
+        }
+        shutdownTimer.expires_after(std::chrono::milliseconds(20));
+        shutdownTimer.async_wait([this, deadline](boost::system::error_code) { WaitForSessions(deadline); });
+    }
+};
+
+GameServer::GameServer(ServerConfig config) : impl(std::make_unique<Impl>(std::move(config))) {}
+
+GameServer::~GameServer() {
+    if (impl->storage) impl->storage->Stop();
+}
+
+bool GameServer::Start() {
+    auto& s = *impl;
+    const auto& c = s.config;
+    if (!c.tlsCert.empty()) {
+        s.tls = std::make_unique<asio::ssl::context>(asio::ssl::context::tls_server);
+        boost::system::error_code ec;
+        s.tls->set_options(asio::ssl::context::default_workarounds | asio::ssl::context::no_sslv2 | asio::ssl::context::no_sslv3 |
+                           asio::ssl::context::no_tlsv1 | asio::ssl::context::no_tlsv1_1);
+        s.tls->use_certificate_chain_file(c.tlsCert, ec);
+        if (!ec) s.tls->use_private_key_file(c.tlsKey, asio::ssl::context::pem, ec);
+        if (ec) {
+            LogError("tls_setup_failed", {{"error", ec.message()}, {"cert", c.tlsCert}, {"key", c.tlsKey}});
+            return false;
+        }
+    }
+    std::string error;
+    auto storage = OpenStorage(c, error);
+    if (!storage) {
+        LogError("storage_open_failed", {{"error", error}});
+        return false;
+    }
+    LogInfo("storage_ready", {{"backend", c.database == "sqlite" ? "sqlite" : "postgresql"},
+                              {"schema", std::to_string(storage->SchemaVersion())}});
+    s.storage = std::make_unique<StorageService>(std::move(storage), c.rankingRefreshSeconds, c.rankingSize);
+    s.countries = std::make_unique<CountryLookup>(c.countryRanges, c.defaultCountry);
+    s.routes = std::make_unique<HttpRoutes>(*s.countries);
+    s.limiter = std::make_unique<AddressLimiter>(c.maxConnections, c.maxConnectionsPerAddress, c.maxHandshakesPerAddress);
+    s.accounts = std::make_unique<PostingAccounts>(*s.storage, s.gameStrand);
+    GameSettings game{c.payloadKey, c.minVersion, c.maintenance, c.moveSeconds, c.inviteIntervalSeconds,
+                      c.maxChatBytes, c.chatBurst, c.chatWindowSeconds};
+    s.gate = std::make_unique<StrandGate>(s.gameStrand, s.lobbyPtr);
+    s.context = std::unique_ptr<ServerContext>(new ServerContext{c, *s.storage, *s.routes, *s.limiter, *s.gate, {}, {1}, {false}});
+    s.results = std::make_unique<StoredResults>(*s.storage, s.context->stopping);
+    s.lobby = std::make_unique<Lobby>(game, *s.accounts, *s.results, [] { return GameClock::now(); }, std::random_device{}());
+    s.lobbyPtr = s.lobby.get();
+
+    boost::system::error_code ec;
+    auto address = asio::ip::make_address(c.bind, ec);
+    if (ec) {
+        LogError("bad_bind_address", {{"bind", c.bind}});
+        return false;
+    }
+    tcp::endpoint endpoint(address, uint16_t(c.port));
+    s.acceptor.open(endpoint.protocol(), ec);
+    if (!ec) s.acceptor.set_option(asio::socket_base::reuse_address(true), ec);
+    if (!ec) s.acceptor.bind(endpoint, ec);
+    if (!ec) s.acceptor.listen(asio::socket_base::max_listen_connections, ec);
+    if (ec) {
+        LogError("listen_failed", {{"bind", c.bind}, {"port", std::to_string(c.port)}, {"error", ec.message()}});
+        return false;
+    }
+    s.port = s.acceptor.local_endpoint().port();
+    LogInfo("listening", {{"bind", c.bind}, {"port", std::to_string(s.port)}, {"path", c.webSocketPath},
+                          {"tls", s.tls ? "on" : "off"}, {"threads", std::to_string(c.threads)}});
+    return true;
+}
+
+void GameServer::Run(bool handleSignals) {
+    auto& s = *impl;
+    if (handleSignals) {
+        s.signals.add(SIGINT);
+        s.signals.add(SIGTERM);
+        s.signals.async_wait([this](boost::system::error_code ec, int) { if (!ec) impl->BeginShutdown(); });
+    }
+    if (s.stopRequested) asio::post(s.io, [this] { impl->BeginShutdown(); });
+    s.DoAccept();
+    asio::post(s.gameStrand, [this] { impl->DoTick(); });
+    std::vector<std::thread> threads;
+    for (int i = 1; i < s.config.threads; ++i) threads.emplace_back([this] { impl->io.run(); });
+    s.io.run();
+    for (auto& t : threads) t.join();
+    s.lobby.reset();
+    s.storage->Stop(); // every result queued so far reaches the database
+    LogInfo("stopped");
+}
+
+void GameServer::Stop() {
+    impl->stopRequested = true;
+    asio::post(impl->io, [this] { impl->BeginShutdown(); });
+}
+
+int GameServer::Port() const { return impl->port; }
+
+} // namespace GomokuServer

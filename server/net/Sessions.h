@@ -1,0 +1,20 @@
+#pragma once
+
+// Asio only: the Beast sessions stay inside Sessions.cpp.
+#include <utility>
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/ssl/context.hpp>
+
+#include <string>
+
+namespace GomokuServer {
+
+struct ServerContext;
+
+// Takes over an accepted connection whose address already holds a slot in the
+// limiter: reads HTTP requests and upgrades to WebSocket when asked.
+// tls is null for plain ws/http.
+void StartSession(boost::asio::ip::tcp::socket socket, std::string address, ServerContext& context,
+                  boost::asio::ssl::context* tls);
+
+} // namespace GomokuServer

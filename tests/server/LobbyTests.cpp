@@ -1,0 +1,535 @@
+// The game rules without sockets: a lobby, fake links that decode what they
+// are sent, an in-memory account directory and a clock the test moves.
+#include "server/game/Lobby.h"
+#include "server/game/Protocol.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+namespace GomokuServer {
+namespace {
+
+const std::string KEY = "TestKey-16-chars";
+
+class FakeLink final : public PlayerLink {
+public:
+    void Send(Frame frame) override {
+        auto decoded = Pexa::DecodeFrame(*frame, Pexa::ClientRegistry(), KEY);
+        ASSERT_TRUE(decoded.message) << "the server sent an undecodable frame: " << decoded.dropReason;
+        received.push_back(std::move(decoded.message));
+    }
+    void Close() override { closed = true; }
+
+    std::vector<std::unique_ptr<Pexa::BaseMessage>> received;
+    bool closed = false;
+};
+
+class FakeAccounts final : public AccountDirectory {
+public:
+    void FindOrCreateGuest(const GuestProfile& p, std::function<void(std::optional<Account>)> done) override {
+        auto [it, created] = byDevice.try_emplace(p.deviceId, Account{std::to_string(byDevice.size() + 100), p.name, p.countryCode, 0});
+        it->second.countryCode = p.countryCode;
+        done(it->second);
+    }
+    std::map<std::string, Account> byDevice;
+};
+
+class FakeResults final : public ResultRecorder {
+public:
+    void RecordGame(const GameRecord& r) override { records.push_back(r); }
+    std::vector<GameRecord> records;
+};
+
+struct Client {
+    SessionId session = 0;
+    std::shared_ptr<FakeLink> link;
+    std::string userId;
+    std::string name;
+
+    template <class T>
+    std::vector<const T*> All() const {
+        std::vector<const T*> out;
+        for (const auto& m : link->received)
+            if (auto* t = As<T>(*m)) out.push_back(t);
+        return out;
+    }
+    template <class T>
+    const T* Last() const {
+        auto all = All<T>();
+        return all.empty() ? nullptr : all.back();
+    }
+    size_t Count() const { return link->received.size(); }
+    void Clear() const { link->received.clear(); }
+};
+
+class LobbyTest : public ::testing::Test {
+protected:
+    explicit LobbyTest(GameSettings s = Settings()) : lobby(s, accounts, results, [this] { return now; }, 7) {}
+
+    static GameSettings Settings() {
+        GameSettings s;
+        s.payloadKey = KEY;
+        return s;
+    }
+
+    Client Connect() {
+        Client c;
+        c.session = nextSession++;
+        c.link = std::make_shared<FakeLink>();
+        lobby.Connect(c.session, c.link);
+        return c;
+    }
+
+    Client SignIn(const std::string& device, const std::string& name = "", int version = 16777217) {
+        Client c = Connect();
+        Pexa::SignInRequest r;
+        r.RequestCode = 1;
+        r.Version = version;
+        r.OS = 1;
+        r.DeviceId = device;
+        r.DeviceName = "test";
+        r.Name = name.empty() ? "Guest" + device : name;
+        r.CountryCode = "vn";
+        Send(c, r);
+        if (auto* s = c.Last<Pexa::SignInResponse>(); s && s->ResponseCode == Pexa::SignInResponse::SUCCESS) {
+            c.userId = s->UserId;
+            c.name = s->UserName;
+        }
+        return c;
+    }
+
+    void Send(const Client& c, const Pexa::BaseMessage& m) { lobby.HandleMessage(c.session, m); }
+
+    template <class T>
+    void SendCode(const Client& c, int32_t code) {
+        T m;
+        m.RequestCode = code;
+        Send(c, m);
+    }
+    void Match(const Client& c) { SendCode<Pexa::MatchRoomRequest>(c, 1991); }
+    void Ready(const Client& c, bool blocked = false) {
+        Pexa::ReadyRequest r;
+        r.RequestCode = 1;
+        r.BlockedRule = blocked ? 1 : 0;
+        Send(c, r);
+    }
+    void Turn(const Client& c, int x, int y) {
+        Pexa::TurnRequest t;
+        t.TurnX = uint8_t(x);
+        t.TurnY = uint8_t(y);
+        Send(c, t);
+    }
+
+    // Two players matched and both ready; returns {first mover, other}.
+    std::pair<Client, Client> StartGame(bool blocked = false) {
+        Client a = SignIn("a" + std::to_string(nextSession));
+        Client b = SignIn("b" + std::to_string(nextSession));
+        Match(a);
+        Match(b);
+        Ready(a, blocked);
+        Ready(b, blocked);
+        auto* r = b.Last<Pexa::ReadyResponse>();
+        EXPECT_TRUE(r && r->IsReadyToPlay == 1);
+        const bool aFirst = r->UserIdTurnFirst == a.userId;
+        a.Clear();
+        b.Clear();
+        return aFirst ? std::pair{a, b} : std::pair{b, a};
+    }
+
+    // Five in a row for `first` along row 0 while `second` plays row 5.
+    void PlayFive(const Client& first, const Client& second) {
+        for (int i = 0; i < 4; ++i) {
+            Turn(first, i, 0);
+            Turn(second, i, 5);
+        }
+        Turn(first, 4, 0);
+    }
+
+    FakeAccounts accounts;
+    FakeResults results;
+    GameClock::time_point now = GameClock::time_point() + std::chrono::hours(1);
+    Lobby lobby;
+    SessionId nextSession = 1;
+};
+
+TEST_F(LobbyTest, SignInCreatesAGuestThatKeepsItsName) {
+    Client c = SignIn("dev-1", "Guest42");
+    auto* r = c.Last<Pexa::SignInResponse>();
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->ResponseCode, Pexa::SignInResponse::SUCCESS);
+    EXPECT_EQ(r->UserName, "Guest42");
+    EXPECT_EQ(r->FbId, 0);
+    EXPECT_FALSE(r->UserId.empty());
+    lobby.Disconnect(c.session);
+    Client again = SignIn("dev-1", "Guest77");
+    EXPECT_EQ(again.userId, c.userId);
+    EXPECT_EQ(again.name, "Guest42");
+}
+
+TEST_F(LobbyTest, SignInRefusals) {
+    Client old = SignIn("dev-old", "x", 16777216);
+    EXPECT_EQ(old.Last<Pexa::SignInResponse>()->ResponseCode, Pexa::SignInResponse::NEED_UPDATE_VERSION);
+    Client noDevice = SignIn("", "x");
+    EXPECT_EQ(noDevice.Last<Pexa::SignInResponse>()->ResponseCode, Pexa::SignInResponse::FAIL);
+    // Nothing but a sign-in is served before one succeeds.
+    Match(old);
+    EXPECT_EQ(old.Count(), 1u);
+}
+
+class MaintenanceLobbyTest : public LobbyTest {
+protected:
+    MaintenanceLobbyTest() : LobbyTest([] { auto s = Settings(); s.maintenance = true; return s; }()) {}
+};
+
+TEST_F(MaintenanceLobbyTest, RefusesSignInDuringMaintenance) {
+    EXPECT_EQ(SignIn("dev").Last<Pexa::SignInResponse>()->ResponseCode, Pexa::SignInResponse::SERVER_MAINTAINING);
+    // An old client hears about its version first.
+    EXPECT_EQ(SignIn("dev2", "", 1).Last<Pexa::SignInResponse>()->ResponseCode, Pexa::SignInResponse::NEED_UPDATE_VERSION);
+}
+
+TEST_F(LobbyTest, SecondSessionOfAnAccountReplacesTheFirst) {
+    Client first = SignIn("same");
+    Match(first);
+    Client second = SignIn("same");
+    EXPECT_TRUE(first.link->closed);
+    EXPECT_EQ(second.userId, first.userId);
+    EXPECT_EQ(lobby.RoomCount(), 0u);
+}
+
+TEST_F(LobbyTest, MatchingPairsTheWaitingPlayer) {
+    Client a = SignIn("a", "Ann");
+    Client b = SignIn("b", "Bob");
+    Match(a);
+    auto* wait = a.Last<Pexa::MatchRoomResponse>();
+    ASSERT_TRUE(wait);
+    EXPECT_EQ(wait->ResponseCode, Pexa::MatchRoomResponse::WAIT_TO_MATCH);
+    EXPECT_EQ(wait->MeChess, 1);
+    Match(b);
+    auto* ma = a.Last<Pexa::MatchRoomResponse>();
+    auto* mb = b.Last<Pexa::MatchRoomResponse>();
+    ASSERT_TRUE(ma && mb);
+    EXPECT_EQ(ma->ResponseCode, Pexa::MatchRoomResponse::MATCHED_OPPONENT);
+    EXPECT_EQ(mb->ResponseCode, Pexa::MatchRoomResponse::MATCHED_OPPONENT);
+    EXPECT_EQ(ma->MeChess, 1);
+    EXPECT_EQ(mb->MeChess, 2);
+    EXPECT_EQ(ma->OpponentName, "Bob");
+    EXPECT_EQ(ma->OpponentId, b.userId);
+    EXPECT_EQ(mb->OpponentId, a.userId);
+    EXPECT_EQ(mb->OpponentCountryCode, "VN");
+    EXPECT_EQ(mb->OpponentReady, 0);
+    // A third player waits in a room of its own.
+    Client c = SignIn("c");
+    Match(c);
+    EXPECT_EQ(c.Last<Pexa::MatchRoomResponse>()->ResponseCode, Pexa::MatchRoomResponse::WAIT_TO_MATCH);
+}
+
+TEST_F(LobbyTest, ReadyIsToldToBothAndTheFirstReadySetsTheRule) {
+    Client a = SignIn("a");
+    Client b = SignIn("b");
+    Match(a);
+    Ready(a, true); // alone: ignored
+    EXPECT_FALSE(a.Last<Pexa::ReadyResponse>());
+    Match(b);
+    Ready(b, true);
+    auto* first = a.Last<Pexa::ReadyResponse>();
+    ASSERT_TRUE(first && b.Last<Pexa::ReadyResponse>());
+    EXPECT_EQ(first->UserId, b.userId);
+    EXPECT_EQ(first->IsReadyToPlay, 0);
+    EXPECT_EQ(first->BlockedRule, 1);
+    EXPECT_EQ(first->UserIdTurnFirst, "");
+    Ready(b, true); // twice: ignored
+    EXPECT_EQ(a.All<Pexa::ReadyResponse>().size(), 1u);
+    Ready(a, false);
+    auto* both = b.Last<Pexa::ReadyResponse>();
+    EXPECT_EQ(both->UserId, a.userId);
+    EXPECT_EQ(both->IsReadyToPlay, 1);
+    EXPECT_EQ(both->BlockedRule, 1); // the first ready chose it
+    EXPECT_TRUE(both->UserIdTurnFirst == a.userId || both->UserIdTurnFirst == b.userId);
+}
+
+TEST_F(LobbyTest, MovesAreJudgedAndBadMovesIgnored) {
+    auto [first, second] = StartGame();
+    Turn(second, 7, 7); // out of turn
+    Turn(first, 15, 3); // off the board
+    EXPECT_EQ(first.Count() + second.Count(), 0u);
+    Turn(first, 7, 7);
+    auto* t = second.Last<Pexa::TurnResponse>();
+    ASSERT_TRUE(t);
+    EXPECT_EQ(t->ResponseCode, Pexa::TurnResponse::TURN_NORMAL);
+    EXPECT_EQ(t->UserId, first.userId);
+    EXPECT_EQ(first.Last<Pexa::TurnResponse>()->TurnX, 7);
+    Turn(second, 7, 7); // occupied
+    Turn(first, 8, 8);  // not first's turn any more
+    EXPECT_EQ(first.All<Pexa::TurnResponse>().size(), 1u);
+}
+
+TEST_F(LobbyTest, FiveWinsAndTheLoserOpensTheNextGame) {
+    auto [first, second] = StartGame();
+    PlayFive(first, second);
+    auto* win = first.Last<Pexa::TurnResponse>();
+    auto* lose = second.Last<Pexa::TurnResponse>();
+    EXPECT_EQ(win->ResponseCode, Pexa::TurnResponse::WIN);
+    EXPECT_EQ(lose->ResponseCode, Pexa::TurnResponse::LOSE);
+    EXPECT_EQ(lose->UserId, first.userId);
+    ASSERT_EQ(results.records.size(), 1u);
+    EXPECT_EQ(results.records[0].winnerId, first.userId);
+    EXPECT_EQ(results.records[0].moves, 9);
+    Turn(second, 9, 9); // the game is over
+    EXPECT_EQ(second.All<Pexa::TurnResponse>().size(), 5u);
+    Ready(first);
+    Ready(second);
+    EXPECT_EQ(first.Last<Pexa::ReadyResponse>()->UserIdTurnFirst, second.userId);
+}
+
+TEST_F(LobbyTest, BlockedRuleNeedsExactlyFiveNotBlockedAtBothEnds) {
+    auto [first, second] = StartGame(true);
+    // second's stones at (0,3) and (6,3) block both ends of first's row 1..5.
+    const int firstMoves[][2] = {{1, 3}, {2, 3}, {3, 3}, {4, 3}, {5, 3}};
+    const int secondMoves[][2] = {{0, 3}, {6, 3}, {0, 10}, {1, 10}};
+    for (int i = 0; i < 4; ++i) {
+        Turn(first, firstMoves[i][0], firstMoves[i][1]);
+        Turn(second, secondMoves[i][0], secondMoves[i][1]);
+    }
+    Turn(first, 5, 3);
+    EXPECT_EQ(first.Last<Pexa::TurnResponse>()->ResponseCode, Pexa::TurnResponse::TURN_NORMAL) << "both ends blocked";
+    // Overline: second fills (2,10)..(4,10) towards six at (0..5,10).
+    Turn(second, 2, 10);
+    Turn(first, 10, 0);
+    Turn(second, 4, 10);
+    Turn(first, 11, 0);
+    Turn(second, 5, 10);
+    Turn(first, 12, 1);
+    Turn(second, 3, 10); // (0..5, 10): six in a row
+    EXPECT_EQ(second.Last<Pexa::TurnResponse>()->ResponseCode, Pexa::TurnResponse::TURN_NORMAL) << "six is no win";
+    // A five that touches the board edge on one side and a stone on the other wins.
+    Turn(first, 13, 0);
+    Turn(second, 9, 0);
+    Turn(first, 14, 0); // (10..14, 0): edge at the right, second's stone at (9,0)
+    EXPECT_EQ(first.Last<Pexa::TurnResponse>()->ResponseCode, Pexa::TurnResponse::WIN);
+}
+
+TEST_F(LobbyTest, RunningOutOfTimeLoses) {
+    auto [first, second] = StartGame();
+    Turn(first, 7, 7);
+    now += std::chrono::seconds(44);
+    lobby.Tick();
+    EXPECT_FALSE(first.Last<Pexa::LoseResponse>());
+    now += std::chrono::seconds(1);
+    lobby.Tick();
+    auto* lost = first.Last<Pexa::LoseResponse>();
+    ASSERT_TRUE(lost && second.Last<Pexa::LoseResponse>());
+    EXPECT_EQ(lost->LoseUserId, second.userId);
+    ASSERT_EQ(results.records.size(), 1u);
+    EXPECT_EQ(results.records[0].reason, "time");
+    EXPECT_EQ(results.records[0].winnerId, first.userId);
+}
+
+TEST_F(LobbyTest, DrawOfferIsRelayedAndTheAnswerGoesToBoth) {
+    auto [first, second] = StartGame();
+    Turn(first, 7, 7);
+    SendCode<Pexa::DrawConfirmRequest>(second, 1); // nothing asked yet
+    EXPECT_FALSE(first.Last<Pexa::DrawConfirmResponse>());
+    SendCode<Pexa::DrawRequest>(first, 7);
+    EXPECT_TRUE(second.Last<Pexa::DrawResponse>());
+    EXPECT_FALSE(first.Last<Pexa::DrawResponse>());
+    SendCode<Pexa::DrawRequest>(second, 7); // one question at a time
+    EXPECT_FALSE(first.Last<Pexa::DrawResponse>());
+    SendCode<Pexa::DrawConfirmRequest>(first, 1); // the asker cannot answer
+    EXPECT_FALSE(first.Last<Pexa::DrawConfirmResponse>());
+    SendCode<Pexa::DrawConfirmRequest>(second, 2);
+    EXPECT_EQ(first.Last<Pexa::DrawConfirmResponse>()->ResponseCode, Pexa::DrawConfirmResponse::DRAW_DONTAGREE);
+    EXPECT_TRUE(results.records.empty());
+    Turn(second, 8, 8); // play goes on
+    SendCode<Pexa::DrawRequest>(second, 7);
+    SendCode<Pexa::DrawConfirmRequest>(first, 1);
+    for (const Client* c : {&first, &second}) {
+        auto* r = c->Last<Pexa::DrawConfirmResponse>();
+        EXPECT_EQ(r->ResponseCode, Pexa::DrawConfirmResponse::DRAW_AGREE);
+        EXPECT_EQ(r->ConfirmUserId, first.userId);
+    }
+    ASSERT_EQ(results.records.size(), 1u);
+    EXPECT_TRUE(results.records[0].draw);
+    // After a draw the other player than last time opens.
+    Ready(first);
+    Ready(second);
+    EXPECT_EQ(first.Last<Pexa::ReadyResponse>()->UserIdTurnFirst, second.userId);
+}
+
+TEST_F(LobbyTest, FullBoardIsADrawNamingTheOther) {
+    auto [first, second] = StartGame();
+    // A filling with no five anywhere: colour by (x + 2y) mod 4; the opener has 113 crossings.
+    std::vector<std::pair<int, int>> mine, theirs;
+    for (int y = 0; y < BOARD_SIZE; ++y)
+        for (int x = 0; x < BOARD_SIZE; ++x) ((x + 2 * y) % 4 < 2 ? mine : theirs).push_back({x, y});
+    ASSERT_EQ(mine.size(), 113u);
+    for (size_t i = 0; i < mine.size(); ++i) {
+        Turn(first, mine[i].first, mine[i].second);
+        if (i < theirs.size()) Turn(second, theirs[i].first, theirs[i].second);
+    }
+    EXPECT_EQ(first.All<Pexa::TurnResponse>().size(), 225u);
+    EXPECT_EQ(first.Last<Pexa::TurnResponse>()->ResponseCode, Pexa::TurnResponse::TURN_NORMAL);
+    EXPECT_EQ(first.Last<Pexa::DrawConfirmResponse>()->ConfirmUserId, second.userId);
+    EXPECT_EQ(second.Last<Pexa::DrawConfirmResponse>()->ConfirmUserId, first.userId);
+    EXPECT_EQ(second.Last<Pexa::DrawConfirmResponse>()->ResponseCode, Pexa::DrawConfirmResponse::DRAW_AGREE);
+    ASSERT_EQ(results.records.size(), 1u);
+    EXPECT_EQ(results.records[0].reason, "full");
+}
+
+TEST_F(LobbyTest, UndoTakesBackOneOrTwoStonesAndReturnsTheTurn) {
+    auto [first, second] = StartGame();
+    SendCode<Pexa::UndoRequest>(first, 8); // no stone of first's yet
+    EXPECT_FALSE(second.Last<Pexa::UndoResponse>());
+    Turn(first, 7, 7);
+    SendCode<Pexa::UndoConfirmRequest>(second, 1); // nothing asked
+    EXPECT_FALSE(first.Last<Pexa::UndoConfirmResponse>());
+    SendCode<Pexa::UndoRequest>(first, 8);
+    EXPECT_EQ(second.Last<Pexa::UndoResponse>()->UserIdNeedUndo, first.userId);
+    Turn(second, 8, 8); // no moves while a question is open
+    EXPECT_EQ(first.All<Pexa::TurnResponse>().size(), 1u);
+    SendCode<Pexa::UndoConfirmRequest>(second, 1);
+    for (const Client* c : {&first, &second}) {
+        auto* r = c->Last<Pexa::UndoConfirmResponse>();
+        EXPECT_EQ(r->ResponseCode, Pexa::UndoConfirmResponse::UNDO_AGREE);
+        EXPECT_EQ(r->UndoStep, 1);
+        EXPECT_EQ(r->UserIdNeedUndo, first.userId);
+    }
+    Turn(first, 7, 7); // the crossing is free again and first moves again
+    Turn(second, 8, 8);
+    EXPECT_EQ(first.All<Pexa::TurnResponse>().size(), 3u);
+    SendCode<Pexa::UndoRequest>(first, 8); // second already replied: two steps
+    SendCode<Pexa::UndoConfirmRequest>(second, 1);
+    EXPECT_EQ(first.Last<Pexa::UndoConfirmResponse>()->UndoStep, 2);
+    Turn(first, 7, 7);
+    EXPECT_EQ(first.Last<Pexa::TurnResponse>()->UserId, first.userId);
+    SendCode<Pexa::UndoRequest>(first, 8);
+    SendCode<Pexa::UndoConfirmRequest>(second, 2);
+    EXPECT_EQ(first.Last<Pexa::UndoConfirmResponse>()->ResponseCode, Pexa::UndoConfirmResponse::UNDO_DONTAGREE);
+    EXPECT_EQ(first.Last<Pexa::UndoConfirmResponse>()->UndoStep, 0);
+}
+
+TEST_F(LobbyTest, ResignationEndsTheGameForBoth) {
+    auto [first, second] = StartGame();
+    SendCode<Pexa::LoseRequest>(second, 7);
+    EXPECT_EQ(first.Last<Pexa::LoseResponse>()->LoseUserId, second.userId);
+    EXPECT_EQ(second.Last<Pexa::LoseResponse>()->LoseUserId, second.userId);
+    ASSERT_EQ(results.records.size(), 1u);
+    EXPECT_EQ(results.records[0].loserId, second.userId);
+    SendCode<Pexa::LoseRequest>(second, 7); // no game any more
+    EXPECT_EQ(first.All<Pexa::LoseResponse>().size(), 1u);
+}
+
+TEST_F(LobbyTest, ChatIsRelayedCutAndLimited) {
+    auto [first, second] = StartGame();
+    Pexa::ChatRequest chat;
+    chat.RequestCode = 255;
+    chat.Message = std::string(254, 'a') + "\xC3\xA9"; // 256 bytes, the last character two bytes
+    Send(first, chat);
+    auto* got = second.Last<Pexa::ChatResponse>();
+    ASSERT_TRUE(got);
+    EXPECT_EQ(got->FromUserId, first.userId);
+    EXPECT_EQ(got->ResponseCode, 255);
+    EXPECT_EQ(got->Message, std::string(254, 'a'));
+    EXPECT_FALSE(first.Last<Pexa::ChatResponse>()) << "not echoed to the sender";
+    chat.Message = "hi";
+    for (int i = 0; i < 3; ++i) Send(first, chat);
+    SendCode<Pexa::EmojiChatRequest>(first, 4); // the fifth send
+    SendCode<Pexa::EmojiChatRequest>(first, 5); // the sixth: dropped
+    Send(first, chat);                          // dropped
+    EXPECT_EQ(second.All<Pexa::ChatResponse>().size(), 4u);
+    ASSERT_EQ(second.All<Pexa::EmojiChatResponse>().size(), 1u);
+    EXPECT_EQ(second.Last<Pexa::EmojiChatResponse>()->ResponseCode, 4);
+    EXPECT_EQ(second.Last<Pexa::EmojiChatResponse>()->FromUserId, first.userId);
+    now += std::chrono::seconds(5);
+    Send(first, chat);
+    EXPECT_EQ(second.All<Pexa::ChatResponse>().size(), 5u);
+    Send(second, chat); // each sender has a limit of its own
+    EXPECT_EQ(first.All<Pexa::ChatResponse>().size(), 1u);
+}
+
+TEST_F(LobbyTest, InvitationAcceptedDeclinedAndTooLate) {
+    Client inviter = SignIn("inv", "Ivy");
+    Client idle = SignIn("idle");
+    Client busy = SignIn("busy");
+    Match(busy); // in a room: not invited
+    Match(inviter); // joins busy's room
+    SendCode<Pexa::InviteJoinRoomRequest>(inviter, 6969);
+    EXPECT_FALSE(idle.Last<Pexa::InviteJoinRoomResponse>()) << "only a player waiting alone invites";
+    SendCode<Pexa::LeaveRoomRequest>(busy, 6969);
+    SendCode<Pexa::InviteJoinRoomRequest>(inviter, 6969);
+    ASSERT_TRUE(idle.Last<Pexa::InviteJoinRoomResponse>());
+    EXPECT_EQ(idle.Last<Pexa::InviteJoinRoomResponse>()->InviterName, "Ivy");
+
+    Pexa::AnswerJoinRoomRequest no;
+    no.RequestCode = Pexa::AnswerJoinRoomRequest::DONT_AGREE;
+    Send(idle, no);
+    EXPECT_FALSE(idle.Last<Pexa::MatchRoomResponse>());
+    Send(idle, no); // no invitation left: ignored
+    EXPECT_FALSE(idle.Last<Pexa::AnswerJoinRoomResponse>());
+
+    SendCode<Pexa::InviteJoinRoomRequest>(inviter, 6969); // within 10 s: not sent again
+    EXPECT_EQ(idle.All<Pexa::InviteJoinRoomResponse>().size(), 1u);
+    now += std::chrono::seconds(10);
+    SendCode<Pexa::InviteJoinRoomRequest>(inviter, 6969);
+    EXPECT_EQ(busy.All<Pexa::InviteJoinRoomResponse>().size(), 2u);
+    ASSERT_EQ(idle.All<Pexa::InviteJoinRoomResponse>().size(), 2u);
+
+    Pexa::AnswerJoinRoomRequest yes;
+    yes.RequestCode = Pexa::AnswerJoinRoomRequest::AGREE;
+    Send(idle, yes);
+    auto* joined = idle.Last<Pexa::MatchRoomResponse>();
+    ASSERT_TRUE(joined);
+    EXPECT_EQ(joined->ResponseCode, Pexa::MatchRoomResponse::INVITATION_COMPLETE);
+    EXPECT_EQ(joined->OpponentId, inviter.userId);
+    EXPECT_EQ(inviter.Last<Pexa::MatchRoomResponse>()->ResponseCode, Pexa::MatchRoomResponse::INVITATION_COMPLETE);
+    EXPECT_EQ(inviter.Last<Pexa::MatchRoomResponse>()->OpponentId, idle.userId);
+
+    Send(busy, yes); // the inviter no longer waits alone
+    EXPECT_EQ(busy.Last<Pexa::AnswerJoinRoomResponse>()->ResponseCode, Pexa::AnswerJoinRoomResponse::FAIL);
+    EXPECT_FALSE(busy.Last<Pexa::MatchRoomResponse>() &&
+                 busy.Last<Pexa::MatchRoomResponse>()->ResponseCode == Pexa::MatchRoomResponse::INVITATION_COMPLETE);
+}
+
+TEST_F(LobbyTest, LeavingMidGameLosesAndTheOtherWaitsForTheNext) {
+    auto [first, second] = StartGame();
+    Turn(first, 7, 7);
+    SendCode<Pexa::LeaveRoomRequest>(first, 6969);
+    EXPECT_EQ(first.Last<Pexa::LeaveRoomResponse>()->UserUd, first.userId);
+    EXPECT_EQ(second.Last<Pexa::LeaveRoomResponse>()->UserUd, first.userId);
+    ASSERT_EQ(results.records.size(), 1u);
+    EXPECT_EQ(results.records[0].loserId, first.userId);
+    EXPECT_EQ(results.records[0].reason, "leave");
+    Client next = SignIn("next");
+    Match(next);
+    EXPECT_EQ(next.Last<Pexa::MatchRoomResponse>()->OpponentId, second.userId);
+    EXPECT_EQ(second.Last<Pexa::MatchRoomResponse>()->OpponentId, next.userId);
+    // A drop tells the opponent with a DisconnectMessage and counts as a loss too.
+    Ready(next);
+    Ready(second);
+    lobby.Disconnect(next.session);
+    EXPECT_EQ(second.Last<Pexa::DisconnectMessage>()->userId, next.userId);
+    EXPECT_EQ(results.records.size(), 2u);
+    EXPECT_EQ(lobby.RoomCount(), 1u);
+}
+
+TEST_F(LobbyTest, SwitchingLeavesTheOpponentAndMatchesAnew) {
+    Client a = SignIn("a");
+    Client b = SignIn("b");
+    Client c = SignIn("c");
+    Match(a);
+    Match(b);
+    Match(c); // waits alone
+    SendCode<Pexa::SwitchOpponentRequest>(b, 1);
+    EXPECT_EQ(a.Last<Pexa::LeaveRoomResponse>()->UserUd, b.userId);
+    EXPECT_FALSE(b.Last<Pexa::LeaveRoomResponse>()) << "the switcher stays in the game screen";
+    EXPECT_EQ(b.Last<Pexa::MatchRoomResponse>()->OpponentId, c.userId);
+    SendCode<Pexa::SwitchOpponentRequest>(c, 1); // a waits in the old room: c meets a, not b again
+    EXPECT_EQ(c.Last<Pexa::MatchRoomResponse>()->OpponentId, a.userId);
+    Ready(a);
+    Ready(c);
+    SendCode<Pexa::SwitchOpponentRequest>(a, 1); // not during a game
+    EXPECT_FALSE(c.Last<Pexa::LeaveRoomResponse>());
+}
+
+} // namespace
+} // namespace GomokuServer

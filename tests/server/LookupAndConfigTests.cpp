@@ -1,0 +1,144 @@
+#include "server/config/ServerConfig.h"
+#include "server/http/CountryLookup.h"
+#include "server/http/FlagPainter.h"
+#include "server/http/HttpRoutes.h"
+#include "server/net/AddressLimiter.h"
+#include "server/net/RateLimiter.h"
+#include "server/net/TextRequests.h"
+
+#include <gtest/gtest.h>
+#include <stb_image.h>
+
+namespace GomokuServer {
+namespace {
+
+TEST(CountryLookup, UsesTheTableThenTheDefault) {
+    CountryLookup lookup({{"10.0.0.0", "10.255.255.255", "VN"}, {"192.168.1.10", "192.168.1.10", "JP"},
+                          {"bad", "10.0.0.1", "XX"}, {"1.0.0.0", "1.0.0.9", "USA"}},
+                         "US");
+    EXPECT_EQ(lookup.CountryOf("10.1.2.3"), "VN");
+    EXPECT_EQ(lookup.CountryOf("::ffff:10.0.0.1"), "VN");
+    EXPECT_EQ(lookup.CountryOf("192.168.1.10"), "JP");
+    EXPECT_EQ(lookup.CountryOf("192.168.1.11"), "US");
+    EXPECT_EQ(lookup.CountryOf("1.0.0.5"), "US"); // the three-letter row was skipped
+    EXPECT_EQ(lookup.CountryOf("not an address"), "US");
+}
+
+TEST(HttpRoutes, ServesLocaleFlagsAndRefusesBadCodes) {
+    CountryLookup lookup({{"127.0.0.0", "127.255.255.255", "KR"}}, "US");
+    HttpRoutes routes(lookup);
+    auto locale = routes.Get("/hollowmere/getLocale.php", "127.0.0.1");
+    EXPECT_EQ(locale.status, 200);
+    EXPECT_EQ(locale.body, "KR");
+
+    struct Case {
+        const char* target;
+        int status;
+    };
+    for (const Case& c : {Case{"/hollowmere/getCountryFlag.php?countryCode=VN", 200},
+                          Case{"/hollowmere/getCountryFlag.php?countryCode=zz", 200}, // neutral flag
+                          Case{"/hollowmere/getCountryFlag.php?countryCode=USA", 400},
+                          Case{"/hollowmere/getCountryFlag.php?countryCode=1A", 400},
+                          Case{"/hollowmere/getCountryFlag.php", 400},
+                          Case{"/hollowmere/getCountryFlag.php?countryCode=%56%4E", 200},
+                          Case{"/nothing", 404}, Case{"/metrics", 200}, Case{"/healthz", 200}})
+        EXPECT_EQ(routes.Get(c.target, "127.0.0.1").status, c.status) << c.target;
+    EXPECT_NE(routes.Get("/metrics", "").body.find("gomoku_connections_open"), std::string::npos);
+}
+
+TEST(FlagPainter, DrawsADistinctPngForEachLanguageCountry) {
+    std::vector<std::vector<uint8_t>> seen;
+    for (const char* code : {"US", "GB", "VN", "CN", "TW", "JP", "KR", "RU", "XX"}) {
+        auto png = FlagPng(code);
+        int w = 0, h = 0, n = 0;
+        unsigned char* pixels = stbi_load_from_memory(png.data(), int(png.size()), &w, &h, &n, 3);
+        ASSERT_NE(pixels, nullptr) << code;
+        EXPECT_EQ(w, 60);
+        EXPECT_EQ(h, 40);
+        stbi_image_free(pixels);
+        for (const auto& other : seen) EXPECT_NE(other, png) << code << " looks like another flag";
+        seen.push_back(png);
+    }
+    EXPECT_TRUE(HasOwnFlag("vn"));
+    EXPECT_FALSE(HasOwnFlag("XX"));
+    EXPECT_EQ(FlagPng("XX"), FlagPng("QQ"));
+}
+
+TEST(TextRequests, KnowsTheRankingPeriodsOnly) {
+    EXPECT_EQ(ParseTextRequest("leaderboard?type=7").rankingDays, 7);
+    EXPECT_EQ(ParseTextRequest("leaderboard?type=30").rankingDays, 30);
+    EXPECT_EQ(ParseTextRequest("leaderboard?type=365").rankingDays, 365);
+    for (const char* bad : {"leaderboard?type=8", "leaderboard", "leaderboard?type=", "hello", "", "leaderboard?type=7x"})
+        EXPECT_FALSE(ParseTextRequest(bad).rankingDays) << bad;
+    EXPECT_TRUE(IsKeepAlive("ping"));
+    EXPECT_EQ(ErrorReply("x\"y"), R"({"error":"x\"y"})");
+}
+
+TEST(Limits, TokenBucketAllowsTheBurstThenTheRate) {
+    auto t = RateLimiter::Clock::now();
+    RateLimiter limiter(10, 5);
+    int taken = 0;
+    for (int i = 0; i < 20; ++i) taken += limiter.Take(t);
+    EXPECT_EQ(taken, 5);
+    EXPECT_TRUE(limiter.Take(t + std::chrono::milliseconds(100)));
+    EXPECT_FALSE(limiter.Take(t + std::chrono::milliseconds(100)));
+}
+
+TEST(Limits, AddressLimiterCapsPerAddressHandshakesAndTotal) {
+    AddressLimiter limiter(3, 2, 1);
+    EXPECT_TRUE(limiter.TryOpen("a"));
+    EXPECT_FALSE(limiter.TryOpen("a")); // one handshake at a time
+    limiter.HandshakeDone("a");
+    EXPECT_TRUE(limiter.TryOpen("a"));
+    limiter.HandshakeDone("a");
+    EXPECT_FALSE(limiter.TryOpen("a")); // two per address
+    EXPECT_TRUE(limiter.TryOpen("b"));
+    EXPECT_FALSE(limiter.TryOpen("c")); // three in total
+    limiter.Close("a", false);
+    EXPECT_TRUE(limiter.TryOpen("c"));
+    EXPECT_EQ(limiter.Total(), 3);
+}
+
+TEST(ServerConfig, FileThenFlagsWithValidation) {
+    auto parsed = ParseServerConfig(R"({"payloadKey": "0123456789abcdef", "port": 9000, "maintenance": false,
+        "allowedOrigins": ["https://a.example"], "countryRanges": [{"first": "1.0.0.0", "last": "1.0.0.255", "country": "VN"}],
+        "_comment": "ignored"})");
+    ASSERT_TRUE(parsed.config) << parsed.error;
+    EXPECT_EQ(parsed.config->port, 9000);
+    ASSERT_EQ(parsed.config->countryRanges.size(), 1u);
+
+    auto flagged = ApplyFlags({"--port", "9100", "--maintenance", "--min-version=16777300", "--db", "postgresql://x/y",
+                               "--allowed-origin", "https://b.example"}, *parsed.config);
+    ASSERT_TRUE(flagged.config) << flagged.error;
+    EXPECT_EQ(flagged.config->port, 9100);
+    EXPECT_TRUE(flagged.config->maintenance);
+    EXPECT_EQ(flagged.config->minVersion, 16777300);
+    EXPECT_EQ(flagged.config->database, "postgresql://x/y");
+    EXPECT_EQ(flagged.config->allowedOrigins.size(), 2u);
+
+    EXPECT_FALSE(ApplyFlags({"--port", "abc"}, {}).config);
+    EXPECT_FALSE(ApplyFlags({"--no-such-flag", "1"}, {}).config);
+    EXPECT_FALSE(ParseServerConfig(R"({"port": "8765"})").config);
+    EXPECT_FALSE(ParseServerConfig(R"({"unknownSetting": 1})").config);
+    EXPECT_FALSE(ParseServerConfig("not json").config);
+    EXPECT_TRUE(ApplyFlags({"--help"}, {}).helpRequested);
+    EXPECT_NE(ServerHelpText().find("--max-message-bytes"), std::string::npos);
+}
+
+TEST(ServerConfig, DefaultFileIsCompleteAndValid) {
+    const char* argv[] = {"gomoku-server", "--config", GOMOKU_SERVER_DEFAULT_CONFIG, "--data-dir", "/tmp/unused"};
+    auto loaded = LoadServerConfig(5, argv);
+    ASSERT_TRUE(loaded.config) << loaded.error;
+    EXPECT_EQ(loaded.config->port, 8765);
+    EXPECT_EQ(loaded.config->bind, "127.0.0.1");
+    EXPECT_EQ(loaded.config->webSocketPath, "/gomoku");
+    EXPECT_EQ(loaded.config->minVersion, 16777217);
+    EXPECT_EQ(loaded.config->payloadKey.size(), 16u);
+    EXPECT_EQ(loaded.config->database, "sqlite");
+    EXPECT_FALSE(loaded.config->maintenance);
+    EXPECT_EQ(loaded.config->maxMessageBytes, 4096);
+    EXPECT_EQ(loaded.config->idleTimeoutSeconds, 90);
+}
+
+} // namespace
+} // namespace GomokuServer
