@@ -1,0 +1,78 @@
+#include "board/UIMatchReviewBar.h"
+
+#include <algorithm>
+
+#include "board/BoardManager.h"
+#include "data/LanguageManager.h"
+#include "match/UIManager.h"
+#include "platform/core/Time.h"
+#include "platform/scene/GameObject.h"
+#include "platform/services/Application.h"
+#include "services/AdManager.h"
+
+namespace {
+// The desktop build for macOS shows and hides the bar without the slide.
+bool SlidesIn() { return platform::Application::Platform() != platform::RuntimePlatform::OSXPlayer; }
+std::string Localized(const char* key) { return LanguageManager::instance()->GetStringByKey(key); }
+}  // namespace
+
+void UIMatchReviewBar::Start() {
+    Pexa::AdManager* ads = Pexa::AdManager::instance();
+    ads->AddListener(this);
+    registered = true;
+    if (ads->isBannerLoaded()) OnBannerShow();
+}
+
+void UIMatchReviewBar::OnDestroy() {
+    if (registered && Pexa::AdManager::HasInstance()) Pexa::AdManager::instance()->RemoveListener(this);
+}
+
+void UIMatchReviewBar::OnBannerShow() {
+    if (bannerAffected) return;
+    bannerAffected = true;
+    top = Pexa::AdManager::instance()->CalculateBannerHeight() + 45 + 50;
+    bottom = 60;
+}
+
+void UIMatchReviewBar::Show() {
+    StopAllCoroutines();  // a pending hide must not close the bar just shown
+    if (SlidesIn()) {
+        if (reviewText) reviewText->SetText(Localized("match_review"));
+        willShow = true;
+        if (rect) rect->SetAnchoredPosition({0, bottom});
+    }
+    GetGameObject()->SetActive(true);
+    if (dialogAppear) dialogAppear->Play();
+}
+
+void UIMatchReviewBar::Update() {
+    if (!SlidesIn() || !rect) return;
+    float target = willShow && bottomBar ? bottomBar->GetAnchoredPosition().y + SHOWN_OFFSET : bottom;
+    float t = std::clamp(platform::Time::deltaTime * SLIDE_RATE, 0.0f, 1.0f);
+    float y = rect->GetAnchoredPosition().y;
+    rect->SetAnchoredPosition({0, y + (target - y) * t});
+}
+
+void UIMatchReviewBar::Hide() {
+    if (!SlidesIn()) {
+        GetGameObject()->SetActive(false);
+        return;
+    }
+    willShow = false;
+    StartCoroutine(_DeactivateLater());
+}
+
+platform::Task UIMatchReviewBar::_DeactivateLater() {
+    co_await platform::WaitForSeconds(HIDE_DELAY);
+    GetGameObject()->SetActive(false);
+}
+
+void UIMatchReviewBar::OnPreviewMatch() {
+    if (reviewText) reviewText->SetText(Localized("in_review"));
+    if (BoardManager::instance) BoardManager::instance->ReviewMatch();
+}
+
+void UIMatchReviewBar::OnNextMatch() {
+    UIManager::instance()->NewGame();
+    Hide();
+}
