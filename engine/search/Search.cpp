@@ -23,6 +23,13 @@ constexpr int TT_MOVE_BONUS = 1 << 22;
 // Root defences against continuous fours are checked only with this many
 // crossings or fewer, and each check is bounded, so the root stays fast.
 constexpr uint64_t DEFENCE_VCF_NODES = 4000;
+// Shares of the move's time, counted from its start, that the searches
+// before the main search may reach.
+constexpr int VCF_TIME_PERCENT = 15;
+constexpr int VCT_TIME_PERCENT = 30;
+constexpr int DEFENCE_TIME_PERCENT = 45;
+// The next iteration is expected to cost this many times the last one.
+constexpr int64_t ITERATION_GROWTH = 2;
 
 }  // namespace
 
@@ -39,6 +46,11 @@ int Search::Evaluate(const Board& board, Color me) {
   // The side to move answers the opponent's threats before they land, so
   // the opponent's potential counts for a little less.
   return board.Potential(me) - board.Potential(Opponent(me)) * 4 / 5;
+}
+
+std::chrono::steady_clock::time_point Search::Deadline(int percent) const {
+  if (limits.timeMs <= 0) return std::chrono::steady_clock::time_point::max();
+  return start + std::chrono::milliseconds(limits.timeMs * percent / 100);
 }
 
 int64_t Search::ElapsedMs() const {
@@ -162,7 +174,7 @@ int Search::Pvs(Color me, int depth, int alpha, int beta, int ply) {
 
 void Search::FilterVcfDefences(Color me, std::vector<RootMove>& rootMoves) {
   Color opp = Opponent(me);
-  ThreatSearch threats(*board, limits.stop);
+  ThreatSearch threats(*board, limits.stop, Deadline(DEFENCE_TIME_PERCENT));
   if (threats.FindVcf(opp, limits.vcfDepth, limits.vcfNodes) == NO_POS) return;
   std::vector<RootMove> defences;
   for (const RootMove& rm : rootMoves) {
@@ -177,7 +189,9 @@ void Search::FilterVcfDefences(Color me, std::vector<RootMove>& rootMoves) {
 void Search::SearchRoot(Color me, std::vector<RootMove>& rootMoves, SearchResult& result,
                         const SearchCallbacks& callbacks) {
   Color opp = Opponent(me);
+  int64_t lastIterationMs = 0;
   for (int depth = 1; depth <= limits.maxDepth; ++depth) {
+    int64_t iterationStart = ElapsedMs();
     int alpha = -INF, beta = INF;
     Pos iterationBest = NO_POS;
     int iterationScore = -INF;
@@ -212,8 +226,9 @@ void Search::SearchRoot(Color me, std::vector<RootMove>& rootMoves, SearchResult
     result.depth = depth;
     if (callbacks.onIteration) callbacks.onIteration({depth, iterationScore, iterationBest, nodes, ElapsedMs()});
     if (IsMateScore(iterationScore)) break;
-    // An iteration costs a few times the last one: do not start what cannot finish.
-    if (limits.timeMs > 0 && ElapsedMs() * 3 > limits.timeMs) break;
+    // Do not start an iteration that cannot finish in the time left.
+    lastIterationMs = ElapsedMs() - iterationStart;
+    if (limits.timeMs > 0 && ElapsedMs() + lastIterationMs * ITERATION_GROWTH > limits.timeMs) break;
   }
 }
 
@@ -243,12 +258,13 @@ SearchResult Search::Think(Board& position, Color me, const SearchLimits& search
   if (board->ThreatCount(me, T_FLEX4)) return finish(board->FindThreat(me, T_FLEX4), Decision::WIN);
 
   // Step 2. Forced wins by continuous fours, then by threes.
-  ThreatSearch threats(*board, limits.stop);
   if (limits.vcfDepth > 0) {
+    ThreatSearch threats(*board, limits.stop, Deadline(VCF_TIME_PERCENT));
     Pos win = threats.FindVcf(me, limits.vcfDepth, limits.vcfNodes);
     if (win != NO_POS) return finish(win, Decision::VCF);
   }
-  if (limits.vctDepth > 0 && set == MoveSet::ALL) {
+  if (limits.vctDepth > 0) {
+    ThreatSearch threats(*board, limits.stop, Deadline(VCT_TIME_PERCENT));
     Pos win = threats.FindVct(me, limits.vctDepth, std::min(limits.vcfDepth, 12), limits.vctNodes);
     if (win != NO_POS) return finish(win, Decision::VCT);
   }

@@ -78,6 +78,7 @@ class Search {
   void OrderMoves(Color me, std::vector<Pos>& moves, Pos ttMove, int ply);
   void CheckLimits();
   int64_t ElapsedMs() const;
+  std::chrono::steady_clock::time_point Deadline(int percent) const;
 
   TranspositionTable tt;
   Board* board = nullptr;

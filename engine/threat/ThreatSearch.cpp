@@ -20,7 +20,11 @@ void SortByThreat(const Board& board, Color a, std::vector<Pos>& moves) {
 
 bool ThreatSearch::OutOfBudget() {
   if (aborted) return true;
-  if (++nodes > budget || ((nodes & 255) == 0 && stop && stop->load(std::memory_order_relaxed))) aborted = true;
+  if (++nodes > budget) aborted = true;
+  if ((nodes & 255) == 0) {
+    if (stop && stop->load(std::memory_order_relaxed)) aborted = true;
+    if (deadline != Clock::time_point::max() && Clock::now() >= deadline) aborted = true;
+  }
   return aborted;
 }
 
@@ -44,8 +48,14 @@ Pos ThreatSearch::FindVct(Color attacker, int maxDepth, int vcfDepth, uint64_t n
   budget = nodeBudget;
   aborted = false;
   vcfDepthInVct = vcfDepth;
-  Pos first = NO_POS;
-  return VctAttack(attacker, maxDepth, &first) ? first : NO_POS;
+  failCache.assign(FAIL_CACHE_SIZE, {0, -1});
+  // Deepening finds short wins before exploring long hopeless lines.
+  for (int depth = 1; depth <= maxDepth; ++depth) {
+    Pos first = NO_POS;
+    if (VctAttack(attacker, depth, &first)) return first;
+    if (aborted) break;
+  }
+  return NO_POS;
 }
 
 bool ThreatSearch::Vcf(Color a, int depth, Pos* first) {
@@ -109,6 +119,8 @@ bool ThreatSearch::VctAttack(Color a, int depth, Pos* first) {
   if (OutOfBudget()) return false;
   if (Vcf(a, vcfDepthInVct, first)) return true;
   if (depth <= 0 || aborted) return false;
+  FailEntry& cached = failCache[board.Hash() & (FAIL_CACHE_SIZE - 1)];
+  if (cached.key == board.Hash() && cached.depth >= depth) return false;
 
   std::vector<Pos> moves;
   if (defenderFives == 1) {
@@ -129,6 +141,7 @@ bool ThreatSearch::VctAttack(Color a, int depth, Pos* first) {
     }
     if (aborted) return false;
   }
+  cached = {board.Hash(), depth};
   return false;
 }
 

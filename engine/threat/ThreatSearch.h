@@ -4,6 +4,7 @@
 // stop the threat plus every four of its own, so a win found here is sound.
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <vector>
 
@@ -13,7 +14,11 @@ namespace gomoku {
 
 class ThreatSearch {
  public:
-  ThreatSearch(Board& board, const std::atomic<bool>* stop = nullptr) : board(board), stop(stop) {}
+  using Clock = std::chrono::steady_clock;
+
+  // The search gives up when `stop` is raised or the deadline passes.
+  ThreatSearch(Board& board, const std::atomic<bool>* stop = nullptr, Clock::time_point deadline = Clock::time_point::max())
+      : board(board), stop(stop), deadline(deadline) {}
 
   // First move of a forced win for `attacker` (who is to move), or NO_POS
   // when none is found within the depth and node budget.
@@ -32,6 +37,14 @@ class ThreatSearch {
 
   Board& board;
   const std::atomic<bool>* stop;
+  Clock::time_point deadline;
+  // Attacker positions already proven not to win within a depth.
+  static constexpr size_t FAIL_CACHE_SIZE = 1 << 16;
+  struct FailEntry {
+    uint64_t key;
+    int depth;
+  };
+  std::vector<FailEntry> failCache;
   uint64_t nodes = 0;
   uint64_t budget = 0;
   int vcfDepthInVct = 0;
