@@ -31,6 +31,11 @@ public:
     static void FeedTouch(int fingerId, TouchPhase phase, Vector2 position);
     static void FeedMouse(Vector2 position, bool leftDown);
     static void FeedKeyDown(int sdlKeycode);
+    // Mouse wheel movement of this frame (lines; y > 0 away from the user).
+    static void FeedWheel(Vector2 delta);
+    static Vector2 MouseScrollDelta();
+    // Clears every touch, key and pointer state (tests, scene resets).
+    static void Reset();
 };
 
 // Whether a touch (or the mouse pointer) is over an interactive UI element.
@@ -38,6 +43,12 @@ class EventSystem {
 public:
     static bool IsPointerOverGameObject();            // the mouse pointer
     static bool IsPointerOverGameObject(int fingerId);  // a touch
+
+    // Routes this frame's touches to the UI: presses go to the top-most interactive control,
+    // drags and the wheel to scroll views. Runs once per frame (later calls in the same frame
+    // do nothing); the first enabled Canvas calls it from its Update, and the loop may call
+    // it earlier, right after input.
+    static void Process();
 };
 
 }  // namespace platform

@@ -14,6 +14,12 @@ public:
     float ScaleFactor() const;     // pixels per canvas unit
     Vector2 CanvasSize() const;    // in canvas units (750 × screen height / scale)
     static Canvas* Of(const Component* uiElement);  // nearest canvas above
+    // The same figures for UI that is not under a canvas: the screen's own scale.
+    static float ScreenScaleFactor();
+    static Vector2 ScreenCanvasSize();
+
+protected:
+    void Update() override;  // drives EventSystem::Process once per frame
 };
 
 }  // namespace platform

@@ -14,6 +14,10 @@ public:
 
     RectTransform* GetRect() const { return GetComponent<RectTransform>(); }
     void SetAlpha(float a) { color.a = a; }
+
+    // Multiplied into color when drawn: the state tint of a Selectable targeting this graphic
+    // and the on/off fade of a Toggle's check mark. Refreshed by the UI every frame.
+    Color stateTint = Color::White();
 };
 
 }  // namespace platform

@@ -40,7 +40,14 @@ public:
 
     static InputField* Focused();
 
+protected:
+    void OnDisable() override;
+    void Start() override;
+
 private:
+    void Insert(std::string_view utf8);
+    void Refresh();  // shows text (with the composition at the caret) or the placeholder
+
     std::string text;
     std::string composition;
     size_t caret = 0;

@@ -24,8 +24,21 @@ public:
     virtual void OnPointerUp(bool inside) {}
     virtual void OnPointerClick() {}
 
+    // State the UI input system keeps for the tint: a touch is held on the control, the
+    // mouse pointer is over it.
+    bool IsPressed() const { return pressed; }
+    bool IsHighlighted() const { return hovered; }
+    void SetPressed(bool value) { pressed = value; }
+    void SetHighlighted(bool value) { hovered = value; }
+    // The colour of the current state (disabled, pressed, highlighted or normal).
+    Color StateColor() const;
+
 protected:
     bool interactable = true;
+
+private:
+    bool pressed = false;
+    bool hovered = false;
 };
 
 }  // namespace platform

@@ -10,6 +10,9 @@
 
 namespace platform {
 
+struct TextLayout;
+struct TextLayoutCacheEntry;
+
 enum class TextAnchor {
     UpperLeft, UpperCenter, UpperRight,
     MiddleLeft, MiddleCenter, MiddleRight,
@@ -37,9 +40,17 @@ public:
     float PreferredHeight() const;
     float PreferredWidth() const;
     static void SetDefaultLanguage(const std::string& code);
+    static const std::string& DefaultLanguage();
+
+    // The text broken into lines at the given pixels per canvas unit; cached until the text
+    // or a property that changes the layout changes (drawing costs no measuring then).
+    const TextLayout& Layout(float pixelsPerUnit) const;
+    // The text without its rich-text tags.
+    std::string PlainText() const;
 
 private:
     std::string text;
+    mutable std::shared_ptr<TextLayoutCacheEntry> layoutCache;
 };
 
 }  // namespace platform

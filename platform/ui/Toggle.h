@@ -22,7 +22,11 @@ public:
     ToggleGroup* GetGroup() const { return group; }
     void OnPointerClick() override;
 
+protected:
+    void OnDestroy() override;
+
 private:
+    void Set(bool value, bool notify);
     bool isOn = false;
     ToggleGroup* group = nullptr;
 };
@@ -32,6 +36,11 @@ public:
     bool allowSwitchOff = false;
     const std::vector<Toggle*>& Toggles() const { return toggles; }
     Toggle* ActiveToggle() const;
+    bool AnyTogglesOn() const { return ActiveToggle() != nullptr; }
+    void SetAllTogglesOff();  // fires each change
+
+protected:
+    void OnDestroy() override;
 
 private:
     friend class Toggle;

@@ -1,0 +1,69 @@
+#include "platform/ui/Text.h"
+
+#include <cmath>
+
+#include "platform/ui/Canvas.h"
+#include "platform/text/RichText.h"
+#include "platform/text/TextLayout.h"
+
+namespace platform {
+
+namespace {
+std::string& DefaultLanguageCode() {
+    static std::string code = "en";
+    return code;
+}
+}  // namespace
+
+void Text::SetText(std::string value) { text = std::move(value); }
+
+void Text::SetDefaultLanguage(const std::string& code) { DefaultLanguageCode() = code; }
+const std::string& Text::DefaultLanguage() { return DefaultLanguageCode(); }
+
+const TextLayout& Text::Layout(float pixelsPerUnit) const {
+    TextLayoutRequest request;
+    request.text = text;
+    request.richText = richText;
+    request.bold = bold;
+    request.pixelSize = std::max(1, static_cast<int>(std::lround(fontSize * pixelsPerUnit)));
+    request.face = FaceForLanguage(language.empty() ? DefaultLanguageCode() : language);
+    if (const RectTransform* rt = GetRect(); rt && wrap) request.maxWidth = rt->GetSize().x * pixelsPerUnit;
+    request.lineSpacing = lineSpacing;
+    for (const SpritePtr& s : spriteAsset)
+        request.spriteAspects.push_back(s && s->rect.height > 0 ? s->rect.width / s->rect.height : 1.0f);
+    if (!layoutCache || !(layoutCache->request == request)) {
+        auto entry = std::make_shared<TextLayoutCacheEntry>();
+        entry->layout = LayoutText(request);
+        entry->request = std::move(request);
+        layoutCache = std::move(entry);
+    }
+    return layoutCache->layout;
+}
+
+float Text::PreferredHeight() const {
+    const Canvas* canvas = Canvas::Of(this);
+    float scale = canvas ? canvas->ScaleFactor() : Canvas::ScreenScaleFactor();
+    return Layout(scale).height / scale;
+}
+
+float Text::PreferredWidth() const {
+    const Canvas* canvas = Canvas::Of(this);
+    float scale = canvas ? canvas->ScaleFactor() : Canvas::ScreenScaleFactor();
+    TextLayoutRequest request;
+    request.text = text;
+    request.richText = richText;
+    request.bold = bold;
+    request.pixelSize = std::max(1, static_cast<int>(std::lround(fontSize * scale)));
+    request.face = FaceForLanguage(language.empty() ? DefaultLanguageCode() : language);
+    request.lineSpacing = lineSpacing;
+    return LayoutText(request).width / scale;
+}
+
+std::string Text::PlainText() const {
+    if (!richText) return text;
+    std::string out;
+    for (const TextSpan& span : ParseRichText(text)) out += span.text;
+    return out;
+}
+
+}  // namespace platform

@@ -1,0 +1,200 @@
+#include "platform/ui/internal/UiDraw.h"
+
+#include <cmath>
+
+#include "platform/core/Time.h"
+#include "platform/scene/GameObject.h"
+#include "platform/text/TextLayout.h"
+#include "platform/text/TextRuns.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/InputField.h"
+#include "platform/ui/Text.h"
+#include "platform/ui/Toggle.h"
+
+#include <SDL_ttf.h>
+
+namespace platform {
+
+namespace {
+
+Color Multiply(Color a, Color b) { return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a}; }
+
+Rect ToPixels(Rect canvasRect, float scale) {
+    return {canvasRect.x * scale, canvasRect.y * scale, canvasRect.width * scale, canvasRect.height * scale};
+}
+
+// Sprite rect (lower-left origin in the texture) as texture pixels with row 0 at the top.
+PixelRect SourceOf(const Sprite& s, float x, float y, float w, float h) {
+    int texH = s.texture->Height();
+    return {static_cast<int>(std::lround(x)), static_cast<int>(std::lround(texH - (y + h))),
+            static_cast<int>(std::lround(w)), static_cast<int>(std::lround(h))};
+}
+
+void DrawSliced(const DrawTarget& target, const Sprite& s, Rect dst, float scale, Color tint) {
+    // Borders are sprite pixels; at 100 pixels per unit one pixel is one canvas unit.
+    float unit = 100.0f / (s.pixelsPerUnit > 0 ? s.pixelsPerUnit : 100.0f) * scale;
+    float l = s.borderLeft * unit, r = s.borderRight * unit, b = s.borderBottom * unit, t = s.borderTop * unit;
+    // Corners shrink together when the rectangle is smaller than they are.
+    float fx = l + r > dst.width && l + r > 0 ? dst.width / (l + r) : 1;
+    float fy = b + t > dst.height && b + t > 0 ? dst.height / (b + t) : 1;
+    l *= fx, r *= fx, b *= fy, t *= fy;
+    l = std::round(l), r = std::round(r), b = std::round(b), t = std::round(t);
+    float sxs[4] = {s.rect.x, s.rect.x + s.borderLeft, s.rect.x + s.rect.width - s.borderRight, s.rect.x + s.rect.width};
+    float sys[4] = {s.rect.y, s.rect.y + s.borderBottom, s.rect.y + s.rect.height - s.borderTop, s.rect.y + s.rect.height};
+    float dxs[4] = {dst.x, dst.x + l, dst.x + dst.width - r, dst.x + dst.width};
+    float dys[4] = {dst.y, dst.y + b, dst.y + dst.height - t, dst.y + dst.height};
+    for (int iy = 0; iy < 3; ++iy)
+        for (int ix = 0; ix < 3; ++ix) {
+            float sw = sxs[ix + 1] - sxs[ix], sh = sys[iy + 1] - sys[iy];
+            float dw = dxs[ix + 1] - dxs[ix], dh = dys[iy + 1] - dys[iy];
+            if (sw <= 0 || sh <= 0 || dw <= 0 || dh <= 0) continue;
+            DrawTexture(target, *s.texture, SourceOf(s, sxs[ix], sys[iy], sw, sh), {dxs[ix], dys[iy], dw, dh}, tint);
+        }
+}
+
+void DrawImage(const DrawTarget& target, const Image& image, Rect dst, float scale, Color tint, float rotation) {
+    if (!image.sprite || !image.sprite->texture) {
+        if (!image.sprite) FillRect(target, dst, tint);  // an image without a picture is a plain panel
+        return;
+    }
+    const Sprite& s = *image.sprite;
+    bool hasBorders = s.borderLeft + s.borderRight + s.borderTop + s.borderBottom > 0;
+    if (image.type == Image::Type::Sliced && hasBorders) {
+        DrawSliced(target, s, dst, scale, tint);
+        return;
+    }
+    if (image.preserveAspect && s.rect.width > 0 && s.rect.height > 0) {
+        float aspect = s.rect.width / s.rect.height;
+        float w = dst.width, h = dst.width / aspect;
+        if (h > dst.height) h = dst.height, w = dst.height * aspect;
+        dst = {dst.x + (dst.width - w) / 2, dst.y + (dst.height - h) / 2, w, h};
+    }
+    DrawTexture(target, *s.texture, SourceOf(s, s.rect.x, s.rect.y, s.rect.width, s.rect.height), dst, tint, rotation);
+}
+
+// Top-left corner of the text block inside its rectangle, by alignment.
+float BlockTop(TextAnchor a, Rect dst, float height) {
+    switch (a) {
+        case TextAnchor::UpperLeft: case TextAnchor::UpperCenter: case TextAnchor::UpperRight:
+            return dst.y + dst.height;
+        case TextAnchor::LowerLeft: case TextAnchor::LowerCenter: case TextAnchor::LowerRight:
+            return dst.y + height;
+        default:
+            return dst.y + (dst.height + height) / 2;
+    }
+}
+
+float LineLeft(TextAnchor a, Rect dst, float lineWidth) {
+    switch (a) {
+        case TextAnchor::UpperLeft: case TextAnchor::MiddleLeft: case TextAnchor::LowerLeft: return dst.x;
+        case TextAnchor::UpperRight: case TextAnchor::MiddleRight: case TextAnchor::LowerRight:
+            return dst.x + dst.width - lineWidth;
+        default: return dst.x + (dst.width - lineWidth) / 2;
+    }
+}
+
+void DrawText(const DrawTarget& target, const Text& text, Rect dst, float scale, Color tint) {
+    const TextLayout& layout = text.Layout(scale);
+    int pixelSize = std::max(1, static_cast<int>(std::lround(text.fontSize * scale)));
+    float top = std::round(BlockTop(text.alignment, dst, layout.height));
+    for (size_t i = 0; i < layout.lines.size(); ++i) {
+        const TextLine& line = layout.lines[i];
+        float lineTop = top - i * layout.lineHeight;
+        float left = std::round(LineLeft(text.alignment, dst, line.width));
+        for (const TextPiece& p : line.pieces) {
+            Color c = p.color ? Color{p.color->r, p.color->g, p.color->b, p.color->a * tint.a} : tint;
+            float y = std::round(lineTop - (layout.firstLineHeight + p.height) / 2);  // centred in the line box
+            if (p.sprite >= 0) {
+                if (p.sprite < static_cast<int>(text.spriteAsset.size()) && text.spriteAsset[p.sprite]) {
+                    const Sprite& s = *text.spriteAsset[p.sprite];
+                    if (s.texture)
+                        DrawTexture(target, *s.texture, SourceOf(s, s.rect.x, s.rect.y, s.rect.width, s.rect.height),
+                                    {left + p.x, y, p.width, p.height}, Color::White().WithAlpha(tint.a));
+                }
+                continue;
+            }
+            TexturePtr run = TextRuns::Get(p.face, p.bold, pixelSize, p.text, static_cast<int>(p.height));
+            if (!run) continue;
+            if (p.face == FontFace::Emoji) c = Color::White().WithAlpha(tint.a);  // colour glyphs keep their colours
+            float h = static_cast<float>(run->Height());
+            float runY = p.face == FontFace::Emoji ? y : std::round(lineTop - h);
+            DrawTexture(target, *run, {0, 0, run->Width(), run->Height()},
+                        {left + p.x, runY, static_cast<float>(run->Width()), h}, c);
+        }
+    }
+}
+
+void DrawCaret(const DrawTarget& target, const InputField& field, const UiCanvas& canvas) {
+    const Text* text = field.textComponent;
+    if (!text || !text->IsActiveAndEnabled()) return;
+    if (std::fmod(Time::unscaledTime, 1.0) >= 0.5) return;  // blinks twice a second
+    for (const UiElement& e : canvas.elements) {
+        if (e.graphic != text) continue;
+        Rect dst = ToPixels(e.frame.CanvasRect(), canvas.scale);
+        const TextLayout& layout = text->Layout(canvas.scale);
+        int pixelSize = std::max(1, static_cast<int>(std::lround(text->fontSize * canvas.scale)));
+        std::string before = field.GetText().substr(0, field.Caret()) + field.Composition();
+        float x = 0;
+        if (TTF_Font* font = FontLibrary::Get(FaceForLanguage(text->language.empty() ? Text::DefaultLanguage() : text->language), text->bold, pixelSize)) {
+            int w = 0, h = 0;
+            if (!before.empty() && TTF_SizeUTF8(font, before.c_str(), &w, &h) == 0) x = static_cast<float>(w);
+        }
+        float lineWidth = layout.lines.empty() ? 0 : layout.lines[0].width;
+        float left = LineLeft(text->alignment, dst, lineWidth);
+        float top = BlockTop(text->alignment, dst, std::max(layout.height, layout.firstLineHeight));
+        float h = layout.firstLineHeight * 0.8f;
+        FillRect(target, {std::round(left + x), std::round(top - layout.firstLineHeight * 0.9f), std::max(2.0f, canvas.scale * 2), h},
+                 text->color);
+        return;
+    }
+}
+
+}  // namespace
+
+void ApplyControlStates(const std::vector<UiCanvas>& ui) {
+    for (const UiCanvas& c : ui) {
+        for (const UiElement& e : c.elements) e.graphic->stateTint = Color::White();
+        for (Selectable* s : c.controls) {
+            if (s->targetGraphic) s->targetGraphic->stateTint = s->StateColor();
+            if (auto* toggle = dynamic_cast<Toggle*>(s); toggle && toggle->graphic && !toggle->IsOn())
+                toggle->graphic->stateTint.a = 0;
+        }
+    }
+}
+
+void DrawUiCanvas(const DrawTarget& target, const UiCanvas& canvas) {
+    SDL_Renderer* renderer = target.renderer;
+    std::optional<Rect> currentClip;
+    for (const UiElement& e : canvas.elements) {
+        const Graphic& g = *e.graphic;
+        if (!g.visible) continue;
+        Color tint = Multiply(g.color, g.stateTint);
+        if (tint.a <= 0.001f) continue;
+        if (e.clip != currentClip) {
+            currentClip = e.clip;
+            if (currentClip) {
+                Rect px = ToPixels(*currentClip, canvas.scale);
+                SDL_Rect r{static_cast<int>(std::floor(px.x)), static_cast<int>(std::floor(target.height - (px.y + px.height))),
+                           static_cast<int>(std::ceil(px.width)), static_cast<int>(std::ceil(px.height))};
+                SDL_RenderSetClipRect(renderer, &r);
+            } else {
+                SDL_RenderSetClipRect(renderer, nullptr);
+            }
+        }
+        Rect dst = ToPixels(e.frame.CanvasRect(), canvas.scale);
+        if (auto* image = dynamic_cast<const Image*>(&g)) {
+            float rotation = g.GetTransform()->GetWorldRotationZ();
+            DrawImage(target, *image, dst, canvas.scale * std::fabs(e.frame.sx), tint, rotation);
+        } else if (auto* raw = dynamic_cast<const RawImage*>(&g)) {
+            if (raw->texture)
+                DrawTexture(target, *raw->texture, {0, 0, raw->texture->Width(), raw->texture->Height()}, dst, tint);
+        } else if (auto* text = dynamic_cast<const Text*>(&g)) {
+            DrawText(target, *text, dst, canvas.scale, tint);
+        }
+        if (InputField* focused = InputField::Focused(); focused && focused->textComponent == &g)
+            DrawCaret(target, *focused, canvas);
+    }
+    if (currentClip) SDL_RenderSetClipRect(renderer, nullptr);
+}
+
+}  // namespace platform
