@@ -10,12 +10,14 @@ class RateLimiter {
 public:
     using Clock = std::chrono::steady_clock;
 
-    RateLimiter(double perSecond, double burst) : perSecond(perSecond), burst(burst), tokens(burst), last(Clock::now()) {}
+    RateLimiter(double perSecond, double burst, Clock::time_point start = Clock::now())
+        : perSecond(perSecond), burst(burst), tokens(burst), last(start) {}
 
     bool Take(Clock::time_point now = Clock::now()) {
-        const double elapsed = std::chrono::duration<double>(now - last).count();
-        last = now;
-        tokens = std::min(burst, tokens + elapsed * perSecond);
+        if (now > last) { // a clock read before ours refills nothing
+            tokens = std::min(burst, tokens + std::chrono::duration<double>(now - last).count() * perSecond);
+            last = now;
+        }
         if (tokens < 1.0) return false;
         tokens -= 1.0;
         return true;

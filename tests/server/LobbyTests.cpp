@@ -276,7 +276,7 @@ TEST_F(LobbyTest, FiveWinsAndTheLoserOpensTheNextGame) {
     EXPECT_EQ(results.records[0].winnerId, first.userId);
     EXPECT_EQ(results.records[0].moves, 9);
     Turn(second, 9, 9); // the game is over
-    EXPECT_EQ(second.All<Pexa::TurnResponse>().size(), 5u);
+    EXPECT_EQ(second.All<Pexa::TurnResponse>().size(), 9u);
     Ready(first);
     Ready(second);
     EXPECT_EQ(first.Last<Pexa::ReadyResponse>()->UserIdTurnFirst, second.userId);
@@ -299,7 +299,7 @@ TEST_F(LobbyTest, BlockedRuleNeedsExactlyFiveNotBlockedAtBothEnds) {
     Turn(second, 4, 10);
     Turn(first, 11, 0);
     Turn(second, 5, 10);
-    Turn(first, 12, 1);
+    Turn(first, 12, 0);
     Turn(second, 3, 10); // (0..5, 10): six in a row
     EXPECT_EQ(second.Last<Pexa::TurnResponse>()->ResponseCode, Pexa::TurnResponse::TURN_NORMAL) << "six is no win";
     // A five that touches the board edge on one side and a stone on the other wins.

@@ -76,7 +76,7 @@ TEST(TextRequests, KnowsTheRankingPeriodsOnly) {
 
 TEST(Limits, TokenBucketAllowsTheBurstThenTheRate) {
     auto t = RateLimiter::Clock::now();
-    RateLimiter limiter(10, 5);
+    RateLimiter limiter(10, 5, t);
     int taken = 0;
     for (int i = 0; i < 20; ++i) taken += limiter.Take(t);
     EXPECT_EQ(taken, 5);

@@ -1,0 +1,468 @@
+// The real server on a loopback port, real WebSocket clients, both databases.
+#include "server/metrics/Metrics.h"
+#include "server/net/GameServer.h"
+#include "tests/server/PostgresServer.h"
+#include "tests/server/TestClient.h"
+
+#include "net/Base64.h"
+#include "net/FrameCodec.h"
+#include "online/messages/Messages.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <map>
+#include <thread>
+
+namespace GomokuServer {
+namespace {
+
+using namespace Testing;
+const std::string KEY = "Integration-Key!";
+
+class RunningServer {
+public:
+    explicit RunningServer(ServerConfig config) : server(std::move(config)) {
+        started = server.Start();
+        if (started) thread = std::thread([this] { server.Run(false); });
+    }
+    ~RunningServer() {
+        if (!started) return;
+        server.Stop();
+        thread.join();
+    }
+    bool Started() const { return started; }
+    int Port() const { return server.Port(); }
+
+private:
+    GameServer server;
+    bool started = false;
+    std::thread thread;
+};
+
+ServerConfig TestConfig(const std::string& database, const std::string& dataDir) {
+    ServerConfig c;
+    c.port = 0;
+    c.threads = 2;
+    c.payloadKey = KEY;
+    c.database = database;
+    c.dataDir = dataDir;
+    c.moveSeconds = 2;
+    c.rankingRefreshSeconds = 0; // every ranking request sees the latest results
+    c.countryRanges = {{"127.0.0.0", "127.255.255.255", "KR"}};
+    c.allowedOrigins = {"https://play.example"};
+    return c;
+}
+
+struct Player {
+    std::unique_ptr<TestClient> client;
+    std::string userId;
+    std::string name;
+    TestClient* operator->() const { return client.get(); }
+};
+
+class ServerTest : public ::testing::TestWithParam<std::string> {
+protected:
+    void SetUp() override {
+        server = SharedServer(GetParam(), skipReason);
+        if (!server) GTEST_SKIP() << skipReason;
+        // The previous test's clients are gone once the lobby is empty.
+        for (int i = 0; i < 200 && (ServerMetrics().rooms > 0 || ServerMetrics().playersSignedIn > 0); ++i)
+            std::this_thread::sleep_for(10ms);
+        ASSERT_EQ(ServerMetrics().rooms, 0);
+    }
+
+    static RunningServer* SharedServer(const std::string& backend, std::string& why) {
+        static std::map<std::string, std::unique_ptr<RunningServer>> servers;
+        static std::map<std::string, std::unique_ptr<TempFolder>> folders;
+        if (auto it = servers.find(backend); it != servers.end()) return it->second.get();
+        std::string database = "sqlite";
+        if (backend == "postgres") {
+            auto* pg = SharedPostgres(why);
+            if (!pg) {
+                why = "PostgreSQL not available: " + why;
+                return nullptr;
+            }
+            database = pg->NewDatabase("integration");
+        }
+        folders[backend] = std::make_unique<TempFolder>();
+        auto server = std::make_unique<RunningServer>(TestConfig(database, folders[backend]->Path()));
+        if (!server->Started()) {
+            why = "server did not start";
+            return nullptr;
+        }
+        return (servers[backend] = std::move(server)).get();
+    }
+
+    int Port() const { return server->Port(); }
+
+    static Pexa::SignInRequest SignInFor(const std::string& device, const std::string& name, int version = 16777217) {
+        Pexa::SignInRequest r;
+        r.RequestCode = 1;
+        r.Version = version;
+        r.OS = 1;
+        r.DeviceId = device;
+        r.DeviceName = "test phone";
+        r.Name = name;
+        r.CountryCode = "VN";
+        return r;
+    }
+
+    Player SignIn(const std::string& name) {
+        Player p{std::make_unique<TestClient>(KEY), "", name};
+        EXPECT_TRUE(p->Connect(Port()));
+        p->Send(SignInFor(GetParam() + "-" + name + "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name(), name));
+        auto r = p->Expect<Pexa::SignInResponse>();
+        EXPECT_TRUE(r && r->ResponseCode == Pexa::SignInResponse::SUCCESS);
+        if (r) p.userId = r->UserId;
+        return p;
+    }
+
+    template <class T>
+    static void SendCode(const Player& p, int32_t code) {
+        T m;
+        m.RequestCode = code;
+        p->Send(m);
+    }
+    static void Ready(const Player& p, bool blocked) {
+        Pexa::ReadyRequest r;
+        r.RequestCode = 1;
+        r.BlockedRule = blocked ? 1 : 0;
+        p->Send(r);
+    }
+    static void Turn(const Player& p, int x, int y) {
+        Pexa::TurnRequest t;
+        t.TurnX = uint8_t(x);
+        t.TurnY = uint8_t(y);
+        p->Send(t);
+    }
+    // Sends a move and waits until both have seen it; returns the mover's code.
+    static int32_t Move(const Player& mover, const Player& other, int x, int y) {
+        Turn(mover, x, y);
+        auto seen = other->Expect<Pexa::TurnResponse>();
+        auto own = mover->Expect<Pexa::TurnResponse>();
+        EXPECT_TRUE(seen && own) << "move " << x << "," << y << " was not relayed";
+        if (!seen || !own) return 0;
+        EXPECT_EQ(seen->TurnX, x);
+        EXPECT_EQ(seen->UserId, mover.userId);
+        return own->ResponseCode;
+    }
+
+    // Matches two players and readies them; first is the one who opens.
+    std::pair<Player, Player> StartGame(bool blocked) {
+        Player a = SignIn("Ann"), b = SignIn("Bob");
+        SendCode<Pexa::MatchRoomRequest>(a, 1991);
+        auto wait = a->Expect<Pexa::MatchRoomResponse>();
+        EXPECT_TRUE(wait && wait->ResponseCode == Pexa::MatchRoomResponse::WAIT_TO_MATCH);
+        SendCode<Pexa::MatchRoomRequest>(b, 1991);
+        auto ma = a->Expect<Pexa::MatchRoomResponse>(), mb = b->Expect<Pexa::MatchRoomResponse>();
+        EXPECT_TRUE(ma && mb);
+        EXPECT_EQ(ma->OpponentId, b.userId);
+        EXPECT_EQ(mb->OpponentId, a.userId);
+        EXPECT_EQ(ma->MeChess + mb->MeChess, 3);
+        Ready(a, blocked);
+        EXPECT_TRUE(b->Expect<Pexa::ReadyResponse>());
+        EXPECT_TRUE(a->Expect<Pexa::ReadyResponse>());
+        Ready(b, blocked);
+        auto ra = a->Expect<Pexa::ReadyResponse>(), rb = b->Expect<Pexa::ReadyResponse>();
+        EXPECT_TRUE(ra && rb && ra->IsReadyToPlay == 1 && rb->IsReadyToPlay == 1);
+        EXPECT_EQ(ra->BlockedRule, blocked ? 1 : 0);
+        EXPECT_EQ(ra->UserIdTurnFirst, rb->UserIdTurnFirst);
+        if (ra->UserIdTurnFirst == b.userId) return {std::move(b), std::move(a)};
+        return {std::move(a), std::move(b)};
+    }
+
+    RunningServer* server = nullptr;
+    std::string skipReason;
+};
+
+TEST_P(ServerTest, SignInAnswersEveryCode) {
+    TestClient c(KEY);
+    ASSERT_TRUE(c.Connect(Port()));
+    Pexa::MatchRoomRequest early;
+    early.RequestCode = 1991;
+    c.Send(early);
+    EXPECT_TRUE(c.ExpectNone<Pexa::MatchRoomResponse>()) << "nothing is served before a sign-in";
+
+    c.Send(SignInFor("old-device", "Old", 16777216));
+    EXPECT_EQ(c.Expect<Pexa::SignInResponse>()->ResponseCode, Pexa::SignInResponse::NEED_UPDATE_VERSION);
+    c.Send(SignInFor("", "NoDevice"));
+    EXPECT_EQ(c.Expect<Pexa::SignInResponse>()->ResponseCode, Pexa::SignInResponse::FAIL);
+    // A sign-in enciphered with another key does not decipher: dropped, no answer.
+    auto wrong = Pexa::EncodeFrame(SignInFor("dev", "x"), "Some-Other-Key!!");
+    c.SendBytes(wrong);
+    EXPECT_TRUE(c.ExpectNone<Pexa::SignInResponse>());
+    c.Send(SignInFor(GetParam() + "-keeps-name", "First"));
+    auto ok = c.Expect<Pexa::SignInResponse>();
+    ASSERT_TRUE(ok);
+    EXPECT_EQ(ok->ResponseCode, Pexa::SignInResponse::SUCCESS);
+    EXPECT_EQ(ok->UserName, "First");
+    EXPECT_EQ(ok->FbId, 0);
+    c.Close();
+
+    TestClient again(KEY);
+    ASSERT_TRUE(again.Connect(Port()));
+    again.Send(SignInFor(GetParam() + "-keeps-name", "Second"));
+    auto back = again.Expect<Pexa::SignInResponse>();
+    EXPECT_EQ(back->UserId, ok->UserId);
+    EXPECT_EQ(back->UserName, "First");
+
+    TempFolder folder;
+    auto config = TestConfig("sqlite", folder.Path());
+    config.maintenance = true;
+    RunningServer maintaining(config);
+    ASSERT_TRUE(maintaining.Started());
+    TestClient m(KEY);
+    ASSERT_TRUE(m.Connect(maintaining.Port()));
+    m.Send(SignInFor("dev", "x"));
+    EXPECT_EQ(m.Expect<Pexa::SignInResponse>()->ResponseCode, Pexa::SignInResponse::SERVER_MAINTAINING);
+}
+
+TEST_P(ServerTest, GameToAWinThenTheLoserOpens) {
+    auto [first, second] = StartGame(false);
+    Turn(second, 0, 0); // out of turn: ignored
+    EXPECT_TRUE(first->ExpectNone<Pexa::TurnResponse>(150ms));
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(Move(first, second, i, 0), Pexa::TurnResponse::TURN_NORMAL);
+        Turn(second, i, 0); // occupied: ignored
+        EXPECT_EQ(Move(second, first, i, 1), Pexa::TurnResponse::TURN_NORMAL);
+    }
+    Turn(first, 4, 0);
+    EXPECT_EQ(first->Expect<Pexa::TurnResponse>()->ResponseCode, Pexa::TurnResponse::WIN);
+    EXPECT_EQ(second->Expect<Pexa::TurnResponse>()->ResponseCode, Pexa::TurnResponse::LOSE);
+    Ready(first, false);
+    Ready(second, false);
+    first->Expect<Pexa::ReadyResponse>();
+    auto next = first->Expect<Pexa::ReadyResponse>();
+    ASSERT_TRUE(next);
+    EXPECT_EQ(next->UserIdTurnFirst, second.userId);
+}
+
+TEST_P(ServerTest, BlockedRuleGame) {
+    auto [first, second] = StartGame(true);
+    // first's five on row 3 from column 1 is blocked at both ends by second.
+    const int f[][2] = {{1, 3}, {2, 3}, {3, 3}, {4, 3}};
+    const int s[][2] = {{0, 3}, {6, 3}, {0, 10}, {1, 10}};
+    for (int i = 0; i < 4; ++i) {
+        Move(first, second, f[i][0], f[i][1]);
+        Move(second, first, s[i][0], s[i][1]);
+    }
+    EXPECT_EQ(Move(first, second, 5, 3), Pexa::TurnResponse::TURN_NORMAL);
+    // second makes six on row 10: no win under the blocked rule.
+    const int overline[][2] = {{2, 10}, {4, 10}, {5, 10}, {3, 10}};
+    const int filler[][2] = {{10, 0}, {11, 0}, {12, 0}};
+    for (int i = 0; i < 3; ++i) {
+        Move(second, first, overline[i][0], overline[i][1]);
+        Move(first, second, filler[i][0], filler[i][1]);
+    }
+    EXPECT_EQ(Move(second, first, 3, 10), Pexa::TurnResponse::TURN_NORMAL);
+    // first's five at the right edge, blocked on one side only: a win.
+    Move(first, second, 13, 0);
+    Move(second, first, 9, 0);
+    Turn(first, 14, 0);
+    EXPECT_EQ(first->Expect<Pexa::TurnResponse>()->ResponseCode, Pexa::TurnResponse::WIN);
+    EXPECT_EQ(second->Expect<Pexa::TurnResponse>()->ResponseCode, Pexa::TurnResponse::LOSE);
+}
+
+TEST_P(ServerTest, TimeOutLosesAndRankingsCountResults) {
+    auto [first, second] = StartGame(false);
+    Move(first, second, 7, 7);
+    auto lost = first->Expect<Pexa::LoseResponse>(4000ms); // the test server gives 2 s per move
+    ASSERT_TRUE(lost);
+    EXPECT_EQ(lost->LoseUserId, second.userId);
+    EXPECT_EQ(second->Expect<Pexa::LoseResponse>()->LoseUserId, second.userId);
+
+    first->SendText("ping");
+    first->SendText("leaderboard?type=7");
+    auto reply = first->ExpectText();
+    ASSERT_TRUE(reply);
+    EXPECT_FALSE(Pexa::Base64::IsValid(*reply)) << "a reply must never read as Base64";
+    auto list = nlohmann::json::parse(*reply);
+    ASSERT_TRUE(list.is_array());
+    bool found = false;
+    for (const auto& e : list) {
+        ASSERT_TRUE(e.contains("locale") && e.contains("userName") && e.contains("winAmount") && e.contains("fbId"));
+        if (e["userName"] == first.name && e["winAmount"].get<int>() >= 1) found = true;
+    }
+    EXPECT_TRUE(found) << *reply;
+    first->SendText("leaderboard?type=99");
+    first->SendText("what");
+    for (int i = 0; i < 2; ++i) {
+        auto error = first->ExpectText();
+        ASSERT_TRUE(error);
+        EXPECT_TRUE(nlohmann::json::parse(*error).contains("error"));
+    }
+    EXPECT_FALSE(first->ExpectText(200ms)) << "\"ping\" gets no reply";
+}
+
+TEST_P(ServerTest, DrawThenResignation) {
+    auto [first, second] = StartGame(false);
+    Move(first, second, 7, 7);
+    SendCode<Pexa::DrawRequest>(second, 7);
+    ASSERT_TRUE(first->Expect<Pexa::DrawResponse>());
+    SendCode<Pexa::DrawConfirmRequest>(first, Pexa::DrawConfirmRequest::DRAW_AGREE);
+    for (const Player* p : {&first, &second}) {
+        auto r = (*p)->Expect<Pexa::DrawConfirmResponse>();
+        ASSERT_TRUE(r);
+        EXPECT_EQ(r->ResponseCode, Pexa::DrawConfirmResponse::DRAW_AGREE);
+        EXPECT_EQ(r->ConfirmUserId, first.userId);
+    }
+    Ready(first, false);
+    Ready(second, false);
+    first->Expect<Pexa::ReadyResponse>();
+    EXPECT_EQ(first->Expect<Pexa::ReadyResponse>()->UserIdTurnFirst, second.userId) << "after a draw the other opens";
+    SendCode<Pexa::LoseRequest>(first, 7);
+    EXPECT_EQ(second->Expect<Pexa::LoseResponse>()->LoseUserId, first.userId);
+    EXPECT_EQ(first->Expect<Pexa::LoseResponse>()->LoseUserId, first.userId);
+}
+
+TEST_P(ServerTest, UndoOneAndTwoSteps) {
+    auto [first, second] = StartGame(false);
+    Move(first, second, 7, 7);
+    SendCode<Pexa::UndoRequest>(first, 8);
+    ASSERT_TRUE(second->Expect<Pexa::UndoResponse>());
+    SendCode<Pexa::UndoConfirmRequest>(second, Pexa::UndoConfirmRequest::UNDO_AGREE);
+    auto one = first->Expect<Pexa::UndoConfirmResponse>();
+    ASSERT_TRUE(one && second->Expect<Pexa::UndoConfirmResponse>());
+    EXPECT_EQ(one->UndoStep, 1);
+    EXPECT_EQ(one->UserIdNeedUndo, first.userId);
+    Move(first, second, 7, 7); // free again, and first's turn again
+    Move(second, first, 8, 8);
+    SendCode<Pexa::UndoRequest>(first, 8);
+    ASSERT_TRUE(second->Expect<Pexa::UndoResponse>());
+    SendCode<Pexa::UndoConfirmRequest>(second, Pexa::UndoConfirmRequest::UNDO_AGREE);
+    EXPECT_EQ(first->Expect<Pexa::UndoConfirmResponse>()->UndoStep, 2);
+    EXPECT_EQ(second->Expect<Pexa::UndoConfirmResponse>()->UndoStep, 2);
+    EXPECT_EQ(Move(first, second, 8, 8), Pexa::TurnResponse::TURN_NORMAL);
+}
+
+TEST_P(ServerTest, ChatIsRelayedCutAndLimited) {
+    auto [first, second] = StartGame(false);
+    Pexa::ChatRequest chat;
+    chat.RequestCode = 255;
+    chat.Message = std::string(253, 'a') + "\xE4\xBD\xA0"; // 256 bytes: cut before the CJK character
+    // The wire string holds 255 bytes at most; the codec cuts it on sending, as the client would.
+    first->Send(chat);
+    auto got = second->Expect<Pexa::ChatResponse>();
+    ASSERT_TRUE(got);
+    EXPECT_EQ(got->FromUserId, first.userId);
+    EXPECT_EQ(got->Message, std::string(253, 'a'));
+    chat.Message = "hello";
+    for (int i = 0; i < 3; ++i) first->Send(chat);
+    SendCode<Pexa::EmojiChatRequest>(first, 3);
+    first->Send(chat); // the sixth in five seconds
+    for (int i = 0; i < 3; ++i) EXPECT_TRUE(second->Expect<Pexa::ChatResponse>());
+    EXPECT_EQ(second->Expect<Pexa::EmojiChatResponse>()->ResponseCode, 3);
+    EXPECT_TRUE(second->ExpectNone<Pexa::ChatResponse>(300ms));
+    EXPECT_TRUE(first->ExpectNone<Pexa::ChatResponse>(50ms)) << "chat goes to the opponent only";
+}
+
+TEST_P(ServerTest, InvitationsAcceptedDeclinedAndTooLate) {
+    Player inviter = SignIn("Ivy"), yes = SignIn("Yul"), no = SignIn("Noa");
+    SendCode<Pexa::MatchRoomRequest>(inviter, 1991);
+    ASSERT_TRUE(inviter->Expect<Pexa::MatchRoomResponse>());
+    SendCode<Pexa::InviteJoinRoomRequest>(inviter, 6969);
+    auto inviteYes = yes->Expect<Pexa::InviteJoinRoomResponse>();
+    auto inviteNo = no->Expect<Pexa::InviteJoinRoomResponse>();
+    ASSERT_TRUE(inviteYes && inviteNo);
+    EXPECT_EQ(inviteYes->InviterName, "Ivy");
+    EXPECT_TRUE(inviter->ExpectNone<Pexa::InviteJoinRoomResponse>(50ms));
+
+    Pexa::AnswerJoinRoomRequest decline;
+    decline.RequestCode = Pexa::AnswerJoinRoomRequest::DONT_AGREE;
+    no->Send(decline);
+    Pexa::AnswerJoinRoomRequest accept;
+    accept.RequestCode = Pexa::AnswerJoinRoomRequest::AGREE;
+    yes->Send(accept);
+    auto joined = yes->Expect<Pexa::MatchRoomResponse>();
+    ASSERT_TRUE(joined);
+    EXPECT_EQ(joined->ResponseCode, Pexa::MatchRoomResponse::INVITATION_COMPLETE);
+    EXPECT_EQ(joined->OpponentId, inviter.userId);
+    auto inviterSide = inviter->Expect<Pexa::MatchRoomResponse>();
+    EXPECT_EQ(inviterSide->ResponseCode, Pexa::MatchRoomResponse::INVITATION_COMPLETE);
+    EXPECT_EQ(inviterSide->OpponentId, yes.userId);
+    EXPECT_TRUE(no->ExpectNone<Pexa::MatchRoomResponse>(100ms)) << "a declined invitation changes nothing";
+
+    // Too late: another player accepts after the room filled.
+    Player late = SignIn("Lou");
+    Player host = SignIn("Hal");
+    SendCode<Pexa::MatchRoomRequest>(host, 1991);
+    ASSERT_TRUE(host->Expect<Pexa::MatchRoomResponse>());
+    SendCode<Pexa::InviteJoinRoomRequest>(host, 6969);
+    ASSERT_TRUE(late->Expect<Pexa::InviteJoinRoomResponse>());
+    ASSERT_TRUE(no->Expect<Pexa::InviteJoinRoomResponse>());
+    no->Send(accept);
+    ASSERT_TRUE(no->Expect<Pexa::MatchRoomResponse>());
+    late->Send(accept);
+    auto fail = late->Expect<Pexa::AnswerJoinRoomResponse>();
+    ASSERT_TRUE(fail);
+    EXPECT_EQ(fail->ResponseCode, Pexa::AnswerJoinRoomResponse::FAIL);
+}
+
+TEST_P(ServerTest, LeaveAndDisconnectMidGame) {
+    auto [first, second] = StartGame(false);
+    Move(first, second, 7, 7);
+    SendCode<Pexa::LeaveRoomRequest>(first, 6969);
+    EXPECT_EQ(first->Expect<Pexa::LeaveRoomResponse>()->UserUd, first.userId);
+    EXPECT_EQ(second->Expect<Pexa::LeaveRoomResponse>()->UserUd, first.userId);
+    // second waits in the room; a newcomer meets second there.
+    Player next = SignIn("Neo");
+    SendCode<Pexa::MatchRoomRequest>(next, 1991);
+    EXPECT_EQ(next->Expect<Pexa::MatchRoomResponse>()->OpponentId, second.userId);
+    EXPECT_EQ(second->Expect<Pexa::MatchRoomResponse>()->OpponentId, next.userId);
+    Ready(next, false);
+    Ready(second, false);
+    ASSERT_TRUE(second->Expect<Pexa::ReadyResponse>() && second->Expect<Pexa::ReadyResponse>());
+    next->Close();
+    auto gone = second->Expect<Pexa::DisconnectMessage>();
+    ASSERT_TRUE(gone);
+    EXPECT_EQ(gone->userId, next.userId);
+}
+
+TEST_P(ServerTest, BadInputIsRefusedAndTheRoomStaysSound) {
+    auto [first, second] = StartGame(false);
+    first->SendBytes({3, 2});                   // truncated header
+    first->SendBytes({9, 9, 0, 0, 1, 2});       // unknown key
+    first->SendBytes({3, 2, 0, 0, 7});          // TurnRequest missing its y
+    first->SendBytes({3, 7, 1, 0, 1, 2, 3});    // "enciphered" chat that is not a cipher text
+    EXPECT_TRUE(second->ExpectNone<Pexa::TurnResponse>(150ms));
+    EXPECT_EQ(Move(first, second, 7, 7), Pexa::TurnResponse::TURN_NORMAL) << "the room goes on";
+
+    // An oversized message closes that connection only.
+    TestClient big(KEY);
+    ASSERT_TRUE(big.Connect(Port()));
+    big.SendBytes(std::vector<uint8_t>(5000, 0));
+    EXPECT_TRUE(big.WaitClosed());
+
+    // A flood is cut off.
+    TestClient flood(KEY);
+    ASSERT_TRUE(flood.Connect(Port()));
+    for (int i = 0; i < 400; ++i) flood.SendBytes({3, 2, 0, 0, 1, 1});
+    EXPECT_TRUE(flood.WaitClosed());
+    EXPECT_EQ(Move(second, first, 8, 8), Pexa::TurnResponse::TURN_NORMAL);
+
+    // Browsers must come from an allowed Origin; native clients send none.
+    TestClient stranger(KEY), allowed(KEY);
+    EXPECT_FALSE(stranger.Connect(Port(), "/gomoku", "https://evil.example"));
+    EXPECT_TRUE(allowed.Connect(Port(), "/any/path", "https://play.example"));
+}
+
+TEST_P(ServerTest, HttpLookupsOnTheSamePort) {
+    auto locale = HttpGet(Port(), "/hollowmere/getLocale.php");
+    EXPECT_EQ(locale.status, 200);
+    EXPECT_EQ(locale.body, "KR");
+    auto flag = HttpGet(Port(), "/hollowmere/getCountryFlag.php?countryCode=KR");
+    EXPECT_EQ(flag.status, 200);
+    EXPECT_EQ(flag.contentType, "image/png");
+    EXPECT_EQ(flag.body.substr(1, 3), "PNG");
+    EXPECT_EQ(HttpGet(Port(), "/hollowmere/getCountryFlag.php?countryCode=KOR").status, 400);
+    auto metrics = HttpGet(Port(), "/metrics");
+    EXPECT_EQ(metrics.status, 200);
+    EXPECT_NE(metrics.body.find("gomoku_rooms"), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(Databases, ServerTest, ::testing::Values("sqlite", "postgres"),
+                         [](const auto& info) { return info.param; });
+
+} // namespace
+} // namespace GomokuServer

@@ -1,0 +1,164 @@
+// The one Beast translation unit of the server tests.
+#include <utility>
+#include <boost/asio.hpp>
+#include <boost/beast/core.hpp>
+#include <boost/beast/http.hpp>
+#include <boost/beast/websocket.hpp>
+
+#include "tests/server/TestClient.h"
+
+#include "net/FrameCodec.h"
+#include "online/messages/Catalogue.h"
+
+#include <deque>
+
+namespace GomokuServer::Testing {
+namespace {
+namespace asio = boost::asio;
+namespace beast = boost::beast;
+namespace http = beast::http;
+namespace websocket = beast::websocket;
+using tcp = asio::ip::tcp;
+} // namespace
+
+HttpResult HttpGet(int port, const std::string& target) {
+    asio::io_context io;
+    beast::tcp_stream stream(io);
+    beast::error_code ec;
+    stream.expires_after(std::chrono::seconds(5));
+    stream.connect(tcp::endpoint(asio::ip::make_address("127.0.0.1"), uint16_t(port)), ec);
+    if (ec) return {};
+    http::request<http::empty_body> req(http::verb::get, target, 11);
+    req.set(http::field::host, "127.0.0.1");
+    http::write(stream, req, ec);
+    beast::flat_buffer buffer;
+    http::response<http::string_body> res;
+    http::read(stream, buffer, res, ec);
+    if (ec) return {};
+    return {int(res.result_int()), std::string(res[http::field::content_type]), res.body()};
+}
+
+struct TestClient::Impl {
+    std::string key;
+    asio::io_context io;
+    websocket::stream<beast::tcp_stream> ws{io};
+    beast::flat_buffer buffer;
+    bool reading = false;
+    bool closed = false;
+    struct Incoming {
+        bool text;
+        std::string data;
+        std::unique_ptr<Pexa::BaseMessage> message;
+    };
+    std::deque<Incoming> inbox;
+
+    void StartRead() {
+        reading = true;
+        ws.async_read(buffer, [this](beast::error_code ec, size_t) {
+            reading = false;
+            if (ec) {
+                closed = true;
+                return;
+            }
+            Incoming in{ws.got_text(), beast::buffers_to_string(buffer.data()), nullptr};
+            buffer.consume(buffer.size());
+            if (!in.text) {
+                std::vector<uint8_t> bytes(in.data.begin(), in.data.end());
+                in.message = Pexa::DecodeFrame(bytes, Pexa::ClientRegistry(), key).message;
+            }
+            inbox.push_back(std::move(in));
+        });
+    }
+
+    // Runs the client until one more message arrived, the connection closed or time ran out.
+    bool PumpOne(std::chrono::steady_clock::time_point deadline) {
+        if (closed) return false;
+        const size_t before = inbox.size();
+        if (!reading) StartRead();
+        while (inbox.size() == before && !closed) {
+            auto now = std::chrono::steady_clock::now();
+            if (now >= deadline) return false;
+            io.restart();
+            io.run_one_for(deadline - now);
+        }
+        return inbox.size() > before;
+    }
+};
+
+TestClient::TestClient(std::string key) : impl(std::make_unique<Impl>()) { impl->key = std::move(key); }
+
+TestClient::~TestClient() { Close(); }
+
+bool TestClient::Connect(int port, const std::string& path, const std::string& origin) {
+    beast::error_code ec;
+    auto& tcpStream = beast::get_lowest_layer(impl->ws);
+    tcpStream.expires_after(std::chrono::seconds(5));
+    tcpStream.connect(tcp::endpoint(asio::ip::make_address("127.0.0.1"), uint16_t(port)), ec);
+    if (ec) return false;
+    impl->ws.set_option(websocket::stream_base::decorator([origin](websocket::request_type& req) {
+        if (!origin.empty()) req.set(http::field::origin, origin);
+    }));
+    impl->ws.handshake("127.0.0.1:" + std::to_string(port), path, ec);
+    tcpStream.expires_never();
+    return !ec;
+}
+
+void TestClient::SendBytes(const std::vector<uint8_t>& bytes) {
+    beast::error_code ec;
+    impl->ws.binary(true);
+    impl->ws.write(asio::buffer(bytes), ec);
+}
+
+void TestClient::Send(const Pexa::BaseMessage& message) { SendBytes(Pexa::EncodeFrame(message, impl->key)); }
+
+void TestClient::SendText(const std::string& text) {
+    beast::error_code ec;
+    impl->ws.text(true);
+    impl->ws.write(asio::buffer(text), ec);
+}
+
+void TestClient::Close() {
+    if (impl->closed || !impl->ws.is_open()) return;
+    beast::error_code ec;
+    beast::get_lowest_layer(impl->ws).socket().close(ec); // an abrupt drop, like a lost phone
+    impl->closed = true;
+}
+
+std::unique_ptr<Pexa::BaseMessage> TestClient::ExpectType(const Pexa::MessageDescriptor* type, std::chrono::milliseconds timeout) {
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    size_t scanned = 0;
+    for (;;) {
+        for (; scanned < impl->inbox.size(); ++scanned) {
+            auto& in = impl->inbox[scanned];
+            if (in.message && &in.message->Descriptor() == type) {
+                auto m = std::move(in.message);
+                impl->inbox.erase(impl->inbox.begin() + long(scanned));
+                return m;
+            }
+        }
+        if (!impl->PumpOne(deadline)) return nullptr;
+    }
+}
+
+std::optional<std::string> TestClient::ExpectText(std::chrono::milliseconds timeout) {
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    size_t scanned = 0;
+    for (;;) {
+        for (; scanned < impl->inbox.size(); ++scanned) {
+            if (impl->inbox[scanned].text) {
+                std::string text = std::move(impl->inbox[scanned].data);
+                impl->inbox.erase(impl->inbox.begin() + long(scanned));
+                return text;
+            }
+        }
+        if (!impl->PumpOne(deadline)) return std::nullopt;
+    }
+}
+
+bool TestClient::WaitClosed(std::chrono::milliseconds timeout) {
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (!impl->closed && std::chrono::steady_clock::now() < deadline) impl->PumpOne(deadline);
+    return impl->closed;
+}
+
+} // namespace GomokuServer::Testing
