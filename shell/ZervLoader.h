@@ -1,7 +1,9 @@
 #pragma once
 // Starts the app and performs every change of scene behind a fading loading panel.
 // Lives in the first scene ("loader") and survives every later load.
+#include "platform/core/Event.h"
 #include "platform/scene/Component.h"
+#include "platform/scene/SceneManager.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
 #include "shell/SceneNames.h"

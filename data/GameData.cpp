@@ -1,0 +1,204 @@
+#include "data/GameData.h"
+
+#include <nlohmann/json.hpp>
+
+#include "platform/core/Log.h"
+#include "platform/services/Settings.h"
+
+GameData* GameData::_data = nullptr;
+
+namespace {
+
+using Ordered = nlohmann::ordered_json;
+
+constexpr char BASE64_ALPHABET[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+
+int Base64Value(char c) {
+    if (c >= 'A' && c <= 'Z') return c - 'A';
+    if (c >= 'a' && c <= 'z') return c - 'a' + 26;
+    if (c >= '0' && c <= '9') return c - '0' + 52;
+    if (c == '+') return 62;
+    if (c == '/') return 63;
+    return -1;
+}
+
+// Reads one field when present with the right type; records what was missing or wrong.
+template <class T>
+void ReadField(const nlohmann::json& obj, const char* key, T& field, std::string& problems) {
+    auto it = obj.find(key);
+    bool typeOk = it != obj.end() && ((std::is_same_v<T, bool> && it->is_boolean()) ||
+                                      (std::is_same_v<T, int> && it->is_number_integer()) ||
+                                      (std::is_same_v<T, std::string> && it->is_string()));
+    if (!typeOk) {
+        problems += problems.empty() ? key : std::string(", ") + key;
+        return;
+    }
+    field = it->get<T>();
+}
+
+void ReadMoves(const nlohmann::json& obj, std::vector<std::int32_t>& moves, std::string& problems) {
+    auto it = obj.find("lastSaveGame");
+    bool ok = it != obj.end() && it->is_array();
+    if (ok)
+        for (auto& v : *it) ok = ok && v.is_number_integer();
+    if (!ok) {
+        problems += problems.empty() ? "lastSaveGame" : ", lastSaveGame";
+        return;
+    }
+    moves.clear();
+    for (auto& v : *it) moves.push_back(v.get<std::int32_t>());
+}
+
+}  // namespace
+
+bool GameData::operator==(const GameData& o) const {
+    return hasGestureGuide == o.hasGestureGuide && music == o.music && sound == o.sound &&
+           vibrate == o.vibrate && blockedRule == o.blockedRule && language == o.language &&
+           chessSkin == o.chessSkin && savedGame == o.savedGame && totalScore == o.totalScore &&
+           whoMoveFirst == o.whoMoveFirst && boardSkin == o.boardSkin;
+}
+
+GameData& GameData::GetData() {
+    if (_data) return *_data;
+    _data = new GameData();
+    std::string stored = platform::Settings::GetString(SETTINGS_KEY, "");
+    if (stored.empty()) return *_data;
+    std::string json;
+    if (!TryBase64Decode(stored, json)) {
+        platform::Debug::LogWarning("game data: stored value is not Base64; starting from defaults");
+        return *_data;
+    }
+    if (!FromJson(json, *_data)) {
+        *_data = GameData();
+        platform::Debug::LogWarning("game data: stored value is not a JSON record; starting from defaults");
+    }
+    return *_data;
+}
+
+void GameData::Unload() {
+    delete _data;
+    _data = nullptr;
+}
+
+void GameData::Save() {
+    platform::Settings::SetString(SETTINGS_KEY, Base64Encode(ToString()));
+    platform::Settings::Save();
+}
+
+std::string GameData::ToString() const {
+    Ordered saved;
+    saved["isMeMoveFirst"] = savedGame.isMeMoveFirst;
+    saved["lastSaveGame"] = Ordered::array();
+    for (std::int32_t m : savedGame.lastSaveGame) saved["lastSaveGame"].push_back(m);
+    saved["meTime"] = savedGame.meTime;
+    saved["oppTime"] = savedGame.oppTime;
+    saved["countMeTime"] = savedGame.countMeTime;
+    saved["meScore"] = savedGame.meScore;
+    saved["oppScore"] = savedGame.oppScore;
+    saved["AIType"] = savedGame.AIType;
+    saved["AIPerson"] = savedGame.AIPerson;
+
+    Ordered j;
+    j["hasGestureGuide"] = hasGestureGuide;
+    j["music"] = music;
+    j["sound"] = sound;
+    j["vibrate"] = vibrate;
+    j["blockedRule"] = blockedRule;
+    j["language"] = language;
+    j["chessSkin"] = chessSkin;
+    j["savedGame"] = saved;
+    j["totalScore"] = totalScore;
+    j["whoMoveFirst"] = whoMoveFirst;
+    j["boardSkin"] = boardSkin;
+    return j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
+bool GameData::FromJson(const std::string& json, GameData& out) {
+    nlohmann::json j = nlohmann::json::parse(json, nullptr, false);
+    if (j.is_discarded() || !j.is_object()) return false;
+    std::string missing;
+    ReadField(j, "hasGestureGuide", out.hasGestureGuide, missing);
+    ReadField(j, "music", out.music, missing);
+    ReadField(j, "sound", out.sound, missing);
+    ReadField(j, "vibrate", out.vibrate, missing);
+    ReadField(j, "blockedRule", out.blockedRule, missing);
+    ReadField(j, "language", out.language, missing);
+    ReadField(j, "chessSkin", out.chessSkin, missing);
+    auto saved = j.find("savedGame");
+    if (saved != j.end() && saved->is_object()) {
+        SavedGameData& s = out.savedGame;
+        ReadField(*saved, "isMeMoveFirst", s.isMeMoveFirst, missing);
+        ReadMoves(*saved, s.lastSaveGame, missing);
+        ReadField(*saved, "meTime", s.meTime, missing);
+        ReadField(*saved, "oppTime", s.oppTime, missing);
+        ReadField(*saved, "countMeTime", s.countMeTime, missing);
+        ReadField(*saved, "meScore", s.meScore, missing);
+        ReadField(*saved, "oppScore", s.oppScore, missing);
+        ReadField(*saved, "AIType", s.AIType, missing);
+        ReadField(*saved, "AIPerson", s.AIPerson, missing);
+    } else {
+        missing += missing.empty() ? "savedGame" : ", savedGame";
+    }
+    ReadField(j, "totalScore", out.totalScore, missing);
+    ReadField(j, "whoMoveFirst", out.whoMoveFirst, missing);
+    ReadField(j, "boardSkin", out.boardSkin, missing);
+    if (!missing.empty())
+        platform::Debug::LogWarning("game data: missing or unreadable fields take their defaults: " + missing);
+    return true;
+}
+
+std::string GameData::Base64Encode(const std::string& plainText) {
+    std::string out;
+    out.reserve((plainText.size() + 2) / 3 * 4);
+    size_t i = 0;
+    auto byte = [&](size_t k) { return static_cast<unsigned char>(plainText[k]); };
+    for (; i + 2 < plainText.size(); i += 3) {
+        unsigned v = (byte(i) << 16) | (byte(i + 1) << 8) | byte(i + 2);
+        for (int s = 18; s >= 0; s -= 6) out += BASE64_ALPHABET[(v >> s) & 63];
+    }
+    size_t rest = plainText.size() - i;
+    if (rest == 1) {
+        unsigned v = byte(i) << 16;
+        out += BASE64_ALPHABET[(v >> 18) & 63];
+        out += BASE64_ALPHABET[(v >> 12) & 63];
+        out += "==";
+    } else if (rest == 2) {
+        unsigned v = (byte(i) << 16) | (byte(i + 1) << 8);
+        out += BASE64_ALPHABET[(v >> 18) & 63];
+        out += BASE64_ALPHABET[(v >> 12) & 63];
+        out += BASE64_ALPHABET[(v >> 6) & 63];
+        out += '=';
+    }
+    return out;
+}
+
+bool GameData::TryBase64Decode(const std::string& text, std::string& out) {
+    out.clear();
+    if (text.size() % 4 != 0) return false;
+    for (size_t i = 0; i < text.size(); i += 4) {
+        int v[4];
+        int pad = 0;
+        for (int k = 0; k < 4; ++k) {
+            char c = text[i + k];
+            bool last = i + 4 == text.size();
+            if (c == '=' && last && k >= 2 && (k == 3 || text[i + 3] == '=')) {
+                v[k] = 0;
+                ++pad;
+                continue;
+            }
+            if (pad > 0) return false;  // data after padding
+            v[k] = Base64Value(c);
+            if (v[k] < 0) return false;
+        }
+        unsigned n = (v[0] << 18) | (v[1] << 12) | (v[2] << 6) | v[3];
+        out += static_cast<char>((n >> 16) & 0xFF);
+        if (pad < 2) out += static_cast<char>((n >> 8) & 0xFF);
+        if (pad < 1) out += static_cast<char>(n & 0xFF);
+    }
+    return true;
+}
+
+std::string GameData::Base64Decode(const std::string& base64EncodedData) {
+    std::string out;
+    return TryBase64Decode(base64EncodedData, out) ? out : std::string();
+}

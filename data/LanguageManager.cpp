@@ -1,0 +1,96 @@
+#include "data/LanguageManager.h"
+
+#include <algorithm>
+#include <nlohmann/json.hpp>
+
+#include "data/Localization.h"
+#include "platform/services/Application.h"
+#include "platform/services/Settings.h"
+#include "platform/ui/Text.h"
+
+void LanguageManager::Start() { EnsureLoaded(); }
+
+std::string LanguageManager::CurrentLanguageCode() {
+    return platform::Settings::GetString(SETTINGS_KEY, "en");
+}
+
+void LanguageManager::EnsureLoaded() {
+    if (!everLoaded) LoadLanguage(CurrentLanguageCode());
+    // A missing file for the stored code still leaves the app readable.
+    if (!everLoaded) LoadLanguage("en");
+}
+
+bool LanguageManager::LoadLanguage(const std::string& type) {
+    std::optional<std::string> text = platform::Resources::LoadText("lang/" + type);
+    if (!text) return false;
+    nlohmann::json j = nlohmann::json::parse(*text, nullptr, false);
+    if (j.is_discarded() || !j.is_object()) return false;
+    std::map<std::string, std::string, std::less<>> table;
+    if (auto it = j.find("data"); it != j.end() && it->is_object())
+        for (auto& [key, value] : it->items())
+            if (value.is_string()) table.emplace(key, value.get<std::string>());
+    data = std::move(table);
+    loaded = type;
+    everLoaded = true;
+    platform::Text::SetDefaultLanguage(type);
+    return true;
+}
+
+std::string LanguageManager::Format(const std::string& pattern, const std::vector<std::string>& args) {
+    std::string out;
+    out.reserve(pattern.size());
+    for (size_t i = 0; i < pattern.size(); ++i) {
+        char c = pattern[i];
+        if (c == '{' && i + 1 < pattern.size() && pattern[i + 1] == '{') {
+            out += '{';
+            ++i;
+        } else if (c == '}' && i + 1 < pattern.size() && pattern[i + 1] == '}') {
+            out += '}';
+            ++i;
+        } else if (c == '{') {
+            size_t close = pattern.find('}', i);
+            size_t digits = close == std::string::npos ? 0 : close - i - 1;
+            bool numeric = digits > 0 && digits < 4 &&
+                           std::all_of(pattern.begin() + i + 1, pattern.begin() + close, ::isdigit);
+            size_t n = numeric ? std::stoul(pattern.substr(i + 1, digits)) : 0;
+            if (numeric && n < args.size()) {
+                out += args[n];
+                i = close;
+            } else {
+                out += c;
+            }
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+std::string LanguageManager::GetStringByKey(const std::string& key) {
+    EnsureLoaded();
+    std::vector<std::string> pieces;
+    size_t start = 0;
+    for (size_t bar; (bar = key.find('|', start)) != std::string::npos; start = bar + 1)
+        pieces.push_back(key.substr(start, bar - start));
+    pieces.push_back(key.substr(start));
+
+    auto it = data.find(pieces[0]);
+    if (it == data.end()) return {};
+    if (pieces.size() == 1) return it->second;
+    return Format(it->second, std::vector<std::string>(pieces.begin() + 1, pieces.end()));
+}
+
+void LanguageManager::OnLanguageChanged(LanguageType type) {
+    std::string code = LanguageCode(type);
+    platform::Settings::SetString(SETTINGS_KEY, code);
+    LoadLanguage(code);
+    // Copy: a relabel may not register or unregister, but stay safe if one does.
+    std::vector<Localization*> labels = localList;
+    for (Localization* label : labels) label->OnLanguageChanged();
+}
+
+void LanguageManager::AddLocalization(Localization* localize) {
+    if (std::find(localList.begin(), localList.end(), localize) == localList.end()) localList.push_back(localize);
+}
+
+void LanguageManager::RemoveLocalization(Localization* localize) { std::erase(localList, localize); }

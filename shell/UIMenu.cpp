@@ -1,0 +1,79 @@
+#include "shell/UIMenu.h"
+
+#include "board/BoardManager.h"
+#include "data/OptionsDialog.h"
+#include "platform/input/Input.h"
+#include "platform/services/Application.h"
+#include "platform/services/Settings.h"
+#include "shell/RateDialog.h"
+#include "shell/StackEffect.h"
+#include "shell/ZervLoader.h"
+
+namespace {
+constexpr int KEY_ESCAPE = 27;  // SDLK_ESCAPE: the back key of desktops and Android
+}
+
+void UIMenu::Start() {
+    stackUI.clear();
+    if (MAIN) stackUI.push_back(MAIN);
+    bool neverRating = platform::Settings::GetInt(RateDialog::NEVER_RATING_KEY, 0) != 0;
+    bool isFirst = platform::Settings::GetInt("isFirst", 1) != 0;
+    if (!neverRating && !isFirst && rateDialog) {
+        rateDialog->callback = [] {};
+        rateDialog->GetGameObject()->SetActive(true);
+    }
+    platform::Settings::SetInt("isFirst", 0);
+    platform::Settings::Save();
+}
+
+void UIMenu::Update() {
+    if (platform::Input::GetKeyDown(KEY_ESCAPE)) OnBackButton();
+}
+
+void UIMenu::OnSinglePlay() {
+    BoardManager::chessMode = ChessMode::SinglePlayer;
+    ZervLoader::LoadScene(Scene::game);
+}
+
+void UIMenu::On1vs1Play() {
+    BoardManager::chessMode = ChessMode::TwoPlayer;
+    ZervLoader::LoadScene(Scene::game);
+}
+
+void UIMenu::OnPlayOnline() {
+    BoardManager::chessMode = ChessMode::Online;
+    ZervLoader::LoadScene(Scene::game);
+}
+
+void UIMenu::OnLeaderboard() {
+    if (rankingDialog) rankingDialog->SetActive(true);
+}
+
+void UIMenu::OnOptionButton() {
+    if (optionDialog) optionDialog->GetGameObject()->SetActive(true);
+}
+
+void UIMenu::OnPolicyButton() {
+    if (PolicyDialog) PolicyDialog->SetActive(true);
+}
+
+void UIMenu::OnAbout() {
+    if (!about || stackUI.empty()) return;
+    StackEffect* top = stackUI.back();
+    top->left -= PAGE_SHIFT;
+    about->left -= PAGE_SHIFT;
+    stackUI.push_back(about);
+}
+
+void UIMenu::OnBackButton() {
+    if (stackUI.size() >= 2) {
+        StackEffect* top = stackUI.back();
+        stackUI.pop_back();
+        top->left += PAGE_SHIFT;
+        stackUI.back()->left += PAGE_SHIFT;
+        return;
+    }
+    auto p = platform::Application::Platform();
+    if (p == platform::RuntimePlatform::Android || p == platform::RuntimePlatform::IPhonePlayer)
+        platform::Application::Quit();
+}
