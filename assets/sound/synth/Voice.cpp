@@ -121,7 +121,11 @@ std::vector<float> RenderVoice(const Voice& voice, int rate)
     if (voice.kind == VoiceKind::Pluck) {
         // The averaging filter delays by half a sample; take it off the length to stay in tune.
         string.resize(std::max<size_t>(2, static_cast<size_t>(std::lround(rate / voice.freq - 0.5))));
-        for (double& s : string) s = noise.Next();
+        double mean = 0;
+        for (double& s : string) mean += s = noise.Next();
+        // Take out the burst's average: the string would otherwise ring on with an offset.
+        mean /= double(string.size());
+        for (double& s : string) s -= mean;
     }
 
     for (int i = 0; i < count; ++i) {
