@@ -1,0 +1,74 @@
+// The game scene: the board, the HUD and the dialogs of a match.
+//
+// Stable object paths (scripted driver, tests):
+//   BoardCamera                          board camera (CameraConfig)
+//   Board                                BoardManager, board picture, board collider
+//     Board/Stones/RedSampler, Board/Stones/BlueSampler   stone templates (inactive)
+//     Board/Stones/LastMoveMark          mark on the newest stone
+//   Background/Picture                   full-screen background behind the board
+//   HUD                                  UIManager
+//   HUD/TopPanel/{Avatar, Avatar/Flash, Stone, Name, Clock, Score, GoldRow/Gold}     opponent
+//   HUD/BottomPanel/{Avatar, Avatar/Flash, Stone, Name, Clock, Score, GoldRow/Gold}  local player
+//   HUD/BottomBar/{SettingsButton, UndoButton, BackButton, RestartButton}
+//   HUD/BottomBar/{SearchButton, DrawButton, ResignButton, ChatButton, EmojiButton}  online only
+//   HUD/Results/{WinText, LostText, DrawText}
+//   HUD/ReviewBar/{Caption, ReplayButton, NextButton}
+//   Dialogs/SelectOpponent/Frame/Opponent0 … Opponent5     (Avatar, Name, Level inside each)
+//   Dialogs/MsgDialog/Frame/{Title, Content, YesButton, NoButton, OkButton}
+//   Dialogs/MsgText/{Background, Text}
+//   Dialogs/RateDialog/Frame/{YesButton, NoButton, NeverButton}
+//   Dialogs/GestureGuideDialog/Frame/OkButton
+//   Dialogs/OptionsDialog/Frame/...      (see scenes/ui/CommonDialogs.h)
+//   ScriptedGestures                     feeds the gestures of the commands below
+//
+// Scripted-driver additions: `crossing X Y`, `pinch DELTA`, `pan DX DY`; properties of
+// Board: stones, toMove, isPause, isLost, isReviewing, cameraSize; of HUD: hudEnabled.
+#include "platform/scene/Component.h"
+#include "platform/scene/GameObject.h"
+#include "platform/scene/SceneManager.h"
+#include "scenes/game/GameSceneParts.h"
+#include "scenes/game/ScriptedGestures.h"
+#include "scenes/ui/CommonDialogs.h"
+#include "scenes/ui/Widgets.h"
+#include "shell/AudioManager.h"
+
+namespace {
+
+void BuildGameScene(platform::LoadedScene&) {
+    using namespace game_scene;
+    RegisterScriptCommands();
+    ScriptedGestures::CreateFeeder();
+    Layout layout = CurrentLayout();
+
+    // The board first: its start-up (the first mover) runs before the controller's.
+    BoardWorld world = BuildBoardWorld();
+
+    platform::GameObject* audio = platform::GameObject::Create("Audio");
+    audio->AddComponent<AudioManager>()->CreateDefaultSources();
+
+    platform::Canvas* hudCanvas = ui::MakeCanvas("HUD", 1);
+    UIManager* controller = hudCanvas->AddComponent<UIManager>();
+    Hud hud = BuildHud(layout, controller, hudCanvas);
+
+    platform::Canvas* dialogCanvas = ui::MakeCanvas("Dialogs", 2);
+    platform::Transform* dialogs = dialogCanvas->GetTransform();
+    controller->selectOpponentDialog = BuildOpponentPicker(dialogs);
+    controller->gestureGuideDialog = ui::BuildGestureGuideDialog(dialogs);
+    controller->optionDialog = ui::BuildOptionsDialog(dialogs, static_cast<int>(world.board->BoardSprite.size()));
+    controller->rateDialog = ui::BuildRateDialog(dialogs);
+    controller->msgDialog = ui::BuildMsgDialog(dialogs);
+    ui::BuildMsgText(dialogs);
+
+    controller->winText = hud.winText;
+    controller->lostText = hud.lostText;
+    controller->drawText = hud.drawText;
+    controller->resultObject = hud.resultObject;
+    controller->me = hud.me;
+    controller->opponent = hud.opponent;
+    controller->bottomButton = hud.bottomButton;
+    controller->matchReviewBar = hud.reviewBar;
+}
+
+const bool registered = (platform::SceneManager::Register("game", BuildGameScene), true);
+
+}  // namespace

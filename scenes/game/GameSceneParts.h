@@ -1,0 +1,49 @@
+#pragma once
+// The game scene is built in parts: the board world (camera, board, stones), the HUD, the
+// dialogs. Each part returns the references that the wiring in GameScene.cpp hands out.
+#include "board/BoardManager.h"
+#include "board/CameraConfig.h"
+#include "board/ScaleEffects.h"
+#include "board/UIMatchReviewBar.h"
+#include "match/SelectOpponentDialog.h"
+#include "match/UIGameBar.h"
+#include "match/UIManager.h"
+#include "platform/scene/SceneManager.h"
+#include "platform/ui/Canvas.h"
+
+namespace game_scene {
+
+// Screen shape the layout is made for.
+struct Layout {
+    bool landscape = false;
+    float canvasHeight = 1334;  // canvas units (the canvas is 750 wide)
+};
+Layout CurrentLayout();
+
+struct BoardWorld {
+    BoardManager* board = nullptr;
+    CameraConfig* cameraConfig = nullptr;
+};
+// Camera, board picture and collider, stone templates, last-move mark.
+BoardWorld BuildBoardWorld();
+
+struct Hud {
+    OpponentView me, opponent;
+    platform::Text *winText = nullptr, *lostText = nullptr, *drawText = nullptr;
+    platform::GameObject* resultObject = nullptr;
+    std::vector<platform::Button*> bottomButton;
+    UIGameBar* gameBar = nullptr;
+    UIMatchReviewBar* reviewBar = nullptr;
+};
+// Background, player panels, bottom bar, result labels, review bar.
+Hud BuildHud(const Layout& layout, UIManager* controller, platform::Canvas* canvas);
+
+// The opponent picker (inactive until shown).
+SelectOpponentDialog* BuildOpponentPicker(platform::Transform* canvas);
+
+// Scripted-driver commands and properties of the game scene (registered once).
+void RegisterScriptCommands();
+// Screen pixel of a board crossing through the board camera.
+platform::Vector2 CrossingScreenPoint(const BoardManager& board, int x, int y);
+
+}  // namespace game_scene

@@ -1,0 +1,199 @@
+// The HUD of the game scene: the background, both player panels, the bottom bar, the result
+// labels and the review bar. Portrait puts the panels above and below the board; landscape
+// stacks them in the column left of the board (the board camera sits right of centre there).
+#include "board/BoardManager.h"
+#include "data/Localization.h"
+#include "match/AvatarFlash.h"
+#include "platform/scene/GameObject.h"
+#include "platform/services/Application.h"
+#include "scenes/game/GameSceneParts.h"
+#include "scenes/ui/Widgets.h"
+#include "shell/AudioClient.h"
+#include "shell/AudioManager.h"
+
+using platform::Button;
+using platform::RectTransform;
+using platform::Text;
+using platform::TextAnchor;
+using platform::Transform;
+using platform::Vector2;
+
+namespace game_scene {
+namespace {
+
+constexpr float BAR_HEIGHT = 128;
+constexpr float SIDE_COLUMN_WIDTH = 222;  // landscape: canvas units left of the board
+
+void Place(RectTransform* rt, Vector2 anchor, Vector2 pivot, Vector2 size, Vector2 position) {
+    rt->Place(anchor, pivot, size, position);
+}
+RectTransform* RectOf(platform::Component* c) { return c->GetComponent<RectTransform>(); }
+
+// One player panel. `upper` is the opponent's (black stone), the other the local player's.
+OpponentView BuildPanel(Transform* parent, const std::string& name, bool upper, const Layout& layout) {
+    OpponentView view;
+    platform::Image* card = ui::MakePanel(parent, name, "panel_dark");
+    RectTransform* rt = RectOf(card);
+    const bool land = layout.landscape;
+    const float height = land ? 150 : 124;
+    if (land) Place(rt, {0, 1}, {0, 1}, {SIDE_COLUMN_WIDTH - 12, height}, {6, upper ? -8.0f : -166.0f});
+    else if (upper) Place(rt, {0.5f, 1}, {0.5f, 1}, {714, height}, {0, -36});
+    else Place(rt, {0.5f, 0}, {0.5f, 0}, {714, height}, {0, BAR_HEIGHT + 6});
+    Transform* t = card->GetTransform();
+
+    const float avatarSize = land ? 72 : 104;
+    RectTransform* avatarRect = ui::MakeRect(t, "Avatar");
+    Place(avatarRect, {0, land ? 1.0f : 0.5f}, {0, land ? 1.0f : 0.5f}, {avatarSize, avatarSize},
+          {12, land ? -12.0f : 0.0f});
+    view.avatar = avatarRect->AddComponent<platform::RawImage>();
+    view.avatar->texture = platform::Texture2D::Load(upper ? "art/opponent_0.png" : "art/avatar_default.png");
+
+    // The turn flash: an amber ring at the avatar's corner that pulses while this side moves.
+    platform::Image* flash = ui::MakeImage(avatarRect->GetTransform(), "Flash", "last_move_mark");
+    Place(RectOf(flash), {1, 1}, {0.5f, 0.5f}, {34, 34}, {-6, -6});
+    flash->raycastTarget = false;
+    view.flash = flash->AddComponent<AvatarFlash>();
+
+    const float textLeft = 12 + avatarSize + 14;
+    platform::Image* stone = ui::MakeImage(t, "Stone", upper ? "hud_stone_black" : "hud_stone_white");
+    stone->raycastTarget = false;
+    Place(RectOf(stone), {0, land ? 1.0f : 0.5f}, {0, 0.5f}, {30, 30}, {textLeft, land ? -28.0f : 26.0f});
+
+    view.name = ui::MakeLabel(t, "Name", "", land ? 24 : 32, ui::colors::CREAM, TextAnchor::MiddleLeft);
+    view.name->wrap = false;
+    Place(RectOf(view.name), {0, land ? 1.0f : 0.5f}, {0, 0.5f}, {land ? 110.0f : 380.0f, 40},
+          {textLeft + 38, land ? -28.0f : 26.0f});
+    if (!upper) {
+        auto* you = view.name->AddComponent<Localization>();
+        you->key = ui::TextKey("you");
+    }
+
+    view.time = ui::MakeLabel(t, "Clock", "00:00", land ? 26 : 30, ui::colors::AMBER, TextAnchor::MiddleLeft);
+    Place(RectOf(view.time), {0, land ? 1.0f : 0.5f}, {0, 0.5f}, {140, 40}, {textLeft, land ? -68.0f : -24.0f});
+
+    view.score = ui::MakeLabel(t, "Score", "0", land ? 44 : 60, ui::colors::CREAM,
+                               land ? TextAnchor::MiddleLeft : TextAnchor::MiddleRight);
+    view.score->bold = true;
+    if (land) Place(RectOf(view.score), {0, 0}, {0, 0}, {90, 56}, {14, 6});
+    else Place(RectOf(view.score), {1, 0.5f}, {1, 0.5f}, {140, 90}, {-24, 0});
+
+    RectTransform* goldRow = ui::MakeRect(t, "GoldRow");
+    Place(goldRow, {1, 0}, {1, 0}, {160, 40}, {land ? -8.0f : -180.0f, 8});
+    platform::Image* coin = ui::MakeImage(goldRow->GetTransform(), "Icon", "icon_star");
+    Place(RectOf(coin), {0, 0.5f}, {0, 0.5f}, {32, 32}, {0, 0});
+    view.gold = ui::MakeLabel(goldRow->GetTransform(), "Gold", "0", 26, ui::colors::AMBER, TextAnchor::MiddleLeft);
+    Place(RectOf(view.gold), {0, 0.5f}, {0, 0.5f}, {120, 36}, {38, 0});
+    view.goldRow = goldRow->GetGameObject();
+    return view;
+}
+
+Button* BarButton(Transform* bar, const std::string& name, const std::string& icon, Vector2 anchor, Vector2 position,
+                  float size) {
+    Button* button = ui::MakeButton(bar, name, icon, "", ui::ButtonStyle::Round);
+    Place(RectOf(button), anchor, {0.5f, 0.5f}, {size, size}, position);
+    return button;
+}
+
+Text* ResultLabel(Transform* parent, const std::string& name, const char* key, platform::Color colour) {
+    Text* label = ui::MakeLocalizedLabel(parent, name, key, 92, colour);
+    label->bold = true;
+    Place(RectOf(label), {0.5f, 0.5f}, {0.5f, 0.5f}, {680, 150}, {0, 0});
+    label->GetGameObject()->SetActive(false);
+    return label;
+}
+
+}  // namespace
+
+Layout CurrentLayout() {
+    Layout layout;
+    int w = platform::Screen::Width(), h = platform::Screen::Height();
+    layout.landscape = w > 0 && h < w;
+    layout.canvasHeight = w > 0 ? platform::Canvas::REFERENCE_WIDTH * h / w : 1334;
+    return layout;
+}
+
+Hud BuildHud(const Layout& layout, UIManager* controller, platform::Canvas* canvas) {
+    Hud hud;
+    platform::Canvas* background = ui::MakeCanvas("Background", -1);
+    platform::Image* picture = ui::MakeImage(background->GetTransform(), "Picture", "game_bg");
+    RectOf(picture)->Stretch();
+    picture->raycastTarget = false;
+
+    Transform* root = canvas->GetTransform();
+    hud.opponent = BuildPanel(root, "TopPanel", true, layout);
+    hud.me = BuildPanel(root, "BottomPanel", false, layout);
+
+    // Bottom bar: settings, undo, back, restart; the online room's extra buttons sit in a
+    // second row and are hidden offline by UIGameBar.
+    platform::Image* barImage = ui::MakePanel(root, "BottomBar", "bar_bottom");
+    RectTransform* bar = RectOf(barImage);
+    Transform* b = bar->GetTransform();
+    Button *settings, *undo, *back, *restart;
+    if (layout.landscape) {
+        Place(bar, {0, 0}, {0, 0}, {SIDE_COLUMN_WIDTH, 226}, {0, 0});
+        settings = BarButton(b, "SettingsButton", "icon_settings", {0.25f, 0.75f}, {0, 0}, 84);
+        undo = BarButton(b, "UndoButton", "icon_undo", {0.75f, 0.75f}, {0, 0}, 84);
+        back = BarButton(b, "BackButton", "icon_back", {0.25f, 0.27f}, {0, 0}, 84);
+        restart = BarButton(b, "RestartButton", "icon_restart", {0.75f, 0.27f}, {0, 0}, 84);
+    } else {
+        Place(bar, {0.5f, 0}, {0.5f, 0}, {750, BAR_HEIGHT}, {0, 0});
+        settings = BarButton(b, "SettingsButton", "icon_settings", {0.5f, 0.5f}, {-270, 0}, 96);
+        undo = BarButton(b, "UndoButton", "icon_undo", {0.5f, 0.5f}, {-90, 0}, 96);
+        back = BarButton(b, "BackButton", "icon_back", {0.5f, 0.5f}, {90, 0}, 96);
+        restart = BarButton(b, "RestartButton", "icon_restart", {0.5f, 0.5f}, {270, 0}, 96);
+    }
+    ui::OnClick(settings, [controller] { controller->OnSettingButton(); });
+    ui::OnClick(undo, [controller] { controller->OnUndoButton(); });
+    ui::OnClick(back, [controller] { controller->OnBackButton(); });
+    ui::OnClick(restart, [controller] { controller->OnRestartButton(); });
+    hud.bottomButton = {settings, undo, back, restart};
+
+    hud.gameBar = bar->AddComponent<UIGameBar>();
+    hud.gameBar->undoButton = undo;
+    hud.gameBar->restartButton = restart;
+    const char* onlineIcons[] = {"icon_search", "icon_draw", "icon_resign", "icon_chat", "icon_emoji"};
+    const char* onlineNames[] = {"SearchButton", "DrawButton", "ResignButton", "ChatButton", "EmojiButton"};
+    Button* online[5];
+    for (int i = 0; i < 5; ++i)
+        online[i] = BarButton(b, onlineNames[i], onlineIcons[i], {0.5f, 1}, {(i - 2) * 120.0f, 60}, 80);
+    hud.gameBar->searchOpponentButton = online[0];
+    hud.gameBar->requestDrawButton = online[1];
+    hud.gameBar->requestLoseButton = online[2];
+    hud.gameBar->chatButton = online[3];
+    hud.gameBar->emojiButton = online[4];
+
+    // Result labels over the board's centre.
+    RectTransform* results = ui::MakeRect(root, "Results");
+    float boardCentreX = layout.landscape ? (SIDE_COLUMN_WIDTH + 750) / 2 - 375 : 0;
+    Place(results, {0.5f, 0.5f}, {0.5f, 0.5f}, {700, 500}, {boardCentreX, 0});
+    hud.resultObject = results->GetGameObject();
+    Transform* r = results->GetTransform();
+    hud.winText = ResultLabel(r, "WinText", ui::TextKey("you_win"), ui::colors::AMBER);
+    hud.lostText = ResultLabel(r, "LostText", ui::TextKey("you_lose"), ui::colors::CREAM);
+    hud.drawText = ResultLabel(r, "DrawText", ui::TextKey("we_are_draw"), ui::colors::CREAM);
+
+    // Review bar, hidden until a result has been shown.
+    platform::Image* reviewImage = ui::MakePanel(root, "ReviewBar", "review_bar");
+    RectTransform* reviewRect = RectOf(reviewImage);
+    Place(reviewRect, {0.5f, 0}, {0.5f, 0}, {750, 112}, {0, -45});
+    Transform* rv = reviewRect->GetTransform();
+    UIMatchReviewBar* reviewBar = reviewRect->AddComponent<UIMatchReviewBar>();
+    reviewBar->rect = reviewRect;
+    reviewBar->bottomBar = bar;
+    reviewBar->reviewText = ui::MakeLocalizedLabel(rv, "Caption", ui::TextKey("match_review"), 34, ui::colors::CREAM,
+                                                   TextAnchor::MiddleLeft);
+    Place(RectOf(reviewBar->reviewText), {0, 0.5f}, {0, 0.5f}, {420, 80}, {36, 0});
+    Button* replay = BarButton(rv, "ReplayButton", "icon_replay", {1, 0.5f}, {-200, 0}, 88);
+    Button* next = BarButton(rv, "NextButton", "icon_next", {1, 0.5f}, {-80, 0}, 88);
+    ui::OnClick(replay, [reviewBar] { reviewBar->OnPreviewMatch(); });
+    ui::OnClick(next, [reviewBar] { reviewBar->OnNextMatch(); });
+    auto* appear = reviewRect->AddComponent<platform::AudioSource>();
+    appear->clip = platform::AudioClip::Load(AudioManager::ClipPath(AudioListing::Select));
+    reviewBar->dialogAppear = appear;
+    reviewRect->AddComponent<AudioClient>()->audio = appear;
+    reviewRect->GetGameObject()->SetActive(false);
+    hud.reviewBar = reviewBar;
+    return hud;
+}
+
+}  // namespace game_scene
