@@ -21,6 +21,8 @@ public:
     virtual bool SaveScreenshot(const std::string& pngPath, std::string& error) = 0;
     virtual int ScreenWidth() const = 0;
     virtual int ScreenHeight() const = 0;
+    // False headless: nothing is shown, links are only recorded.
+    virtual bool HasWindow() const { return true; }
     virtual void Close() = 0;
 };
 

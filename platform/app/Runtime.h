@@ -1,8 +1,10 @@
 #pragma once
 // The frame loop. Order within a frame:
-//   posted main-thread work → input → fixed steps due (0.02 s of game time each, FixedUpdate)
+//   clock → posted main-thread work → input (backend events, then the script's line)
+//   → UI event routing → fixed steps due (0.02 s of game time each, FixedUpdate)
 //   → Start for new components → Update → tasks → LateUpdate → pending scene load
 //   → end-of-frame destruction → drawing.
+// A frame longer than MAX_FRAME_SECONDS (a stall, a debugger stop) counts as that long.
 #include <functional>
 #include <memory>
 #include <string>
@@ -12,8 +14,12 @@
 
 namespace platform {
 
+class ScriptDriver;
+
 class Runtime {
 public:
+    static inline constexpr double MAX_FRAME_SECONDS = 1.0 / 3.0;
+
     // Full app: parses the command line, opens the backend, loads options.firstScene (or
     // defaultScene), runs until quit / the frame count / the script ends. Returns the exit
     // status (non-zero after a failed script check).
@@ -29,6 +35,14 @@ public:
     static bool IsRunning();
     static Backend* GetBackend();
     static void SetPaused(bool paused);  // delivers OnApplicationPause to every component
+    static bool IsPaused();
+
+    // Runs the script's lines at the input step of each frame (nullptr detaches it).
+    static void AttachScript(ScriptDriver* script);
+    static bool ScriptFinished();  // the attached script ended, failed or quit
+
+    // Starts the loop on an opened backend (used by Main and InitializeHeadless).
+    static void Start(std::unique_ptr<Backend> backend, const AppOptions& options);
 };
 
 }  // namespace platform

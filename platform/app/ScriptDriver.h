@@ -6,12 +6,23 @@
 //   touch X Y           tap a screen point (pixels, origin lower left)
 //   drag X1 Y1 X2 Y2 [FRAMES]
 //   type TEXT           into the focused input field (rest of the line, UTF-8)
+//   key NAME            enter, backspace, delete, left, right, home, end (focused field), escape
 //   check PATH PROPERTY OP VALUE      OP is == != < > <= >= contains
+//   waitfor PATH PROPERTY OP VALUE    like check, retried each frame for up to 30 s of game time
 //   dump [FILE]         scene tree as JSON (stdout when no file)
 //   screenshot PATH     PNG of the current frame
+//   load SCENE          load a scene (at the end of the frame)
+//   log TEXT            write a line to the debug log
 //   quit [STATUS]
+// Words may be quoted ("Singleton of X"). Numbers compare numerically (to 1e-4), other
+// values as text; VALUE is the rest of the line. Each command that acts (input, press,
+// registered commands) takes one frame; checks take none.
 // A failed check or a bad line stops the run with a message naming the line number, and
-// the app exits non-zero. Subsystems add commands and properties of their own.
+// the app exits non-zero. Subsystems add commands and properties of their own; register
+// them from the .cpp of the class they drive (a static registrar in a file that nothing
+// else references is dropped by the static link).
+// Built-in properties: exists, active, activeSelf, name, path, childCount, position.x,
+// position.y, localPosition.x, localPosition.y, scale.x.
 #include <functional>
 #include <optional>
 #include <string>
@@ -23,8 +34,8 @@ class GameObject;
 
 class ScriptDriver {
 public:
-    // A command gets its arguments (split on blanks; the raw rest of the line is the last
-    // element of rawRest) and returns an empty string on success or an error message.
+    // A command gets its arguments (split on blanks, quotes removed; rest is the raw text
+    // after the command name) and returns an empty string on success or an error message.
     struct Args {
         std::vector<std::string> words;  // words after the command name
         std::string rest;                // everything after the command name, trimmed
@@ -46,12 +57,26 @@ public:
     const std::string& FailureMessage() const { return failure; }
 
 private:
+    enum class Outcome { Next, Yield, Fail };
+    // A touch the driver feeds at the start of a coming frame (taps and drags span frames).
+    struct TouchStep {
+        int phase;  // TouchPhase
+        float x, y;
+    };
+    Outcome Execute(const std::string& line, std::string& error);
+    Outcome Check(const Args& args, bool waiting, std::string& error);
+    Outcome Fail(const std::string& message);
+
     std::vector<std::string> lines;
     size_t next = 0;
     bool failed = false;
     std::string failure;
-    double waitUntilTime = -1;
+    long long waitUntilMicros = -1;
     long long waitUntilFrame = -1;
+    std::vector<TouchStep> touchSteps;  // front first
+    size_t touchStep = 0;
+    std::string waitForLine;          // a `waitfor` being retried each frame
+    long long waitForDeadlineMicros = 0;
 };
 
 }  // namespace platform

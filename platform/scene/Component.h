@@ -76,6 +76,7 @@ private:
     bool awoken = false;
     bool started = false;
     bool enabledCalled = false;  // OnEnable delivered and OnDisable not yet
+    bool awaitingSceneAwake = false;  // added while a scene is built; Awake comes after the build
     std::vector<TaskHandle> tasks;
 };
 

@@ -26,6 +26,7 @@ private:
     friend class GameObject;
     friend class SceneManager;
     friend class Runtime;
+    friend class LifecycleDriver;
     std::string name;
     std::vector<std::unique_ptr<GameObject>> objects;  // every object of the scene, any depth
 };
@@ -54,6 +55,13 @@ public:
 
     // Raised after a load has built the new scene and run its Awake/OnEnable calls.
     static inline Event<LoadedScene&> sceneLoaded;
+
+    // Builds the scene at once (start-up, tests); false when no builder has that name.
+    static bool LoadSceneNow(const std::string& name);
+    // Called by the loop at the end of each frame: performs the loads that are due.
+    static void ProcessPendingLoads();
+    // Destroys every scene, persistent one included, and forgets pending loads (quit).
+    static void UnloadAll();
 };
 
 // Search every loaded scene for the first live component of type T (active objects only

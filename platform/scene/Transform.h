@@ -1,6 +1,7 @@
 #pragma once
 // Position, rotation and scale of a scene object relative to its parent, and the hierarchy.
 // For objects with a RectTransform, localPosition.xy is the anchored position.
+#include <string>
 #include <vector>
 
 #include "platform/core/Math.h"
@@ -42,6 +43,7 @@ public:
 
 private:
     friend class GameObject;
+    friend class LifecycleDriver;
     GameObject* gameObject;
     Transform* parent = nullptr;
     std::vector<Transform*> children;

@@ -9,8 +9,9 @@ enum class RuntimePlatform { LinuxPlayer, WindowsPlayer, OSXPlayer, Android, IPh
 
 class Application {
 public:
-    // The persistent data folder: $GOMOKU_DATA_DIR, or the --data-dir flag, or
-    // $XDG_DATA_HOME/gomoku (default ~/.local/share/gomoku). Created on first use.
+    // The persistent data folder: the --data-dir flag (SetPersistentDataPath), else
+    // $GOMOKU_DATA_DIR, else $XDG_DATA_HOME/gomoku (default ~/.local/share/gomoku).
+    // Created on first use. The debug log, the settings and the device id live here.
     static std::string PersistentDataPath();
     static void SetPersistentDataPath(const std::string& path);
 
@@ -23,8 +24,11 @@ public:
     // Ends the frame loop after the current frame; OnApplicationQuit-style cleanup follows.
     static void Quit(int exitCode = 0);
     static bool IsQuitting();
+    static int ExitCode();  // the status given to Quit
 
-    // Hands the address to the system (xdg-open on desktop; recorded only, headless).
+    // Hands the address to the system (xdg-open in a window session; only recorded and
+    // logged headless or when $GOMOKU_NO_OPEN_URL is set). Only http, https and mailto
+    // addresses are opened.
     static void OpenURL(const std::string& url);
     static const std::string& LastOpenedURL();
 
@@ -47,7 +51,8 @@ public:
     static int Width();   // pixels
     static int Height();  // pixels
     static inline constexpr int NEVER_SLEEP = -1;
-    static inline int sleepTimeout = 0;  // NEVER_SLEEP keeps the display awake
+    // NEVER_SLEEP keeps the display awake; the window backend reads it every frame.
+    static inline int sleepTimeout = 0;
 };
 
 class SystemInfo {

@@ -11,6 +11,10 @@ public:
     static bool IsMainThread();
     // Runs everything posted so far (called by the frame loop).
     static void RunPending();
+    // Runtime start-up and tests: the calling thread becomes the main thread; Clear drops
+    // work that was posted but not run.
+    static void MarkCurrentAsMain();
+    static void Clear();
 };
 
 }  // namespace platform

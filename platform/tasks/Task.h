@@ -46,6 +46,8 @@ struct WakeCondition {
     enum class Kind { Now, GameTime, RealTime, Frame, Until, ChildTask } kind = Kind::Now;
     double dueTime = 0;          // GameTime / RealTime: absolute seconds when due
     std::int64_t dueFrame = 0;   // Frame: frame number from which it may resume
+    std::int64_t dueMicros = 0;  // GameTime / RealTime: dueTime on the microsecond clock
+    std::int64_t issuedFrame = 0;  // a timed wait never ends in the frame it began
     std::function<bool()> condition;  // Until: resume when true
 };
 

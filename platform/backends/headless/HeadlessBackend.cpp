@@ -1,0 +1,95 @@
+// The headless backend: no window, no sound device, a fixed frame time, and a software
+// renderer that draws only when a screenshot is asked for.
+#include <SDL.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "platform/app/Backend.h"
+#include "platform/image/ImageCodec.h"
+#include "platform/render/RenderSystem.h"
+#include "platform/render/Texture.h"
+#include "platform/services/AtomicFile.h"
+
+namespace platform {
+namespace {
+
+class HeadlessBackend : public Backend {
+public:
+    bool Open(const AppOptions& options, std::string& error) override {
+        // Nothing may open a real device: sound plays into the dummy driver (a test may ask
+        // for another, such as "disk"), and video, should anything start it, into nothing.
+        setenv("SDL_AUDIODRIVER", "dummy", 0);
+        setenv("SDL_VIDEODRIVER", "dummy", 1);
+        width = options.width;
+        height = options.height;
+        frameSeconds = options.frameTime;
+        return true;
+    }
+
+    bool PumpEvents() override { return true; }
+    double FrameSeconds() override { return frameSeconds; }
+    void Render() override {}
+
+    bool SaveScreenshot(const std::string& pngPath, std::string& error) override {
+        if (!EnsureRenderer(error)) return false;
+        SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
+        SDL_RenderClear(renderer);
+        RenderSystem::DrawFrame(renderer, width, height);
+        SDL_RenderFlush(renderer);
+        std::vector<std::uint8_t> rgba(static_cast<size_t>(width) * height * 4);
+        if (SDL_RenderReadPixels(renderer, nullptr, SDL_PIXELFORMAT_ABGR8888, rgba.data(), width * 4) != 0) {
+            error = std::string("reading the frame failed: ") + SDL_GetError();
+            return false;
+        }
+        for (size_t i = 3; i < rgba.size(); i += 4) rgba[i] = 255;  // the frame is opaque
+        std::vector<std::uint8_t> png = ImageCodec::EncodeToPNG(Texture2D(width, height, std::move(rgba)));
+        if (png.empty()) {
+            error = "PNG encoding failed";
+            return false;
+        }
+        error = WriteFileAtomically(pngPath, std::string_view(reinterpret_cast<const char*>(png.data()), png.size()));
+        return error.empty();
+    }
+
+    int ScreenWidth() const override { return width; }
+    int ScreenHeight() const override { return height; }
+    bool HasWindow() const override { return false; }
+
+    void Close() override {
+        if (renderer) {
+            RenderSystem::ReleaseRendererResources();
+            SDL_DestroyRenderer(renderer);
+        }
+        if (surface) SDL_FreeSurface(surface);
+        renderer = nullptr;
+        surface = nullptr;
+    }
+
+    ~HeadlessBackend() override { Close(); }
+
+private:
+    // RGB888, not ARGB: the software renderer leaves stray alpha in an ARGB surface.
+    bool EnsureRenderer(std::string& error) {
+        if (renderer) return true;
+        surface = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_RGB888);
+        if (surface) renderer = SDL_CreateSoftwareRenderer(surface);
+        if (!renderer) {
+            error = std::string("software renderer unavailable: ") + SDL_GetError();
+            Close();
+            return false;
+        }
+        return true;
+    }
+
+    int width = 750, height = 1334;
+    double frameSeconds = 1.0 / 60.0;
+    SDL_Surface* surface = nullptr;
+    SDL_Renderer* renderer = nullptr;
+};
+
+}  // namespace
+
+std::unique_ptr<Backend> CreateHeadlessBackend() { return std::make_unique<HeadlessBackend>(); }
+
+}  // namespace platform
