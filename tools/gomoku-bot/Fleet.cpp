@@ -1,0 +1,486 @@
+// The fleet: many protocol clients on a few threads, one io_context each.
+// The only Beast translation unit of the bot.
+#include <utility>
+#include <boost/asio.hpp>
+#include <boost/beast/core.hpp>
+#include <boost/beast/websocket.hpp>
+
+#include "tools/gomoku-bot/Fleet.h"
+
+#include "net/FrameCodec.h"
+#include "online/messages/Catalogue.h"
+#include "online/messages/Messages.h"
+#include "tools/gomoku-bot/MovePicker.h"
+#include "tools/gomoku-bot/Stats.h"
+
+#include <netinet/in.h>
+#include <sys/resource.h>
+
+#include <atomic>
+#include <cstdio>
+#include <deque>
+#include <thread>
+
+namespace GomokuBot {
+namespace {
+
+namespace asio = boost::asio;
+namespace beast = boost::beast;
+namespace websocket = beast::websocket;
+using tcp = asio::ip::tcp;
+using Clock = std::chrono::steady_clock;
+
+enum class Role { Player, Holder, Ranker, Flooder, SlowReader };
+
+struct Counters {
+    int64_t connected = 0, signedIn = 0, closed = 0, failed = 0;
+    int64_t gamesEnded = 0, wins = 0, draws = 0, timeouts = 0, blockedGames = 0;
+    int64_t ownMovesEchoed = 0, movesSeen = 0, repliesReceived = 0, framesFlooded = 0, finishedPlayers = 0;
+    LatencySamples moveLatency, replyLatency;
+};
+
+struct Shared {
+    const BotOptions& options;
+    Clock::time_point start, measureFrom, measureUntil;
+    std::atomic<bool> stopping{false};
+};
+
+class Bot;
+
+struct Worker {
+    asio::io_context io;
+    Counters counters;
+    std::vector<std::shared_ptr<Bot>> bots;
+};
+
+class Bot : public std::enable_shared_from_this<Bot> {
+public:
+    Bot(Worker& worker, Shared& shared, int index, Role role)
+        : worker(worker), shared(shared), o(shared.options), index(index), role(role), ws(worker.io), timer(worker.io),
+          picker(o.level, uint32_t(o.seed * 7919 + index)) {}
+
+    void Start() {
+        auto& socket = beast::get_lowest_layer(ws).socket();
+        boost::system::error_code ec;
+        socket.open(tcp::v4(), ec);
+        if (ec) return Failed("open", ec);
+        // Many client connections: pick the port at connect time, from several
+        // loopback source addresses, or connecting slows to a crawl.
+        int one = 1;
+        setsockopt(socket.native_handle(), IPPROTO_IP, IP_BIND_ADDRESS_NO_PORT, &one, sizeof one);
+        if (role == Role::SlowReader) socket.set_option(asio::socket_base::receive_buffer_size(2048), ec);
+        socket.set_option(tcp::no_delay(true), ec);
+        const std::string source = "127.0.0." + std::to_string(2 + index % o.sourceAddresses);
+        socket.bind(tcp::endpoint(asio::ip::make_address(source), 0), ec);
+        if (ec) return Failed("bind", ec);
+        tcp::endpoint server(asio::ip::make_address(o.host), uint16_t(o.port));
+        socket.async_connect(server, [self = shared_from_this()](boost::system::error_code e) { self->OnConnect(e); });
+    }
+
+    void Stop() {
+        boost::system::error_code ec;
+        timer.cancel();
+        beast::get_lowest_layer(ws).socket().close(ec);
+    }
+
+private:
+    void Failed(const char* where, const boost::system::error_code& ec) {
+        ++worker.counters.failed;
+        if (worker.counters.failed <= 5) std::fprintf(stderr, "bot %d: %s: %s\n", index, where, ec.message().c_str());
+    }
+
+    void OnConnect(boost::system::error_code ec) {
+        if (ec) return Failed("connect", ec);
+        websocket::stream_base::timeout t = websocket::stream_base::timeout::suggested(beast::role_type::client);
+        t.idle_timeout = websocket::stream_base::none();
+        ws.set_option(t);
+        ws.async_handshake(o.host + ":" + std::to_string(o.port), o.path,
+                           [self = shared_from_this()](beast::error_code e) { self->OnHandshake(e); });
+    }
+
+    void OnHandshake(beast::error_code ec) {
+        if (ec) return Failed("handshake", ec);
+        ++worker.counters.connected;
+        if (role == Role::Flooder) return Flood();
+        if (role == Role::SlowReader) {
+            // Asks and asks and never reads: the server must cut it off.
+            for (int i = 0; i < 4000; ++i) SendText("leaderboard?type=7");
+            return;
+        }
+        if (role == Role::Ranker) {
+            StartRead();
+            return ScheduleRanking();
+        }
+        Pexa::SignInRequest r;
+        r.RequestCode = Pexa::SignInRequest::SIGN_TYPE_GUEST;
+        r.Version = 16777217;
+        r.OS = 5;
+        r.DeviceId = o.deviceTag + "-" + std::to_string(o.seed) + "-" + std::to_string(index);
+        r.DeviceName = "gomoku-bot";
+        r.Name = "Bot" + std::to_string(index);
+        r.CountryCode = "VN";
+        Send(r);
+        StartRead();
+    }
+
+    // ---- sending: one write in flight ----
+    void Send(const Pexa::BaseMessage& m) {
+        auto bytes = Pexa::EncodeFrame(m, o.key);
+        Queue(std::make_shared<std::string>(bytes.begin(), bytes.end()), false);
+    }
+    void SendText(const std::string& text) { Queue(std::make_shared<std::string>(text), true); }
+    void Queue(std::shared_ptr<std::string> data, bool text) {
+        out.push_back({std::move(data), text});
+        if (!writing) DoWrite();
+    }
+    void DoWrite() {
+        writing = true;
+        ws.text(out.front().second);
+        ws.async_write(asio::buffer(*out.front().first), [self = shared_from_this()](beast::error_code ec, size_t) {
+            self->writing = false;
+            if (ec) {
+                self->out.clear();
+                return;
+            }
+            self->out.pop_front();
+            if (!self->out.empty()) self->DoWrite();
+        });
+    }
+
+    void Flood() {
+        static const std::string frame = [] {
+            std::string f = {3, 2, 0, 0, 7, 7};
+            return f;
+        }();
+        ws.binary(true);
+        ws.async_write(asio::buffer(frame), [self = shared_from_this()](beast::error_code ec, size_t) {
+            if (ec) {
+                ++self->worker.counters.closed;
+                return;
+            }
+            ++self->worker.counters.framesFlooded;
+            if (!self->shared.stopping) self->Flood();
+        });
+    }
+
+    // ---- reading ----
+    void StartRead() {
+        ws.async_read(buffer, [self = shared_from_this()](beast::error_code ec, size_t) { self->OnRead(ec); });
+    }
+
+    void OnRead(beast::error_code ec) {
+        if (ec) {
+            if (!shared.stopping) ++worker.counters.closed;
+            timer.cancel();
+            return;
+        }
+        const auto now = Clock::now();
+        if (ws.got_text()) {
+            buffer.consume(buffer.size());
+            OnText(now);
+        } else {
+            auto data = static_cast<const uint8_t*>(buffer.data().data());
+            auto decoded = Pexa::DecodeFrame(std::span<const uint8_t>(data, buffer.size()), Pexa::ClientRegistry(), o.key);
+            buffer.consume(buffer.size());
+            if (decoded.message) OnMessage(*decoded.message, now);
+        }
+        if (!done) StartRead();
+    }
+
+    template <class T>
+    static const T* As(const Pexa::BaseMessage& m) {
+        return &m.Descriptor() == &T::DESCRIPTOR ? static_cast<const T*>(&m) : nullptr;
+    }
+
+    bool Measuring(Clock::time_point t) const { return t >= shared.measureFrom && t < shared.measureUntil; }
+
+    void OnMessage(const Pexa::BaseMessage& m, Clock::time_point now) {
+        if (auto* s = As<Pexa::SignInResponse>(m)) {
+            if (s->ResponseCode != Pexa::SignInResponse::SUCCESS) return Failed("sign-in", {});
+            userId = s->UserId;
+            ++worker.counters.signedIn;
+            if (role == Role::Holder) return SchedulePing(true);
+            Pexa::MatchRoomRequest match;
+            match.RequestCode = 1991;
+            return Send(match);
+        }
+        if (auto* r = As<Pexa::MatchRoomResponse>(m)) {
+            if (r->ResponseCode != Pexa::MatchRoomResponse::WAIT_TO_MATCH) SendReady();
+            return;
+        }
+        if (auto* r = As<Pexa::ReadyResponse>(m)) {
+            if (r->IsReadyToPlay != 1) return;
+            picker.NewGame();
+            inGame = true;
+            moveIndex = 0;
+            gameStart = now;
+            if (r->BlockedRule) ++blockedGamesSeen;
+            if (r->UserIdTurnFirst == userId) ScheduleMove();
+            return;
+        }
+        if (auto* t = As<Pexa::TurnResponse>(m)) {
+            const bool mine = t->UserId == userId;
+            picker.Placed(t->TurnX, t->TurnY, mine);
+            ++moveIndex;
+            ++worker.counters.movesSeen;
+            if (mine) {
+                ++worker.counters.ownMovesEchoed;
+                if (Measuring(intended)) worker.counters.moveLatency.Add(std::chrono::duration_cast<std::chrono::microseconds>(now - intended).count());
+            }
+            if (t->ResponseCode == Pexa::TurnResponse::WIN) ++worker.counters.wins;
+            if (t->ResponseCode != Pexa::TurnResponse::TURN_NORMAL) return GameOver();
+            if (!mine) ScheduleMove();
+            return;
+        }
+        if (auto* d = As<Pexa::DrawConfirmResponse>(m)) {
+            if (d->ResponseCode == Pexa::DrawConfirmResponse::DRAW_AGREE && inGame) {
+                ++worker.counters.draws;
+                GameOver();
+            }
+            return;
+        }
+        if (As<Pexa::LoseResponse>(m)) {
+            if (inGame) {
+                ++worker.counters.timeouts;
+                GameOver();
+            }
+            return;
+        }
+        if (As<Pexa::LeaveRoomResponse>(m) || As<Pexa::DisconnectMessage>(m)) {
+            inGame = false; // the server finds the next opponent
+            timer.cancel();
+        }
+    }
+
+    void SendReady() {
+        Pexa::ReadyRequest ready;
+        ready.RequestCode = 1;
+        ready.BlockedRule = o.blockedRule ? 1 : 0;
+        Send(ready);
+    }
+
+    void GameOver() {
+        inGame = false;
+        timer.cancel();
+        ++gamesPlayed;
+        ++worker.counters.gamesEnded;
+        if (o.mode == Mode::Play && gamesPlayed >= o.games) {
+            done = true;
+            ++worker.counters.finishedPlayers;
+            worker.counters.blockedGames += blockedGamesSeen;
+            return;
+        }
+        if (!shared.stopping) SendReady();
+    }
+
+    void ScheduleMove() {
+        if (!inGame || shared.stopping) return;
+        const auto now = Clock::now();
+        if (o.mode == Mode::Relay) {
+            // Open loop: move k of this game is due at a fixed time; a late turn
+            // still counts its latency from then, so queueing shows.
+            const double pairs = o.connections / 2.0;
+            const auto interval = std::chrono::duration<double>(pairs / o.rate);
+            intended = gameStart + std::chrono::duration_cast<Clock::duration>(interval * double(moveIndex + 1));
+            if (intended > now) {
+                timer.expires_at(intended);
+                timer.async_wait([self = shared_from_this()](boost::system::error_code ec) { if (!ec) self->SendMove(); });
+                return;
+            }
+        } else if (o.mode == Mode::Play && o.thinkMs > 0) {
+            intended = now + std::chrono::milliseconds(o.thinkMs);
+            timer.expires_at(intended);
+            timer.async_wait([self = shared_from_this()](boost::system::error_code ec) { if (!ec) self->SendMove(); });
+            return;
+        } else {
+            intended = now;
+        }
+        SendMove();
+    }
+
+    void SendMove() {
+        if (!inGame) return;
+        auto [x, y] = picker.Choose();
+        if (x < 0) return;
+        Pexa::TurnRequest t;
+        t.TurnX = uint8_t(x);
+        t.TurnY = uint8_t(y);
+        Send(t);
+    }
+
+    void SchedulePing(bool first) {
+        // Like the client: "ping" every 30 s; spread the first ones out.
+        auto wait = first ? std::chrono::milliseconds(index * 7919 % 30000) : std::chrono::milliseconds(30000);
+        timer.expires_after(wait);
+        timer.async_wait([self = shared_from_this()](boost::system::error_code ec) {
+            if (ec || self->shared.stopping) return;
+            self->SendText("ping");
+            self->SchedulePing(false);
+        });
+    }
+
+    void ScheduleRanking() {
+        if (shared.stopping) return;
+        const auto interval = std::chrono::duration<double>(double(o.connections) / o.rate);
+        if (requests == 0) nextRequest = Clock::now() + std::chrono::duration_cast<Clock::duration>(interval * ((index % 97) / 97.0));
+        else nextRequest += std::chrono::duration_cast<Clock::duration>(interval);
+        timer.expires_at(nextRequest);
+        timer.async_wait([self = shared_from_this()](boost::system::error_code ec) {
+            if (ec || self->shared.stopping) return;
+            if (self->awaitingReply) { self->lateRequest = true; return; } // sent when the reply comes
+            self->SendRanking();
+        });
+    }
+
+    void SendRanking() {
+        static const char* PERIODS[] = {"leaderboard?type=7", "leaderboard?type=30", "leaderboard?type=365"};
+        awaitingReply = true;
+        requestIntended = nextRequest;
+        SendText(PERIODS[requests++ % 3]);
+        ScheduleRanking();
+    }
+
+    void OnText(Clock::time_point now) {
+        if (role != Role::Ranker || !awaitingReply) return;
+        awaitingReply = false;
+        ++worker.counters.repliesReceived;
+        if (Measuring(requestIntended))
+            worker.counters.replyLatency.Add(std::chrono::duration_cast<std::chrono::microseconds>(now - requestIntended).count());
+        if (lateRequest) {
+            lateRequest = false;
+            SendRanking();
+        }
+    }
+
+    Worker& worker;
+    Shared& shared;
+    const BotOptions& o;
+    const int index;
+    const Role role;
+    websocket::stream<beast::tcp_stream> ws;
+    beast::flat_buffer buffer;
+    asio::steady_timer timer;
+    std::deque<std::pair<std::shared_ptr<std::string>, bool>> out;
+    bool writing = false, inGame = false, done = false, awaitingReply = false, lateRequest = false;
+    std::string userId;
+    MovePicker picker;
+    int moveIndex = 0, gamesPlayed = 0;
+    int64_t blockedGamesSeen = 0, requests = 0;
+    Clock::time_point gameStart{}, intended{}, nextRequest{}, requestIntended{};
+};
+
+void RaiseFileLimit() {
+    rlimit lim{};
+    if (getrlimit(RLIMIT_NOFILE, &lim) == 0 && lim.rlim_cur < lim.rlim_max) {
+        lim.rlim_cur = lim.rlim_max;
+        setrlimit(RLIMIT_NOFILE, &lim);
+    }
+}
+
+} // namespace
+
+int RunFleet(const BotOptions& o) {
+    RaiseFileLimit();
+    Shared shared{o, Clock::now(), {}, {}};
+    std::vector<std::unique_ptr<Worker>> workers;
+    for (int i = 0; i < o.threads; ++i) workers.push_back(std::make_unique<Worker>());
+
+    const Role main = o.mode == Mode::Hold ? Role::Holder : o.mode == Mode::Rank ? Role::Ranker : Role::Player;
+    const int total = o.connections + o.flooders + o.slowReaders;
+    for (int i = 0; i < total; ++i) {
+        Role role = i < o.connections ? main : i < o.connections + o.flooders ? Role::Flooder : Role::SlowReader;
+        auto& w = *workers[size_t(i % o.threads)];
+        w.bots.push_back(std::make_shared<Bot>(w, shared, i, role));
+    }
+    // Start at the connect rate; the misbehaving clients join once the others run.
+    std::vector<std::thread> threads;
+    for (auto& w : workers) {
+        threads.emplace_back([&w, &o] {
+            auto guard = asio::make_work_guard(w->io);
+            asio::steady_timer pace(w->io);
+            const auto step = std::chrono::duration<double>(double(o.threads) / std::max(1, o.connectRate));
+            auto next = Clock::now();
+            for (auto& bot : w->bots) {
+                next += std::chrono::duration_cast<Clock::duration>(step);
+                asio::post(w->io, [bot] { bot->Start(); });
+                while (Clock::now() < next) w->io.run_one_until(next);
+            }
+            w->io.run();
+        });
+    }
+    const double connectSeconds = double(total) / std::max(1, o.connectRate);
+    shared.start = Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(connectSeconds));
+    shared.measureFrom = shared.start + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(o.warmupSeconds));
+    shared.measureUntil = shared.start + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(o.seconds));
+
+    // Play mode ends when every player finished its games (or at the time cap).
+    for (;;) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        if (Clock::now() >= shared.measureUntil) break;
+        if (o.mode == Mode::Play) {
+            int64_t finished = 0;
+            for (auto& w : workers) finished += w->counters.finishedPlayers; // read racily; only a stop test
+            if (finished >= o.connections) break;
+        }
+    }
+    const auto ended = Clock::now();
+    shared.stopping = true;
+    Counters sum;
+    for (auto& w : workers) {
+        asio::post(w->io, [&w] {
+            for (auto& bot : w->bots) bot->Stop();
+            w->io.stop();
+        });
+    }
+    for (auto& t : threads) t.join();
+    for (auto& w : workers) {
+        auto& c = w->counters;
+        sum.connected += c.connected;
+        sum.signedIn += c.signedIn;
+        sum.closed += c.closed;
+        sum.failed += c.failed;
+        sum.gamesEnded += c.gamesEnded;
+        sum.wins += c.wins;
+        sum.draws += c.draws;
+        sum.timeouts += c.timeouts;
+        sum.blockedGames += c.blockedGames;
+        sum.ownMovesEchoed += c.ownMovesEchoed;
+        sum.movesSeen += c.movesSeen;
+        sum.repliesReceived += c.repliesReceived;
+        sum.framesFlooded += c.framesFlooded;
+        sum.finishedPlayers += c.finishedPlayers;
+        sum.moveLatency.Merge(c.moveLatency);
+        sum.replyLatency.Merge(c.replyLatency);
+    }
+    const double runSeconds = std::chrono::duration<double>(ended - shared.start).count();
+    const double measured = std::chrono::duration<double>(std::min(ended, shared.measureUntil) - shared.measureFrom).count();
+    std::printf("connections=%d connected=%lld signed_in=%lld closed_by_server=%lld failed=%lld run_seconds=%.1f\n",
+                o.connections, (long long)sum.connected, (long long)sum.signedIn, (long long)sum.closed, (long long)sum.failed, runSeconds);
+    switch (o.mode) {
+    case Mode::Play:
+        std::printf("games_finished=%lld (wins=%lld draws=%lld lost_on_time_or_resign=%lld) blocked_rule=%s players_done=%lld/%d engine=%s\n",
+                    (long long)sum.gamesEnded / 2, (long long)sum.wins, (long long)sum.draws / 2, (long long)sum.timeouts / 2,
+                    o.blockedRule ? "on" : "off", (long long)sum.finishedPlayers, o.connections,
+                    o.level > 0 ? (MovePicker::EngineAvailable() ? "on" : "not built in") : "off");
+        return sum.finishedPlayers >= o.connections ? 0 : 1;
+    case Mode::Hold:
+        std::printf("held_at_end=%lld\n", (long long)(sum.signedIn - sum.closed));
+        return 0;
+    case Mode::Relay:
+    case Mode::Max: {
+        const int64_t n = int64_t(sum.moveLatency.micros.size());
+        std::printf("moves_relayed=%lld measured_seconds=%.1f relayed_moves_per_second=%.0f target=%.0f games_finished=%lld\n",
+                    (long long)sum.ownMovesEchoed, measured, measured > 0 ? double(n) / measured : 0.0,
+                    o.mode == Mode::Relay ? o.rate : 0.0, (long long)sum.gamesEnded / 2);
+        std::printf("latency_from_intended_send %s\n", sum.moveLatency.Summary().c_str());
+        if (o.flooders) std::printf("flooders=%d flood_frames_sent=%lld flooders_cut_off=%lld\n", o.flooders, (long long)sum.framesFlooded, (long long)sum.closed);
+        return 0;
+    }
+    case Mode::Rank:
+        std::printf("ranking_replies=%lld reply_latency %s\n", (long long)sum.repliesReceived, sum.replyLatency.Summary().c_str());
+        return 0;
+    }
+    return 0;
+}
+
+} // namespace GomokuBot
