@@ -8,7 +8,12 @@
 
 namespace platform {
 
+void RegisterUiScriptProperties();
+
 namespace {
+// Registered from here because every program that shows UI links this file.
+const bool uiPropertiesRegistered = (RegisterUiScriptProperties(), true);
+
 std::string& DefaultLanguageCode() {
     static std::string code = "en";
     return code;

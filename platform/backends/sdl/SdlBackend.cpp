@@ -1,0 +1,296 @@
+// The window backend: an SDL2 window with a hardware renderer (software when there is none),
+// mouse and finger input, text input for the focused field, and the frame clock.
+#include <SDL.h>
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+
+#include "platform/app/Backend.h"
+#include "platform/app/Runtime.h"
+#include "platform/core/Log.h"
+#include "platform/input/Input.h"
+#include "platform/input/PinchEmulator.h"
+#include "platform/render/RenderSystem.h"
+#include "platform/render/Screenshot.h"
+#include "platform/services/Application.h"
+#include "platform/ui/InputField.h"
+
+namespace platform {
+
+namespace {
+
+// Share of the desktop's usable height the first window may take.
+constexpr float DESKTOP_SHARE = 0.9f;
+// Longest frame the clock reports (after a stall, a drag of the window, a debugger stop).
+constexpr double MAX_FRAME_SECONDS = 0.25;
+
+class SdlBackend : public Backend {
+public:
+    bool Open(const AppOptions& options, std::string& error) override {
+        // Mouse and fingers are read separately; neither may be synthesised from the other,
+        // or one tap arrives twice.
+        SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+        SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
+        SDL_SetHint(SDL_HINT_IME_SHOW_UI, "1");
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+            error = std::string("SDL video: ") + SDL_GetError();
+            return false;
+        }
+        int w = options.width, h = options.height;
+        SDL_Rect usable;
+        if (SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.h > 0) {
+            float fit = std::min({1.0f, DESKTOP_SHARE * usable.h / h, DESKTOP_SHARE * usable.w / w});
+            w = std::max(1, static_cast<int>(w * fit));
+            h = std::max(1, static_cast<int>(h * fit));
+        }
+        window = SDL_CreateWindow("Gomoku", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
+                                  SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+        if (!window) {
+            error = std::string("SDL window: ") + SDL_GetError();
+            return false;
+        }
+        renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+        if (!renderer) {
+            Debug::LogWarning(std::string("no hardware renderer, drawing in software: ") + SDL_GetError());
+            renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+        }
+        if (!renderer) {
+            error = std::string("SDL renderer: ") + SDL_GetError();
+            return false;
+        }
+        SDL_RendererInfo info{};
+        SDL_GetRendererInfo(renderer, &info);
+        vsync = (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
+        Debug::Log(std::string("renderer: ") + info.name + (vsync ? " (vsync)" : ""));
+        SDL_StopTextInput();  // on only while a field is focused
+        UpdateGameArea();
+        lastCounter = SDL_GetPerformanceCounter();
+        return true;
+    }
+
+    // The loop has called Input::BeginFrame already.
+    bool PumpEvents() override {
+        pinch.Step();
+        bool open = true;
+        SDL_Event e;
+        while (SDL_PollEvent(&e)) {
+            switch (e.type) {
+                case SDL_QUIT: open = false; break;
+                case SDL_WINDOWEVENT: OnWindowEvent(e.window); break;
+                case SDL_MOUSEMOTION:
+                    if (e.motion.which != SDL_TOUCH_MOUSEID) Input::FeedMouse(FromWindow(e.motion.x, e.motion.y), mouseDown);
+                    break;
+                case SDL_MOUSEBUTTONDOWN:
+                case SDL_MOUSEBUTTONUP:
+                    if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT) {
+                        mouseDown = e.type == SDL_MOUSEBUTTONDOWN;
+                        Input::FeedMouse(FromWindow(e.button.x, e.button.y), mouseDown);
+                    }
+                    break;
+                case SDL_MOUSEWHEEL: OnWheel(e.wheel); break;
+                case SDL_FINGERDOWN:
+                case SDL_FINGERMOTION:
+                case SDL_FINGERUP: OnFinger(e.tfinger, e.type); break;
+                case SDL_KEYDOWN: OnKey(e.key); break;
+                case SDL_TEXTINPUT:
+                    if (InputField* f = InputField::Focused()) f->InsertText(e.text.text);
+                    break;
+                case SDL_TEXTEDITING:
+                    if (InputField* f = InputField::Focused()) f->SetComposition(e.edit.text);
+                    break;
+                default: break;
+            }
+        }
+        SyncTextInput();
+        SyncScreenSaver();
+        return open;
+    }
+
+    double FrameSeconds() override {
+        // Without vsync the loop would spin: hold each frame to the target rate.
+        int rate = Application::targetFrameRate > 0 ? Application::targetFrameRate : 60;
+        double frequency = static_cast<double>(SDL_GetPerformanceFrequency());
+        if (!vsync) {
+            double elapsed = (SDL_GetPerformanceCounter() - lastCounter) / frequency;
+            double wait = 1.0 / rate - elapsed;
+            if (wait > 0.001) SDL_Delay(static_cast<Uint32>(wait * 1000));
+        }
+        Uint64 now = SDL_GetPerformanceCounter();
+        double seconds = (now - lastCounter) / frequency;
+        lastCounter = now;
+        return std::min(seconds, MAX_FRAME_SECONDS);
+    }
+
+    void Render() override {
+        SDL_RenderSetViewport(renderer, nullptr);
+        SDL_SetRenderDrawColor(renderer, 20, 16, 14, 255);
+        SDL_RenderClear(renderer);
+        SDL_RenderSetViewport(renderer, &area);
+        RenderSystem::DrawFrame(renderer, area.w, area.h);
+        SDL_RenderPresent(renderer);
+    }
+
+    bool SaveScreenshot(const std::string& pngPath, std::string& error) override {
+        SDL_RenderSetViewport(renderer, &area);
+        RenderSystem::DrawFrame(renderer, area.w, area.h);
+        return Screenshot::SavePng(renderer, area.w, area.h, pngPath, error);
+    }
+
+    int ScreenWidth() const override { return area.w; }
+    int ScreenHeight() const override { return area.h; }
+
+    void Close() override {
+        if (textInputOn) SDL_StopTextInput();
+        RenderSystem::ReleaseRendererResources();
+        if (renderer) SDL_DestroyRenderer(renderer);
+        if (window) SDL_DestroyWindow(window);
+        renderer = nullptr;
+        window = nullptr;
+        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+    }
+
+    ~SdlBackend() override {
+        if (window) Close();
+    }
+
+private:
+    // The drawable area in pixels (high-DPI aware). The game sees all of it: the scenes lay
+    // themselves out for portrait or landscape from the screen's shape.
+    void UpdateGameArea() {
+        int ow = 0, oh = 0, ww = 0, wh = 0;
+        SDL_GetRendererOutputSize(renderer, &ow, &oh);
+        SDL_GetWindowSize(window, &ww, &wh);
+        pixelsPerPoint = ww > 0 ? static_cast<float>(ow) / ww : 1.0f;
+        area = {0, 0, std::max(ow, 1), std::max(oh, 1)};
+    }
+
+    // Window points (y down) to game pixels (origin at the game area's lower left).
+    Vector2 FromWindow(float x, float y) const {
+        float px = x * pixelsPerPoint - area.x, py = y * pixelsPerPoint - area.y;
+        return {px, area.h - py};
+    }
+
+    void OnWindowEvent(const SDL_WindowEvent& w) {
+        switch (w.event) {
+            case SDL_WINDOWEVENT_SIZE_CHANGED: UpdateGameArea(); break;
+            case SDL_WINDOWEVENT_MINIMIZED:
+                if (!paused) Runtime::SetPaused(paused = true);
+                break;
+            case SDL_WINDOWEVENT_RESTORED:
+            case SDL_WINDOWEVENT_SHOWN:
+                if (paused) Runtime::SetPaused(paused = false);
+                break;
+            default: break;
+        }
+    }
+
+    void OnWheel(const SDL_MouseWheelEvent& w) {
+        if (w.which == SDL_TOUCH_MOUSEID) return;
+        float dy = w.preciseY * (w.direction == SDL_MOUSEWHEEL_FLIPPED ? -1 : 1);
+        float dx = w.preciseX * (w.direction == SDL_MOUSEWHEEL_FLIPPED ? -1 : 1);
+        if (SDL_GetModState() & KMOD_CTRL)
+            pinch.OnWheel(Input::MousePosition(), dy);
+        else
+            Input::FeedWheel({dx, dy});
+    }
+
+    void OnFinger(const SDL_TouchFingerEvent& f, Uint32 type) {
+        if (f.touchId == SDL_MOUSE_TOUCHID) return;  // a mouse seen as a finger: already handled
+        int ow = 0, oh = 0;
+        SDL_GetRendererOutputSize(renderer, &ow, &oh);
+        Vector2 p{f.x * ow - area.x, area.h - (f.y * oh - area.y)};
+        if (type == SDL_FINGERDOWN) {
+            // Fingers get the lowest free id; 0 too while the mouse is not pressing.
+            int id = 0;
+            auto used = [&](int candidate) {
+                if (candidate == 0 && mouseDown) return true;
+                if (candidate >= PinchEmulator::FIRST_FINGER && candidate <= PinchEmulator::FIRST_FINGER + 1 && pinch.Active())
+                    return true;
+                for (auto& [sdlId, mine] : fingers)
+                    if (mine == candidate) return true;
+                return false;
+            };
+            while (used(id)) ++id;
+            fingers[f.fingerId] = id;
+            Input::FeedTouch(id, TouchPhase::Began, p);
+            return;
+        }
+        auto it = fingers.find(f.fingerId);
+        if (it == fingers.end()) return;
+        Input::FeedTouch(it->second, type == SDL_FINGERUP ? TouchPhase::Ended : TouchPhase::Moved, p);
+        if (type == SDL_FINGERUP) fingers.erase(it);
+    }
+
+    void OnKey(const SDL_KeyboardEvent& k) {
+        SDL_Keycode key = k.keysym.sym == SDLK_AC_BACK ? SDLK_ESCAPE : k.keysym.sym;  // Android back = Escape
+        Input::FeedKeyDown(key);
+        InputField* f = InputField::Focused();
+        if (!f) return;
+        switch (key) {
+            case SDLK_BACKSPACE: f->KeyBackspace(); break;
+            case SDLK_DELETE: f->KeyDelete(); break;
+            case SDLK_LEFT: f->KeyLeft(); break;
+            case SDLK_RIGHT: f->KeyRight(); break;
+            case SDLK_HOME: f->KeyHome(); break;
+            case SDLK_END: f->KeyEnd(); break;
+            case SDLK_RETURN:
+            case SDLK_KP_ENTER: f->KeyEnter(); break;
+            case SDLK_v:
+                if (k.keysym.mod & KMOD_CTRL)
+                    if (char* clip = SDL_GetClipboardText()) {
+                        f->InsertText(clip);
+                        SDL_free(clip);
+                    }
+                break;
+            default: break;
+        }
+    }
+
+    // Text input (and the IME) runs only while a field has the focus; the IME's candidate
+    // window opens under the field.
+    void SyncTextInput() {
+        InputField* f = InputField::Focused();
+        if (f && !textInputOn) {
+            SDL_StartTextInput();
+            textInputOn = true;
+        } else if (!f && textInputOn) {
+            SDL_StopTextInput();
+            textInputOn = false;
+        }
+        if (f)
+            if (auto* rt = f->GetComponent<RectTransform>()) {
+                Rect r = rt->ScreenRect();
+                SDL_Rect box{static_cast<int>((r.x + area.x) / pixelsPerPoint),
+                             static_cast<int>((area.h - (r.y + r.height) + area.y) / pixelsPerPoint),
+                             static_cast<int>(r.width / pixelsPerPoint), static_cast<int>(r.height / pixelsPerPoint)};
+                SDL_SetTextInputRect(&box);
+            }
+    }
+
+    void SyncScreenSaver() {
+        bool keepAwake = Screen::sleepTimeout == Screen::NEVER_SLEEP;
+        if (keepAwake == screenSaverOff) return;
+        screenSaverOff = keepAwake;
+        keepAwake ? SDL_DisableScreenSaver() : SDL_EnableScreenSaver();
+    }
+
+    SDL_Window* window = nullptr;
+    SDL_Renderer* renderer = nullptr;
+    SDL_Rect area{0, 0, 750, 1334};
+    float pixelsPerPoint = 1;
+    bool vsync = false;
+    bool mouseDown = false;
+    bool paused = false;
+    bool textInputOn = false;
+    bool screenSaverOff = false;
+    Uint64 lastCounter = 0;
+    std::map<SDL_FingerID, int> fingers;
+    PinchEmulator pinch;
+};
+
+}  // namespace
+
+std::unique_ptr<Backend> CreateSdlBackend() { return std::make_unique<SdlBackend>(); }
+
+}  // namespace platform

@@ -1,0 +1,62 @@
+// Rich-text tags as the game writes them, and what happens to malformed ones.
+#include <gtest/gtest.h>
+
+#include "platform/text/RichText.h"
+
+namespace presentation_test {
+namespace {
+
+using platform::Color;
+using platform::ParseRichText;
+using platform::TextSpan;
+
+const Color YELLOW = Color::FromBytes(255, 255, 0);
+const Color CHAT_GREEN = Color::FromBytes(0xC1, 0xFF, 0xB2, 0xFF);
+
+struct RichCase {
+    const char* input;
+    std::vector<TextSpan> expected;
+};
+
+TextSpan Plain(std::string t) { return {std::move(t), std::nullopt, false}; }
+TextSpan Colored(std::string t, Color c, bool bold = false) { return {std::move(t), c, bold}; }
+TextSpan Bold(std::string t) { return {std::move(t), std::nullopt, true}; }
+TextSpan SpriteSpan(int n) { return {"", std::nullopt, false, n}; }
+
+const RichCase RICH_CASES[] = {
+    {"plain", {Plain("plain")}},
+    {"<color=\"yellow\">[<b>Guest42</b>] hello</color>\n",
+     {Colored("[", YELLOW), Colored("Guest42", YELLOW, true), Colored("] hello", YELLOW), Plain("\n")}},
+    {"<color=#C1FFB2FF>hi</color>", {Colored("hi", CHAT_GREEN)}},
+    {"<color=#FF000080>x</color>", {Colored("x", Color::FromBytes(255, 0, 0, 128))}},
+    {"<color=red>a<color=#0000FF>b</color>c</color>",
+     {Colored("a", Color::FromBytes(255, 0, 0)), Colored("b", Color::FromBytes(0, 0, 255)),
+      Colored("c", Color::FromBytes(255, 0, 0))}},
+    {"<sprite=3>", {SpriteSpan(3)}},
+    {"ok <sprite=12> go", {Plain("ok "), SpriteSpan(12), Plain(" go")}},
+    {"<b>never closed", {Bold("never closed")}},
+    // Not tags: stay as written.
+    {"a < b > c", {Plain("a < b > c")}},
+    {"<color=nocolour>x</color>", {Plain("<color=nocolour>x</color>")}},
+    {"<color=#12345>x", {Plain("<color=#12345>x")}},
+    {"stray </b> and </color>", {Plain("stray </b> and </color>")}},
+    {"<sprite=-1><sprite=x>", {Plain("<sprite=-1><sprite=x>")}},
+    {"<unknown>tag", {Plain("<unknown>tag")}},
+    {"<<b>x</b>", {Plain("<"), Bold("x")}},
+    {"", {}},
+};
+
+TEST(RichText, ParsesTheTagsTheGameWritesAndKeepsEverythingElseLiteral) {
+    for (const RichCase& c : RICH_CASES) EXPECT_EQ(ParseRichText(c.input), c.expected) << c.input;
+}
+
+TEST(RichText, NamedAndHexColours) {
+    EXPECT_EQ(platform::NamedColor("YELLOW"), YELLOW);
+    EXPECT_FALSE(platform::NamedColor("chartreuse-ish"));
+    EXPECT_EQ(platform::ParseHexColor("#C1FFB2"), Color::FromBytes(0xC1, 0xFF, 0xB2));
+    EXPECT_FALSE(platform::ParseHexColor("#GG0000"));
+    EXPECT_FALSE(platform::ParseHexColor("C1FFB2"));
+}
+
+}  // namespace
+}  // namespace presentation_test
