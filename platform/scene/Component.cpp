@@ -28,7 +28,10 @@ TaskHandle Component::StartCoroutine(Task task) {
                           " ignored: the component is not active and enabled");
         return 0;
     }
-    std::erase_if(tasks, [](TaskHandle id) { return !TaskScheduler::IsRunning(id); });
+    if (tasks.size() >= pruneTasksAt) {  // amortised: a component may start thousands
+        std::erase_if(tasks, [](TaskHandle id) { return !TaskScheduler::IsRunning(id); });
+        pruneTasksAt = std::max<size_t>(16, tasks.size() * 2);
+    }
     TaskHandle id = TaskScheduler::Start(this, std::move(task));
     if (TaskScheduler::IsRunning(id)) tasks.push_back(id);
     return id;

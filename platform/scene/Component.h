@@ -77,7 +77,8 @@ private:
     bool started = false;
     bool enabledCalled = false;  // OnEnable delivered and OnDisable not yet
     bool awaitingSceneAwake = false;  // added while a scene is built; Awake comes after the build
-    std::vector<TaskHandle> tasks;
+    std::vector<TaskHandle> tasks;  // may still hold finished ones; pruned as it grows
+    size_t pruneTasksAt = 16;
 };
 
 }  // namespace platform
