@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <cmath>
 
 #include "engine/search/MoveGen.h"
 #include "engine/threat/ThreatSearch.h"
@@ -12,12 +13,28 @@ namespace {
 // Position 0 is a padding cell no stone can take: its key marks the side to move.
 uint64_t SideKey(Color me) { return me == WHITE ? Board::ZobristKey(WHITE, 0) : 0; }
 
+// Moves that make a four or a double three, or take the opponent's such
+// crossing, are never pruned or reduced; everything else may be.
 bool IsQuiet(const Board& board, Color me, Pos m) {
-  return board.ThreatAt(me, m) < T_F3 && board.ThreatAt(Opponent(me), m) < T_F3;
+  return board.ThreatAt(me, m) < T_33 && board.ThreatAt(Opponent(me), m) < T_33;
 }
 
-// Quiet moves searched at shallow non-PV nodes; later ones are pruned.
-constexpr int SHALLOW_WIDTH[4] = {0, 8, 12, 16};
+// Quiet moves searched per node, by depth; later ones are pruned. Moves
+// that make or stop a three or a four are always searched.
+int QuietWidth(int depth, bool pvNode) {
+  if (pvNode) return 20 + depth;
+  return depth <= 1 ? 6 : depth <= 3 ? 8 + 2 * depth : 16;
+}
+
+// Late quiet moves are searched shallower, the later and deeper the more.
+struct ReductionTable {
+  int8_t value[64][64];
+  ReductionTable() {
+    for (int d = 0; d < 64; ++d)
+      for (int i = 0; i < 64; ++i) value[d][i] = int8_t(d < 2 || i < 2 ? 0 : 0.4 + std::log(d) * std::log(i) / 1.9);
+  }
+};
+const ReductionTable REDUCTIONS;
 constexpr int KILLER_BONUS = 1 << 20;
 constexpr int TT_MOVE_BONUS = 1 << 22;
 // Root defences against continuous fours are checked only with this many
@@ -95,6 +112,7 @@ int Search::Pvs(Color me, int depth, int alpha, int beta, int ply) {
   Color opp = Opponent(me);
 
   // Step 1. Decided positions: a five to make, two fours against us, an open four to make.
+  // A counter-four does not help against five next move, so these are exact.
   if (board->ThreatCount(me, T_FIVE)) return WIN - ply - 1;
   int oppFives = board->ThreatCount(opp, T_FIVE);
   if (oppFives >= 2) return -(WIN - ply - 2);
@@ -125,15 +143,17 @@ int Search::Pvs(Color me, int depth, int alpha, int beta, int ply) {
   int best = -INF;
   Pos bestMove = NO_POS;
   int originalAlpha = alpha;
-  int newDepth = set == MoveSet::BLOCK ? depth : depth - 1;
+  int newDepth = depth - 1;  // a block at the horizon still gets searched: see Step 1
   int quietSearched = 0;
   for (size_t i = 0; i < moves.size(); ++i) {
     Pos m = moves[i];
     bool quiet = set == MoveSet::ALL && IsQuiet(*board, me, m);
-    if (quiet && !pvNode && depth <= 3 && quietSearched >= SHALLOW_WIDTH[std::max(depth, 1)] && best > -WIN_THRESHOLD)
-      continue;
+    if (quiet && quietSearched >= QuietWidth(depth, pvNode) && best > -WIN_THRESHOLD) continue;
     int reduction = 0;
-    if (quiet && i >= 3 && depth >= 3) reduction = 1 + (i >= 10) + (!pvNode && i >= 20);
+    if (quiet && i >= 2) {
+      reduction = REDUCTIONS.value[std::min(depth, 63)][std::min<size_t>(i, 63)] - pvNode;
+      reduction = std::clamp(reduction, 0, newDepth - 1 > 0 ? newDepth - 1 : 0);
+    }
     quietSearched += quiet;
 
     board->Play(m, me);
