@@ -1,0 +1,123 @@
+// Board touches and camera: taps, pans, holds, rounding, the board's edge, pinch and easing.
+#include "board/CameraConfig.h"
+#include "platform/input/Input.h"
+#include "platform/render/Camera.h"
+#include "platform/scene/GameObject.h"
+#include "scenes/game/GameSceneParts.h"
+#include "scenes/game/ScriptedGestures.h"
+#include "tests/board/GameSceneFixture.h"
+
+namespace {
+
+using platform::Input;
+using platform::TouchPhase;
+using platform::Vector2;
+
+class BoardInputTest : public GameSceneTest {
+protected:
+    void SetUp() override {
+        GameSceneTest::SetUp();
+        StartScene(ChessMode::TwoPlayer);
+        RunSeconds(1.1);
+    }
+    Vector2 ScreenOf(int x, int y) { return game_scene::CrossingScreenPoint(*Board(), x, y); }
+    platform::GameObject* Preview() { return Board()->chessShadowRed; }
+};
+
+TEST_F(BoardInputTest, TapPlacesExactlyOneStone) {
+    Tap(7, 7);
+    EXPECT_EQ(Board()->State.size(), 1u);
+    EXPECT_EQ(StoneAt(7, 7), 1);
+    EXPECT_TRUE(fake_engine::HasCall("HumanGo 7 7"));
+    RunFrames(10);
+    EXPECT_EQ(Board()->State.size(), 1u);
+    // In two-player mode the next tap places the other colour.
+    Tap(0, 0);
+    EXPECT_EQ(StoneAt(0, 0), 2);
+}
+
+TEST_F(BoardInputTest, PressPreviewsAndReleaseConfirms) {
+    using game_scene::ScriptedGestures;
+    ScriptedGestures::Press(ScreenOf(3, 4));
+    RunFrames(2);
+    ASSERT_NE(Preview(), nullptr);
+    EXPECT_TRUE(Preview()->ActiveSelf());
+    EXPECT_EQ(Preview()->GetTransform()->localPosition, BoardManager::CrossingPosition(3, 4));
+    EXPECT_FLOAT_EQ(Preview()->GetComponent<platform::SpriteRenderer>()->color.a, 0.4f);
+    EXPECT_TRUE(Board()->State.empty()) << "a preview is not a stone";
+    ScriptedGestures::Release(ScreenOf(3, 4));
+    RunFrames(2);
+    EXPECT_EQ(StoneAt(3, 4), 1);
+    EXPECT_FALSE(Preview()->ActiveSelf());
+
+    // Blue to move now: a press on the occupied crossing previews nothing and places nothing.
+    ScriptedGestures::Press(ScreenOf(3, 4));
+    RunFrames(2);
+    EXPECT_TRUE(Board()->chessShadowBlue == nullptr || !Board()->chessShadowBlue->ActiveSelf());
+    ScriptedGestures::Release(ScreenOf(3, 4));
+    RunFrames(2);
+    EXPECT_EQ(Board()->State.size(), 1u);
+}
+
+TEST_F(BoardInputTest, FastDragPansAndPlacesNothing) {
+    platform::Vector3 before = CameraConfig::CamRealPos;
+    game_scene::ScriptedGestures::Pan({40, 0});
+    RunFrames(4);
+    EXPECT_TRUE(Board()->State.empty());
+    EXPECT_LT(CameraConfig::CamRealPos.x, before.x) << "dragging right moves the view left";
+    EXPECT_FALSE(Board()->isIgnore) << "cleared on release";
+}
+
+TEST_F(BoardInputTest, TouchBegunWhileHeldIsNotConfirmed) {
+    using game_scene::ScriptedGestures;
+    Board()->isPause = true;
+    ScriptedGestures::Press(ScreenOf(5, 5));
+    RunFrames(1);
+    Board()->isPause = false;  // the hold ends while the finger is down
+    RunFrames(3);
+    ScriptedGestures::Release(ScreenOf(5, 5));
+    RunFrames(2);
+    EXPECT_TRUE(Board()->State.empty());
+    Tap(5, 5);
+    EXPECT_EQ(StoneAt(5, 5), 1) << "the next press is a normal one";
+}
+
+TEST_F(BoardInputTest, HalfwayBetweenCrossingsGoesToTheEvenOne) {
+    struct Case { float local; int crossing; } cases[] = {
+        {-3.5f, 0}, {-3.25f, 0}, {-2.75f, 2}, {-2.25f, 2}, {0.25f, 8}, {0.75f, 8}, {3.5f, 14}, {3.74f, 14}};
+    for (auto& c : cases) {
+        auto hit = BoardManager::CrossingAt({c.local, c.local});
+        ASSERT_TRUE(hit) << c.local;
+        EXPECT_EQ(hit->first, c.crossing) << c.local;
+        EXPECT_EQ(hit->second, c.crossing) << c.local;
+    }
+    EXPECT_FALSE(BoardManager::CrossingAt({3.8f, 0}));
+    EXPECT_FALSE(BoardManager::CrossingAt({0, -3.76f}));
+}
+
+TEST_F(BoardInputTest, TapOutsideTheBoardPlacesNothing) {
+    game_scene::ScriptedGestures::Tap({20, 1325});  // above the board, over no collider
+    RunFrames(3);
+    EXPECT_TRUE(Board()->State.empty());
+    EXPECT_FALSE(Board()->isMouseDown);
+}
+
+TEST_F(BoardInputTest, PinchClampsAtOneAndEasesBackToThree) {
+    platform::Camera* camera = Board()->gameCamera;
+    float startSize = camera->orthographicSize;
+    game_scene::ScriptedGestures::Pinch(400);  // apart: 400 / 40 = 10 smaller, clamped to 1
+    RunFrames(2);
+    EXPECT_FLOAT_EQ(camera->orthographicSize, 1.0f + (3 - 1) * (10.0f / 60));
+    RunSeconds(3);
+    EXPECT_NEAR(camera->orthographicSize, 3, 0.02);
+
+    game_scene::ScriptedGestures::Pinch(-200);  // together: 5 larger, beyond the start size
+    RunFrames(2);
+    EXPECT_GT(camera->orthographicSize, startSize);
+    RunSeconds(3);
+    EXPECT_NEAR(camera->orthographicSize, startSize, 0.02);
+    EXPECT_EQ(CameraConfig::CamRealPos, platform::Vector3(0, 0, -10));
+    EXPECT_TRUE(Board()->State.empty());
+}
+
+}  // namespace

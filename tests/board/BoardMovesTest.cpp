@@ -1,0 +1,187 @@
+// Board state and moves in the real game scene: restore, damaged saves, undo, the first
+// mover of following games, what leaving the scene saves, stone skins, wins.
+#include "data/GameData.h"
+#include "match/SelectOpponentDialog.h"
+#include "platform/core/Log.h"
+#include "platform/scene/GameObject.h"
+#include "platform/scene/SceneManager.h"
+#include "tests/board/GameSceneFixture.h"
+
+namespace {
+
+constexpr int RED = 1, BLUE = 2;
+
+using BoardMovesTest = GameSceneTest;
+
+void SaveMatch(std::vector<std::int32_t> moves, bool meFirst, int level) {
+    SavedGameData& saved = GameData::GetData().savedGame;
+    saved.lastSaveGame = std::move(moves);
+    saved.isMeMoveFirst = meFirst;
+    saved.AIPerson = level;
+    saved.AIType = 1;
+    saved.meTime = 61;
+    saved.meScore = 2;
+    saved.oppScore = 1;
+    GameData::GetData().Save();
+}
+
+TEST_F(BoardMovesTest, RestoresThreeStonesWithTheComputerFirst) {
+    SaveMatch({PackMove(7, 7), PackMove(8, 7), PackMove(7, 8)}, false, 3);
+    StartScene(ChessMode::SinglePlayer);
+
+    EXPECT_EQ(StoneAt(7, 7), BLUE);
+    EXPECT_EQ(StoneAt(8, 7), RED);
+    EXPECT_EQ(StoneAt(7, 8), BLUE);
+    EXPECT_EQ(Board()->State.size(), 3u);
+    EXPECT_EQ(Board()->chessToAction, ChessGroup::Red);
+    EXPECT_EQ(Board()->whoMoveFirst, ChessGroup::Blue);
+    EXPECT_EQ(fake_engine::Calls(),
+              (std::vector<std::string>{"NewGame 15 1", "HumanGo 7 7", "HumanGo 8 7", "HumanGo 7 8"}));
+    // The saved opponent (level 3 = slot 1), clocks and counters come back.
+    EXPECT_EQ(AIEngine::currentLevel, 3);
+    EXPECT_EQ(Ui()->opponent.name->GetText(), Ui()->selectOpponentDialog->name[1]->GetText());
+    EXPECT_FALSE(Ui()->opponent.name->GetText().empty());
+    EXPECT_EQ(Ui()->opponent.avatar->texture, Ui()->selectOpponentDialog->avatar[1]->texture);
+    EXPECT_EQ(Ui()->me.time->GetText(), "01:01");
+    EXPECT_EQ(Ui()->me.score->GetText(), "2");
+    EXPECT_EQ(Ui()->opponent.score->GetText(), "1");
+    EXPECT_FALSE(Ui()->selectOpponentDialog->GetGameObject()->ActiveSelf());
+
+    // The hold ends one second after the start; the player may then move.
+    RunSeconds(1.1);
+    Tap(9, 9);
+    EXPECT_EQ(StoneAt(9, 9), RED);
+}
+
+TEST_F(BoardMovesTest, DiscardsDamagedSavedMatchWithOneLogLine) {
+    const std::vector<std::vector<std::int32_t>> damaged = {
+        {PackMove(7, 7), PackMove(7, 7)},  // the same crossing twice
+        {PackMove(15, 0)},                 // off the board
+        {PackMove(3, 20), PackMove(1, 1)},
+        {-5},
+    };
+    for (const auto& moves : damaged) {
+        TearDown();
+        SetUp();
+        SaveMatch(moves, true, 4);
+        std::vector<std::string> lines;
+        auto previous = platform::Debug::SetSink([&lines](std::string_view, std::string_view line) {
+            if (line.find("Saved match") != std::string_view::npos) lines.emplace_back(line);
+        });
+        StartScene(ChessMode::SinglePlayer);
+        platform::Debug::SetSink(previous);
+
+        EXPECT_EQ(lines.size(), 1u);
+        EXPECT_TRUE(Board()->State.empty());
+        EXPECT_TRUE(GameData::GetData().savedGame.lastSaveGame.empty());
+        EXPECT_TRUE(Ui()->selectOpponentDialog->GetGameObject()->ActiveSelf()) << "a new match is offered instead";
+        EXPECT_EQ(fake_engine::CountCalls("HumanGo"), 0);
+    }
+}
+
+TEST_F(BoardMovesTest, UndoNeedsThreeStonesAndKeepsTheSideToMove) {
+    StartScene(ChessMode::TwoPlayer);
+    RunSeconds(1.1);
+    Tap(7, 7);
+    Tap(8, 8);
+    Ui()->OnUndoButton();
+    EXPECT_EQ(Board()->State.size(), 2u) << "two stones: nothing to undo";
+    Tap(9, 9);
+    ASSERT_EQ(Board()->State.size(), 3u);
+    Ui()->OnUndoButton();
+    EXPECT_EQ(Board()->State.size(), 1u);
+    EXPECT_EQ(StoneAt(7, 7), RED);
+    EXPECT_EQ(StoneAt(8, 8), 0);
+    EXPECT_EQ(Board()->chessToAction, ChessGroup::Blue);
+    EXPECT_EQ(fake_engine::CountCalls("Undo"), 2);
+    EXPECT_EQ(Board()->LastMoveMark->GetTransform()->localPosition, BoardManager::CrossingPosition(7, 7));
+}
+
+TEST_F(BoardMovesTest, FirstMoverOfFollowingGames) {
+    struct Case { int setting; std::vector<ChessGroup> openers; } cases[] = {
+        {0, {ChessGroup::Red, ChessGroup::Blue, ChessGroup::Red, ChessGroup::Blue}},
+        {1, {ChessGroup::Blue, ChessGroup::Blue, ChessGroup::Blue}},
+        {2, {ChessGroup::Red, ChessGroup::Red, ChessGroup::Red}},
+    };
+    for (const Case& c : cases) {
+        TearDown();
+        SetUp();
+        GameData::GetData().whoMoveFirst = c.setting;
+        StartScene(ChessMode::TwoPlayer);
+        std::vector<ChessGroup> seen = {Board()->whoMoveFirst};
+        while (seen.size() < c.openers.size()) {
+            Ui()->NewGame();
+            EXPECT_EQ(Board()->chessToAction, Board()->whoMoveFirst);
+            seen.push_back(Board()->whoMoveFirst);
+        }
+        EXPECT_EQ(seen, c.openers) << "setting " << c.setting;
+        EXPECT_EQ(fake_engine::CountCalls("NewGame"), static_cast<int>(c.openers.size()));
+    }
+}
+
+TEST_F(BoardMovesTest, LeavingTheSceneSavesOnlyOnThePlayersTurn) {
+    // The player's turn in single-player mode: the moves are saved, oldest first.
+    StartSinglePlayer(1);
+    RunSeconds(1.1);
+    Tap(7, 7);
+    RunSeconds(1);  // the level-3 answer
+    ASSERT_EQ(Board()->State.size(), 2u);
+    std::int32_t computer = PackMove(Board()->State[1]->chessModel.x, Board()->State[1]->chessModel.y);
+    platform::SceneManager::LoadSceneNow("game");
+    EXPECT_EQ(GameData::GetData().savedGame.lastSaveGame, (std::vector<std::int32_t>{PackMove(7, 7), computer}));
+    EXPECT_TRUE(GameData::GetData().savedGame.isMeMoveFirst);
+    EXPECT_EQ(GameData::GetData().savedGame.AIPerson, 3);
+    EXPECT_EQ(GameData::GetData().savedGame.AIType, 1);
+}
+
+TEST_F(BoardMovesTest, LeavingTheSceneSavesNothingOtherwise) {
+    enum class When { ComputerToMove, AfterWin, TwoPlayer };
+    for (When when : {When::ComputerToMove, When::AfterWin, When::TwoPlayer}) {
+        TearDown();
+        SetUp();
+        if (when == When::TwoPlayer) StartScene(ChessMode::TwoPlayer);
+        else StartSinglePlayer(0);
+        RunSeconds(1.1);
+        if (when == When::AfterWin) {
+            for (int x = 0; x < 4; ++x) {
+                Board()->CreateChess(ChessGroup::Red, x, 3, true);
+                Board()->CreateChess(ChessGroup::Blue, x, 9, true);
+            }
+            Board()->CreateChess(ChessGroup::Red, 4, 3, true);
+            ASSERT_TRUE(Board()->isLost);
+        } else {
+            Tap(7, 7);  // single player: the computer is to move now
+        }
+        platform::SceneManager::LoadSceneNow("menu");
+        EXPECT_TRUE(GameData::GetData().savedGame.lastSaveGame.empty()) << static_cast<int>(when);
+    }
+}
+
+TEST_F(BoardMovesTest, StoneSkinTogglesEveryShadow) {
+    StartScene(ChessMode::TwoPlayer);
+    RunSeconds(1.1);
+    Tap(7, 7);
+    Tap(8, 8);
+    for (int skin : {1, 0}) {
+        Board()->OnChessSkinChange(skin);
+        for (Chess* c : Board()->State) {
+            EXPECT_EQ(c->Shadow->ActiveSelf(), skin == 0);
+            EXPECT_EQ(c->chessImg->sprite, c->chessSprite[skin]);
+        }
+    }
+}
+
+TEST_F(BoardMovesTest, FiveInARowEndsTheTwoPlayerMatch) {
+    StartScene(ChessMode::TwoPlayer);
+    RunSeconds(1.1);
+    for (int x = 0; x < 4; ++x) Tap(x, 0), Tap(x, 5);
+    Tap(4, 0);
+    EXPECT_TRUE(Board()->isLost);
+    EXPECT_TRUE(Board()->isPause);
+    EXPECT_TRUE(IsShown("HUD/Results/WinText"));
+    EXPECT_EQ(Ui()->me.score->GetText(), "1");
+    Tap(10, 10);
+    EXPECT_EQ(StoneAt(10, 10), 0) << "a finished match takes no stone";
+}
+
+}  // namespace

@@ -1,0 +1,129 @@
+// The computer's turn: the weak pause, the strong worker thread and its hand-off, undo during
+// the pause, leaving the scene mid-search, and the computer opening or winning.
+#include <chrono>
+#include <thread>
+
+#include "data/GameData.h"
+#include "platform/scene/GameObject.h"
+#include "platform/scene/SceneManager.h"
+#include "platform/app/Runtime.h"
+#include "tests/board/GameSceneFixture.h"
+
+namespace {
+
+using ComputerTurnTest = GameSceneTest;
+
+// Runs frames until the worker's answer is placed; the search itself takes real time.
+bool RunUntilStones(GameSceneTest& t, BoardManager* board, size_t stones, int maxFrames = 600) {
+    for (int i = 0; i < maxFrames && board->State.size() < stones; ++i) {
+        platform::Runtime::RunFrame();
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    return board->State.size() >= stones;
+}
+
+TEST_F(ComputerTurnTest, WeakLevelAnswersAfterEightTenthsWithTheHudOn) {
+    StartSinglePlayer(1);  // level 3
+    RunSeconds(1.1);
+    Tap(7, 7);
+    bool hudAlwaysOn = true;
+    int frames = 0;
+    while (Board()->State.size() < 2 && frames < 120) {
+        RunFrames(1);
+        ++frames;
+        hudAlwaysOn = hudAlwaysOn && Ui()->IsHUDEnabled();
+    }
+    // The player's stone was placed in the last frame of Tap (the release).
+    EXPECT_EQ(frames, 48) << "0.8 s at 60 frames per second";
+    EXPECT_TRUE(hudAlwaysOn);
+    EXPECT_EQ(Board()->chessToAction, ChessGroup::Red);
+    EXPECT_TRUE(fake_engine::HasCall("GetMove 3 20"));
+}
+
+TEST_F(ComputerTurnTest, StrongLevelDisablesTheHudForTheWaitAndTheSearch) {
+    StartSinglePlayer(5);  // level 10
+    RunSeconds(1.1);
+    fake_engine::Get().answers = {PackMove(0, 0)};  // (0, 0) packs to 0 and must be delivered
+    fake_engine::Get().holdSearch = true;
+    Tap(7, 7);
+    EXPECT_FALSE(Ui()->IsHUDEnabled());
+    RunSeconds(0.95);
+    EXPECT_EQ(fake_engine::Get().searches.load(), 0) << "the search starts one second after the stone";
+    EXPECT_FALSE(Ui()->IsHUDEnabled());
+    RunSeconds(0.1);
+    for (int i = 0; i < 500 && fake_engine::Get().searches.load() == 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_EQ(fake_engine::Get().searches.load(), 1);
+    RunSeconds(0.5);  // searching
+    EXPECT_EQ(Board()->State.size(), 1u);
+    EXPECT_FALSE(Ui()->IsHUDEnabled());
+    fake_engine::Get().holdSearch = false;
+    ASSERT_TRUE(RunUntilStones(*this, Board(), 2));
+    EXPECT_EQ(StoneAt(0, 0), 2);
+    EXPECT_TRUE(Ui()->IsHUDEnabled());
+    EXPECT_EQ(Board()->chessToAction, ChessGroup::Red);
+    EXPECT_EQ(BoardManager::staticAIMove.load(), BoardManager::AI_MOVE_NONE);
+}
+
+TEST_F(ComputerTurnTest, UndoDuringTheWeakPauseTakesBackBothSides) {
+    StartSinglePlayer(0);  // level 2
+    RunSeconds(1.1);
+    fake_engine::Get().answers = {PackMove(1, 1), PackMove(2, 2), PackMove(3, 3)};
+    Tap(7, 7);
+    RunSeconds(1);  // computer at (1, 1)
+    Tap(8, 8);
+    RunSeconds(1);  // computer at (2, 2)
+    Tap(9, 9);
+    RunSeconds(0.3);  // inside the pause after the player's third stone
+    ASSERT_EQ(Board()->State.size(), 5u);
+    Ui()->OnUndoButton();
+    EXPECT_EQ(Board()->State.size(), 3u);
+    EXPECT_EQ(StoneAt(9, 9), 0);
+    EXPECT_EQ(StoneAt(2, 2), 0);
+    RunSeconds(1);  // the pending answer still comes, for the side still to move
+    EXPECT_EQ(Board()->State.size(), 4u);
+    EXPECT_EQ(Board()->State.back()->chessGroup, ChessGroup::Blue);
+    EXPECT_EQ(Board()->chessToAction, ChessGroup::Red);
+}
+
+TEST_F(ComputerTurnTest, LeavingDuringTheSearchNeitherCrashesNorLeaksTheMove) {
+    StartSinglePlayer(4);  // level 8
+    RunSeconds(1.1);
+    fake_engine::Get().holdSearch = true;
+    Tap(7, 7);
+    RunSeconds(1.1);
+    for (int i = 0; i < 500 && fake_engine::Get().searches.load() == 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_EQ(fake_engine::Get().searches.load(), 1);
+    platform::SceneManager::LoadSceneNow("game");  // Free releases the held search
+    RunFrames(3);
+    EXPECT_TRUE(fake_engine::HasCall("Free"));
+    EXPECT_EQ(BoardManager::staticAIMove.load(), BoardManager::AI_MOVE_NONE);
+    EXPECT_TRUE(GameData::GetData().savedGame.lastSaveGame.empty()) << "the computer was to move";
+    ASSERT_NE(Board(), nullptr);
+    EXPECT_TRUE(Board()->State.empty()) << "the abandoned answer never reaches the new board";
+}
+
+TEST_F(ComputerTurnTest, ComputerOpensAStrongMatchWithoutTheWait) {
+    GameData::GetData().whoMoveFirst = 1;
+    StartSinglePlayer(2);  // level 4
+    ASSERT_TRUE(RunUntilStones(*this, Board(), 1, 30)) << "no one-second wait when the computer opens";
+    EXPECT_EQ(Board()->State[0]->chessGroup, ChessGroup::Blue);
+    EXPECT_EQ(Board()->chessToAction, ChessGroup::Red);
+}
+
+TEST_F(ComputerTurnTest, ComputerWinShowsTheLoss) {
+    StartSinglePlayer(0);
+    RunSeconds(1.1);
+    fake_engine::Get().answers = {PackMove(0, 14), PackMove(1, 14), PackMove(2, 14), PackMove(3, 14), PackMove(4, 14)};
+    for (int y = 0; y < 5 && !Board()->isLost; ++y) {
+        Tap(7, y * 2);
+        RunSeconds(1);
+    }
+    EXPECT_TRUE(Board()->isLost);
+    EXPECT_TRUE(Board()->isPause);
+    EXPECT_TRUE(IsShown("HUD/Results/LostText"));
+    EXPECT_EQ(Ui()->opponent.score->GetText(), "1");
+}
+
+}  // namespace

@@ -1,0 +1,81 @@
+// The opponent picker and the HUD buttons: the hand-over of a choice, GetAIIndex, the hold
+// while picking, settings and restart.
+#include <set>
+
+#include "data/GameData.h"
+#include "data/LanguageManager.h"
+#include "match/SelectOpponentDialog.h"
+#include "platform/scene/GameObject.h"
+#include "platform/scene/SceneManager.h"
+#include "shell/MsgDialog.h"
+#include "shell/MsgText.h"
+#include "tests/board/GameSceneFixture.h"
+
+namespace {
+
+TEST(SelectOpponent, GetAIIndex) {
+    struct Case { int level, slot; } cases[] = {{2, 0}, {3, 1}, {4, 2}, {6, 3}, {8, 4}, {10, 5}, {0, 0}, {7, 0}, {11, 0}};
+    for (auto& c : cases) EXPECT_EQ(SelectOpponentDialog::GetAIIndex(c.level), c.slot) << c.level;
+}
+
+using PickerTest = GameSceneTest;
+
+TEST_F(PickerTest, NewMatchWaitsForTheChoiceThenHandsItOver) {
+    StartScene(ChessMode::SinglePlayer);
+    SelectOpponentDialog* picker = Ui()->selectOpponentDialog;
+    ASSERT_TRUE(picker->GetGameObject()->ActiveSelf());
+    RunSeconds(2);
+    Tap(7, 7);
+    EXPECT_TRUE(Board()->State.empty()) << "held until an opponent is chosen";
+
+    std::set<std::string> names;
+    for (int slot = 0; slot < 6; ++slot) names.insert(picker->name[slot]->GetText());
+    EXPECT_EQ(names.size(), 6u) << "six distinct opponents";
+
+    std::string fifth = picker->name[4]->GetText();
+    picker->OnNightMare();
+    EXPECT_FALSE(picker->GetGameObject()->ActiveSelf());
+    EXPECT_EQ(AIEngine::aiType, 1);
+    EXPECT_EQ(AIEngine::currentLevel, 8);
+    EXPECT_EQ(Ui()->opponent.name->GetText(), fifth);
+    EXPECT_EQ(Ui()->opponent.avatar->texture, picker->avatar[4]->texture);
+    EXPECT_TRUE(MsgText::instance()->GetGameObject()->ActiveSelf());
+    EXPECT_EQ(MsgText::instance()->text->GetText(), LanguageManager::instance()->GetStringByKey("fighting"));
+    EXPECT_TRUE(fake_engine::HasCall("NewGame 15 1"));
+    RunSeconds(1.1);
+    Tap(7, 7);
+    EXPECT_EQ(StoneAt(7, 7), 1);
+}
+
+TEST_F(PickerTest, RestartAskesAndNoReleasesTheHoldOneSecondLater) {
+    StartScene(ChessMode::TwoPlayer);
+    RunSeconds(1.1);
+    Ui()->OnRestartButton();
+    EXPECT_TRUE(Board()->isPause);
+    ASSERT_TRUE(Ui()->msgDialog->GetGameObject()->ActiveSelf());
+    Ui()->msgDialog->OnNo();
+    RunSeconds(0.9);
+    EXPECT_TRUE(Board()->isPause);
+    RunSeconds(0.2);
+    EXPECT_FALSE(Board()->isPause);
+}
+
+TEST_F(PickerTest, RestartKeepsTheSavedMatchOnlyInTwoPlayerMode) {
+    for (ChessMode mode : {ChessMode::TwoPlayer, ChessMode::SinglePlayer}) {
+        TearDown();
+        SetUp();
+        GameData::GetData().savedGame.lastSaveGame = {PackMove(7, 7)};
+        GameData::GetData().savedGame.isMeMoveFirst = true;
+        GameData::GetData().savedGame.AIPerson = 2;
+        GameData::GetData().Save();
+        StartScene(mode);
+        RunSeconds(1.1);
+        Ui()->OnRestartButton();
+        Ui()->msgDialog->OnYes();
+        RunFrames(3);
+        bool kept = !GameData::GetData().savedGame.lastSaveGame.empty();
+        EXPECT_EQ(kept, mode == ChessMode::TwoPlayer);
+    }
+}
+
+}  // namespace
