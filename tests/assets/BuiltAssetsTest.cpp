@@ -156,7 +156,10 @@ std::optional<Wav> ReadWav(const fs::path& path)
 TEST(Sounds, EveryListedSoundIsBuiltAsShortMonoPcm)
 {
     const Manifest& manifest = LoadManifest();
-    EXPECT_EQ(manifest.sounds.size(), 12u) << "eleven effects and the music";
+    // The audio manager loads the effects in AudioListing order, and the music.
+    for (const char* name : {"move", "hit", "select", "check", "lost", "win", "battle_start", "player_join",
+                             "player_out", "new_message", "drop", "music_loop"})
+        EXPECT_TRUE(manifest.sounds.count(name)) << name << " is missing from the sound table";
     for (const std::string& name : manifest.sounds) {
         EXPECT_TRUE(fs::exists(fs::path(ASSETS_SOURCE_DIR) / "sound" / (name + ".recipe"))) << name;
         auto wav = ReadWav(fs::path(ASSETS_BUILT_DIR) / "sound" / (name + ".wav"));
