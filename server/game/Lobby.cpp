@@ -145,7 +145,7 @@ void Lobby::HandleMessage(SessionId session, const Pexa::BaseMessage& message) {
 bool Lobby::TakeChatSlot(Player& p) {
     const auto t = now();
     const auto window = std::chrono::seconds(settings.chatWindowSeconds);
-    while (!p.recentChats.empty() && t - p.recentChats.front() >= window) p.recentChats.pop_front();
+    std::erase_if(p.recentChats, [&](GameClock::time_point sent) { return t - sent >= window; });
     if (int(p.recentChats.size()) >= settings.chatBurst) return false;
     p.recentChats.push_back(t);
     return true;
@@ -338,7 +338,7 @@ void Lobby::HandleInvite(Player& p) {
     auto frame = std::make_shared<const std::vector<uint8_t>>(EncodeServerFrame(r, settings.payloadKey));
     for (auto& [session, other] : players) {
         if (other.get() == &p || !other->signedIn || other->room) continue;
-        if (other->invitations.size() >= MAX_PENDING_INVITATIONS) other->invitations.pop_front();
+        if (other->invitations.size() >= MAX_PENDING_INVITATIONS) other->invitations.erase(other->invitations.begin());
         other->invitations.push_back({p.session, room->Id()});
         other->link->Send(frame);
         ServerMetrics().framesSent++;
@@ -348,7 +348,7 @@ void Lobby::HandleInvite(Player& p) {
 void Lobby::HandleAnswerInvite(Player& p, int code) {
     if (p.invitations.empty()) return Refuse(p, "answer_invite", "no invitation to answer");
     const Invitation invitation = p.invitations.front();
-    p.invitations.pop_front();
+    p.invitations.erase(p.invitations.begin());
     if (code != Pexa::AnswerJoinRoomRequest::AGREE) return;
 
     auto inviter = players.find(invitation.inviter);

@@ -4,7 +4,6 @@
 
 #include <chrono>
 #include <cstdint>
-#include <deque>
 #include <memory>
 #include <vector>
 
@@ -38,10 +37,10 @@ struct Player {
     bool signInPending = false;
     Account account;
     RoomId room = 0; // 0: in no room
-    std::deque<GameClock::time_point> recentChats; // sends inside the chat window
+    std::vector<GameClock::time_point> recentChats; // sends inside the chat window (a few)
     GameClock::time_point lastInvite{};
     bool hasInvited = false;
-    std::deque<Invitation> invitations; // oldest first, as the client shows them
+    std::vector<Invitation> invitations; // oldest first, as the client shows them
 };
 
 } // namespace GomokuServer

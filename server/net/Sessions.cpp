@@ -19,6 +19,7 @@
 #include "server/net/AddressLimiter.h"
 #include "server/net/RateLimiter.h"
 #include "server/net/ServerContext.h"
+#include "server/net/SmallQueue.h"
 #include "server/net/TextRequests.h"
 #include "server/storage/StorageService.h"
 
@@ -38,6 +39,9 @@ using TlsStream = beast::ssl_stream<beast::tcp_stream>;
 
 constexpr size_t HTTP_HEADER_LIMIT = 8192;
 constexpr int LOGGED_DROPS_PER_SESSION = 20; // a flood must not flood the log too
+// Beast allocates this per connection on its first write (4 KiB by default);
+// our messages are a few hundred bytes at most.
+constexpr size_t WRITE_BUFFER_BYTES = 512;
 
 // Holds one connection's place in the AddressLimiter for as long as it lives.
 class AddressSlot {
@@ -107,6 +111,7 @@ public:
         ws.set_option(timeouts);
         ws.read_message_max(size_t(c.maxMessageBytes));
         ws.auto_fragment(false);
+        ws.write_buffer_bytes(WRITE_BUFFER_BYTES);
         ws.set_option(websocket::stream_base::decorator(
             [](websocket::response_type& res) { res.set(http::field::server, "gomoku-server"); }));
         ws.async_accept(request, beast::bind_front_handler(&WebSocketSession::OnAccept, this->shared_from_this()));
@@ -274,8 +279,8 @@ private:
     ServerContext& context;
     const SessionId id;
     std::shared_ptr<SessionLink<Stream>> link;
-    std::deque<Outgoing> queue;
-    std::deque<PendingText> textQueue;
+    SmallQueue<Outgoing> queue;
+    SmallQueue<PendingText> textQueue;
     RateLimiter frameRate, textRate;
     int strikes = 0;
     int logBudget = LOGGED_DROPS_PER_SESSION;

@@ -1,0 +1,121 @@
+#!/usr/bin/env bash
+# Load benchmarks of gomoku-server driven by gomoku-bot on loopback. Prints figures.
+#   bench/server/run-bench.sh BIN_DIR [hold|throughput|latency|ranking|isolation|all]
+# Durations and sizes come from the environment (defaults are the shortened runs
+# recorded in docs/server.md): HOLD_CONNECTIONS HOLD_SECONDS RELAY_CONNECTIONS
+# RELAY_RATE RELAY_SECONDS MAX_CONNECTIONS RANK_RATE ...
+set -euo pipefail
+bin=${1:?usage: run-bench.sh BIN_DIR [which]}
+which=${2:-all}
+ulimit -n "$(ulimit -Hn)" # one server may hold at most this many sockets
+
+HOLD_CONNECTIONS=${HOLD_CONNECTIONS:-19000}
+HOLD_SECONDS=${HOLD_SECONDS:-90}
+MAX_CONNECTIONS=${MAX_CONNECTIONS:-2000}
+MAX_SECONDS=${MAX_SECONDS:-15}
+RELAY_CONNECTIONS=${RELAY_CONNECTIONS:-10000}
+RELAY_RATE=${RELAY_RATE:-50000}
+RELAY_SECONDS=${RELAY_SECONDS:-20}
+RANK_CONNECTIONS=${RANK_CONNECTIONS:-200}
+RANK_RATE=${RANK_RATE:-2000}
+RANK_SECONDS=${RANK_SECONDS:-15}
+ISO_RATE=${ISO_RATE:-25000}
+BOT_THREADS=${BOT_THREADS:-8}
+SERVER_THREADS=${SERVER_THREADS:-4}
+
+work=$(mktemp -d)
+server_pid=""
+stop_server() {
+  if [ -n "$server_pid" ]; then
+    kill "$server_pid" 2>/dev/null || true
+    wait "$server_pid" 2>/dev/null || true
+    server_pid=""
+  fi
+}
+trap 'stop_server; rm -rf "$work"' EXIT
+
+# start_server EXTRA_FLAGS...: a fresh server on a free port, limits opened for load.
+start_server() {
+  rm -rf "$work/data"
+  "$bin/gomoku-server" --port 0 --data-dir "$work/data" --threads "$SERVER_THREADS" \
+    --max-connections-per-address 100000 --max-handshakes-per-address 100000 --max-connections 19950 "$@" \
+    2>"$work/server.log" &
+  server_pid=$!
+  port=""
+  for _ in $(seq 200); do
+    port=$(sed -n 's/.*"event":"listening".*"port":"\([0-9]*\)".*/\1/p' "$work/server.log")
+    [ -n "$port" ] && break
+    sleep 0.05
+  done
+  [ -n "$port" ] || { echo "server did not start"; cat "$work/server.log"; exit 1; }
+}
+
+rss_kb() { awk '/VmRSS/ {print $2}' "/proc/$server_pid/status"; }
+metric() { curl -s "http://127.0.0.1:$port/metrics" | awk -v m="$1" '$1 == m {print $2}'; }
+
+bench_hold() {
+  echo "== hold: $HOLD_CONNECTIONS connections for ${HOLD_SECONDS}s with the 30 s \"ping\""
+  start_server
+  local before; before=$(rss_kb)
+  "$bin/gomoku-bot" hold --port "$port" --connections "$HOLD_CONNECTIONS" --threads 4 --seconds "$HOLD_SECONDS" \
+    --connect-rate 3000 --source-addresses 64 --tag hold > "$work/hold.out" &
+  local bot=$!
+  sleep $(( HOLD_SECONDS / 2 + HOLD_CONNECTIONS / 3000 ))
+  local during; during=$(rss_kb)
+  local open; open=$(metric gomoku_connections_open)
+  wait "$bot"
+  cat "$work/hold.out"
+  echo "server_connections_open_midway=$open server_rss_kb_before=$before server_rss_kb_midway=$during"
+  echo "memory_per_idle_connection_bytes=$(( (during - before) * 1024 / (open > 0 ? open : 1) ))"
+  stop_server
+}
+
+bench_throughput() {
+  echo "== throughput: closed loop, $MAX_CONNECTIONS connections, $SERVER_THREADS server threads"
+  start_server --game-frames-per-second 100000 --game-frames-burst 100000
+  "$bin/gomoku-bot" max --port "$port" --connections "$MAX_CONNECTIONS" --threads "$BOT_THREADS" --seconds "$MAX_SECONDS" \
+    --warmup 3 --tag max
+  stop_server
+}
+
+bench_latency() {
+  echo "== latency: open loop, $RELAY_RATE moves/s over $RELAY_CONNECTIONS connections"
+  start_server
+  "$bin/gomoku-bot" relay --port "$port" --connections "$RELAY_CONNECTIONS" --threads "$BOT_THREADS" \
+    --rate "$RELAY_RATE" --seconds "$RELAY_SECONDS" --warmup 5 --connect-rate 4000 --source-addresses 64 --tag relay
+  stop_server
+}
+
+bench_ranking() {
+  echo "== ranking: $RANK_RATE requests/s over $RANK_CONNECTIONS connections, cache refreshed each 60 s"
+  start_server --text-requests-per-second 1000 --text-requests-burst 1000
+  # Some results first, so the rankings are not empty.
+  "$bin/gomoku-bot" play --port "$port" --connections 40 --threads 2 --games 2 --think-ms 5 --seconds 60 --tag seed >/dev/null
+  "$bin/gomoku-bot" rank --port "$port" --connections "$RANK_CONNECTIONS" --threads 4 --rate "$RANK_RATE" \
+    --seconds "$RANK_SECONDS" --warmup 3 --tag rank
+  stop_server
+}
+
+bench_isolation() {
+  echo "== isolation: open loop $ISO_RATE moves/s over $RELAY_CONNECTIONS connections, without and with bad clients"
+  start_server
+  "$bin/gomoku-bot" relay --port "$port" --connections "$RELAY_CONNECTIONS" --threads "$BOT_THREADS" \
+    --rate "$ISO_RATE" --seconds "$RELAY_SECONDS" --warmup 5 --connect-rate 4000 --source-addresses 64 --tag calm
+  stop_server
+  start_server
+  "$bin/gomoku-bot" relay --port "$port" --connections "$RELAY_CONNECTIONS" --threads "$BOT_THREADS" \
+    --rate "$ISO_RATE" --seconds "$RELAY_SECONDS" --warmup 5 --connect-rate 4000 --source-addresses 64 \
+    --flooders 20 --slow-readers 20 --tag stormy
+  echo "server_slow_readers_closed=$(metric gomoku_slow_readers_closed_total) server_frames_dropped=$(metric gomoku_frames_dropped_total)"
+  stop_server
+}
+
+case "$which" in
+  hold) bench_hold ;;
+  throughput) bench_throughput ;;
+  latency) bench_latency ;;
+  ranking) bench_ranking ;;
+  isolation) bench_isolation ;;
+  all) bench_hold; bench_throughput; bench_latency; bench_ranking; bench_isolation ;;
+  *) echo "unknown benchmark $which"; exit 2 ;;
+esac
