@@ -27,6 +27,8 @@ void CameraConfig::ApplyStartSize(int screenWidth, int screenHeight) {
     }
     theCamera->orthographicSize = size;
     CAMERA_MAX_SIZE = size;
+    homePosition = theCamera->GetTransform()->localPosition;
+    CamRealPos = homePosition;
 }
 
 // After the board's Update, so a pan of this frame moves the camera in the same frame.
@@ -42,7 +44,7 @@ void CameraConfig::LateUpdate() {
         size = ease(size, CAMERA_MIN_SIZE);
     } else if (size > CAMERA_MAX_SIZE + 0.01f) {
         size = ease(size, CAMERA_MAX_SIZE);
-        CamRealPos = Vector3(0, 0, -10);
+        CamRealPos = homePosition;
     }
 
     Vector3 world = tr->GetPosition();

@@ -18,6 +18,10 @@ public:
     platform::Camera* theCamera = nullptr;
     platform::Vector3 camPos;
     static inline platform::Vector3 CamRealPos{0, 0, -10};
+    // Where the camera rests: (0, 0, -10), or the landscape position. The pan target starts
+    // there and returns there after an over-zoom (a fixed (0, 0, -10) would drag the
+    // landscape view off its place within a second).
+    platform::Vector3 homePosition{0, 0, -10};
 
     // Size and position for a screen of this many pixels (first frame).
     void ApplyStartSize(int screenWidth, int screenHeight);

@@ -1,18 +1,20 @@
 // The game scene: the board, the HUD and the dialogs of a match.
 //
 // Stable object paths (scripted driver, tests):
-//   BoardCamera                          board camera (CameraConfig)
+//   BoardCameraRig                       moves the view clear of the ad banner (BoardBannerFit)
+//   BoardCameraRig/BoardCamera           board camera (CameraConfig)
 //   Board                                BoardManager, board picture, board collider
 //     Board/Stones/RedSampler, Board/Stones/BlueSampler   stone templates (inactive)
 //     Board/Stones/LastMoveMark          mark on the newest stone
 //   Background/Picture                   full-screen background behind the board
 //   HUD                                  UIManager
 //   HUD/TopPanel/{Avatar, Avatar/Flash, Stone, Name, Clock, Score, GoldRow/Gold}     opponent
-//   HUD/BottomPanel/{Avatar, Avatar/Flash, Stone, Name, Clock, Score, GoldRow/Gold}  local player
-//   HUD/BottomBar/{SettingsButton, UndoButton, BackButton, RestartButton}
-//   HUD/BottomBar/{SearchButton, DrawButton, ResignButton, ChatButton, EmojiButton}  online only
+//   HUD/Bottom                           rises above the ad banner (AdmobAffectedObject)
+//   HUD/Bottom/BottomPanel/{Avatar, Avatar/Flash, Stone, Name, Clock, Score, GoldRow/Gold}  local player
+//   HUD/Bottom/BottomBar/{SettingsButton, UndoButton, BackButton, RestartButton}
+//   HUD/Bottom/BottomBar/{SearchButton, DrawButton, ResignButton, ChatButton, EmojiButton}  online only
+//   HUD/Bottom/ReviewBar/{Caption, ReplayButton, NextButton}
 //   HUD/Results/{WinText, LostText, DrawText}
-//   HUD/ReviewBar/{Caption, ReplayButton, NextButton}
 //   Dialogs/SelectOpponent/Frame/Opponent0 … Opponent5     (Avatar, Name, Level inside each)
 //   Dialogs/MsgDialog/Frame/{Title, Content, YesButton, NoButton, OkButton}
 //   Dialogs/MsgText/{Background, Text}
@@ -41,7 +43,7 @@ void BuildGameScene(platform::LoadedScene&) {
     Layout layout = CurrentLayout();
 
     // The board first: its start-up (the first mover) runs before the controller's.
-    BoardWorld world = BuildBoardWorld();
+    BoardWorld world = BuildBoardWorld(layout);
 
     platform::GameObject* audio = platform::GameObject::Create("Audio");
     audio->AddComponent<AudioManager>()->CreateDefaultSources();

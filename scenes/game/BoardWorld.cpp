@@ -1,6 +1,7 @@
 // The board world of the game scene: camera, board picture and collider, stones.
 // Board art is 1024 px for 8 world units (128 px per unit), its crossings at px 64 + 64·i,
 // so crossing i lies at i × 0.5 − 3.5 from the centre. Stones are 128 px for one crossing.
+#include "board/BoardBannerFit.h"
 #include "data/GameData.h"
 #include "platform/physics/Collider2D.h"
 #include "platform/scene/GameObject.h"
@@ -51,10 +52,12 @@ GameObject* MakeStone(ChessGroup colour, Transform* parent) {
 
 }  // namespace
 
-BoardWorld BuildBoardWorld() {
+BoardWorld BuildBoardWorld(const Layout& layout) {
     BoardWorld world;
 
-    GameObject* cameraObject = GameObject::Create("BoardCamera");
+    // The rig moves the view clear of the advertising banner; the camera pans inside it.
+    GameObject* rig = GameObject::Create("BoardCameraRig");
+    GameObject* cameraObject = GameObject::Create("BoardCamera", rig->GetTransform());
     cameraObject->GetTransform()->localPosition = {0, 0, -10};
     auto* camera = cameraObject->AddComponent<platform::Camera>();
     camera->orthographicSize = CameraConfig::START_SIZE;
@@ -63,6 +66,9 @@ BoardWorld BuildBoardWorld() {
     world.cameraConfig = cameraObject->AddComponent<CameraConfig>();
     world.cameraConfig->theCamera = camera;
     CameraConfig::CamRealPos = {0, 0, -10};
+    auto* bannerFit = rig->AddComponent<BoardBannerFit>();  // after CameraConfig: starts after it
+    bannerFit->cameraConfig = world.cameraConfig;
+    bannerFit->landscape = layout.landscape;
 
     GameObject* boardObject = GameObject::Create("Board");
     auto* picture = boardObject->AddComponent<SpriteRenderer>();

@@ -25,7 +25,7 @@ struct BoardWorld {
     CameraConfig* cameraConfig = nullptr;
 };
 // Camera, board picture and collider, stone templates, last-move mark.
-BoardWorld BuildBoardWorld();
+BoardWorld BuildBoardWorld(const Layout& layout);
 
 struct Hud {
     OpponentView me, opponent;

@@ -3,6 +3,7 @@
 // stacks them in the column left of the board (the board camera sits right of centre there).
 #include "board/BoardManager.h"
 #include "data/Localization.h"
+#include "services/AdmobAffectedObject.h"
 #include "match/AvatarFlash.h"
 #include "platform/scene/GameObject.h"
 #include "platform/services/Application.h"
@@ -36,7 +37,8 @@ OpponentView BuildPanel(Transform* parent, const std::string& name, bool upper, 
     RectTransform* rt = RectOf(card);
     const bool land = layout.landscape;
     const float height = land ? 150 : 124;
-    if (land) Place(rt, {0, 1}, {0, 1}, {SIDE_COLUMN_WIDTH - 12, height}, {6, upper ? -8.0f : -166.0f});
+    if (land && upper) Place(rt, {0, 1}, {0, 1}, {SIDE_COLUMN_WIDTH - 12, height}, {6, -8});
+    else if (land) Place(rt, {0, 0}, {0, 0}, {SIDE_COLUMN_WIDTH - 12, height}, {6, 78});
     else if (upper) Place(rt, {0.5f, 1}, {0.5f, 1}, {714, height}, {0, -36});
     else Place(rt, {0.5f, 0}, {0.5f, 0}, {714, height}, {0, BAR_HEIGHT + 6});
     Transform* t = card->GetTransform();
@@ -121,20 +123,30 @@ Hud BuildHud(const Layout& layout, UIManager* controller, platform::Canvas* canv
 
     Transform* root = canvas->GetTransform();
     hud.opponent = BuildPanel(root, "TopPanel", true, layout);
-    hud.me = BuildPanel(root, "BottomPanel", false, layout);
+    // Everything along the bottom edge moves up together when the ad banner shows.
+    RectTransform* bottomGroup = ui::MakeRect(root, "Bottom");
+    bottomGroup->anchorMin = {0, 0};
+    bottomGroup->anchorMax = {1, 1};
+    bottomGroup->pivot = {0.5f, 0.5f};
+    bottomGroup->sizeDelta = {0, 0};
+    bottomGroup->SetAnchoredPosition({0, 0});
+    auto* bannerAware = bottomGroup->AddComponent<AdmobAffectedObject>();
+    bannerAware->borderPadding = 0;  // the bar's own margin is enough
+    Transform* bottom = bottomGroup->GetTransform();
+    hud.me = BuildPanel(bottom, "BottomPanel", false, layout);
 
     // Bottom bar: settings, undo, back, restart; the online room's extra buttons sit in a
     // second row and are hidden offline by UIGameBar.
-    platform::Image* barImage = ui::MakePanel(root, "BottomBar", "bar_bottom");
+    platform::Image* barImage = ui::MakePanel(bottom, "BottomBar", "bar_bottom");
     RectTransform* bar = RectOf(barImage);
     Transform* b = bar->GetTransform();
     Button *settings, *undo, *back, *restart;
     if (layout.landscape) {
-        Place(bar, {0, 0}, {0, 0}, {SIDE_COLUMN_WIDTH, 226}, {0, 0});
-        settings = BarButton(b, "SettingsButton", "icon_settings", {0.25f, 0.75f}, {0, 0}, 84);
-        undo = BarButton(b, "UndoButton", "icon_undo", {0.75f, 0.75f}, {0, 0}, 84);
-        back = BarButton(b, "BackButton", "icon_back", {0.25f, 0.27f}, {0, 0}, 84);
-        restart = BarButton(b, "RestartButton", "icon_restart", {0.75f, 0.27f}, {0, 0}, 84);
+        Place(bar, {0, 0}, {0, 0}, {SIDE_COLUMN_WIDTH, 72}, {0, 0});
+        settings = BarButton(b, "SettingsButton", "icon_settings", {0.125f, 0.5f}, {0, 0}, 50);
+        undo = BarButton(b, "UndoButton", "icon_undo", {0.375f, 0.5f}, {0, 0}, 50);
+        back = BarButton(b, "BackButton", "icon_back", {0.625f, 0.5f}, {0, 0}, 50);
+        restart = BarButton(b, "RestartButton", "icon_restart", {0.875f, 0.5f}, {0, 0}, 50);
     } else {
         Place(bar, {0.5f, 0}, {0.5f, 0}, {750, BAR_HEIGHT}, {0, 0});
         settings = BarButton(b, "SettingsButton", "icon_settings", {0.5f, 0.5f}, {-270, 0}, 96);
@@ -173,7 +185,7 @@ Hud BuildHud(const Layout& layout, UIManager* controller, platform::Canvas* canv
     hud.drawText = ResultLabel(r, "DrawText", ui::TextKey("we_are_draw"), ui::colors::CREAM);
 
     // Review bar, hidden until a result has been shown.
-    platform::Image* reviewImage = ui::MakePanel(root, "ReviewBar", "review_bar");
+    platform::Image* reviewImage = ui::MakePanel(bottom, "ReviewBar", "review_bar");
     RectTransform* reviewRect = RectOf(reviewImage);
     Place(reviewRect, {0.5f, 0}, {0.5f, 0}, {750, 112}, {0, -45});
     Transform* rv = reviewRect->GetTransform();

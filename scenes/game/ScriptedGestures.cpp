@@ -17,7 +17,7 @@ namespace {
 
 constexpr int PAN_FINGER = 0;
 constexpr int PINCH_FINGER_A = 0, PINCH_FINGER_B = 1;
-constexpr float PINCH_HALF_SPAN = 120;
+constexpr float PINCH_HALF_SPAN = 300;
 
 std::deque<std::function<void()>>& Steps() {
     static std::deque<std::function<void()>> steps;
