@@ -101,10 +101,10 @@ TEST_F(ResultTest, FadeTimingThenTheReviewBar) {
     EXPECT_FLOAT_EQ(label->color.a, 1);
     RunSeconds(3);
     EXPECT_TRUE(label->GetGameObject()->ActiveSelf());
-    EXPECT_FALSE(IsShown("HUD/ReviewBar"));
+    EXPECT_FALSE(IsShown("HUD/Bottom/ReviewBar"));
     RunFrames(20);
     EXPECT_FALSE(label->GetGameObject()->ActiveSelf());
-    EXPECT_TRUE(IsShown("HUD/ReviewBar")) << "neverRating is set: the bar follows at once";
+    EXPECT_TRUE(IsShown("HUD/Bottom/ReviewBar")) << "neverRating is set: the bar follows at once";
 }
 
 TEST_F(ResultTest, RatingPromptComesFirstThenTheBar) {
@@ -114,10 +114,10 @@ TEST_F(ResultTest, RatingPromptComesFirstThenTheBar) {
     PlayFive(*this, Board(), false);
     RunSeconds(5);
     ASSERT_TRUE(Ui()->rateDialog->GetGameObject()->ActiveSelf());
-    EXPECT_FALSE(IsShown("HUD/ReviewBar"));
+    EXPECT_FALSE(IsShown("HUD/Bottom/ReviewBar"));
     Ui()->rateDialog->OnNo();
     RunFrames(1);
-    EXPECT_TRUE(IsShown("HUD/ReviewBar"));
+    EXPECT_TRUE(IsShown("HUD/Bottom/ReviewBar"));
 }
 
 }  // namespace

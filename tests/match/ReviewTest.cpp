@@ -17,7 +17,7 @@ protected:
         ASSERT_TRUE(Board()->isLost);
         ASSERT_EQ(Board()->State.size(), 9u);
         RunSeconds(5);
-        ASSERT_TRUE(IsShown("HUD/ReviewBar"));
+        ASSERT_TRUE(IsShown("HUD/Bottom/ReviewBar"));
     }
     int VisibleStones() {
         int n = 0;
@@ -61,7 +61,7 @@ TEST_F(ReviewTest, NextGameDuringAReplayStopsItAndClearsTheBoard) {
     EXPECT_TRUE(Board()->State.empty());
     EXPECT_FALSE(Board()->isLost);
     RunSeconds(0.6);
-    EXPECT_FALSE(IsShown("HUD/ReviewBar")) << "hidden half a second after it slides away";
+    EXPECT_FALSE(IsShown("HUD/Bottom/ReviewBar")) << "hidden half a second after it slides away";
     Tap(7, 7);
     EXPECT_EQ(Board()->State.size(), 1u);
 }
