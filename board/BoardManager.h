@@ -89,6 +89,8 @@ public:
     // Computer turn (ComputerTurn.cpp).
     void AIGo();
     static void AIThread();
+    // A strong search is running on the worker thread.
+    static bool IsSearching() { return searching.load(); }
 
     // Replay (BoardReview.cpp).
     void ReviewMatch();
@@ -127,4 +129,5 @@ private:
     // Waits for the worker thread of the previous strong move and drops its unread answer.
     void RetireWorker();
     platform::Transform* StonesParent() const;
+    static inline std::atomic<bool> searching{false};
 };

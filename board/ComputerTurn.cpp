@@ -20,12 +20,14 @@ void BoardManager::AIGo() {
     }
     UIManager::instance()->DisableHUD();
     RetireWorker();
+    searching.store(true);
     thread = std::thread(&BoardManager::AIThread);
 }
 
 void BoardManager::AIThread() {
     // The only state this thread shares is the slot: one engine call, one store.
     staticAIMove.store(AIEngine::GetAIMoveInt(), std::memory_order_release);
+    searching.store(false);
 }
 
 platform::Task BoardManager::_WaitToAIMove() {

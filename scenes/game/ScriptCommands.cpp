@@ -2,9 +2,12 @@
 //   crossing X Y      tap the board crossing (X, Y): press and release on its screen point
 //   pinch DELTA       two fingers move apart (DELTA > 0, zoom in) or together, DELTA px each
 //   pan DX DY         one finger drags DX, DY pixels in one frame (a pan), then lifts
+//   waitcomputer [S]  blocks until the computer's worker-thread search has ended
 // Properties: on Board stones, toMove, isPause, isLost, isReviewing, cameraSize, stoneAt X,Y
 // is read as "stone_X_Y"; on HUD hudEnabled, meTime, oppTime.
+#include <chrono>
 #include <string>
+#include <thread>
 
 #include "platform/scene/Component.h"
 #include "platform/app/ScriptDriver.h"
@@ -57,6 +60,20 @@ std::string PanCommand(const ScriptDriver::Args& args) {
     return "";
 }
 
+// Blocks until a strong search has ended (real time; the frame clock does not move), so
+// scripts stay in step with an engine of any speed. The answer lands at the next fixed step.
+std::string WaitComputerCommand(const ScriptDriver::Args& args) {
+    int timeout = 60;
+    if (args.words.size() > 1 || (args.words.size() == 1 && !ParseInt(args.words[0], timeout)))
+        return "usage: waitcomputer [SECONDS]";
+    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(timeout);
+    while (BoardManager::IsSearching()) {
+        if (std::chrono::steady_clock::now() > until) return "the computer is still searching";
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return "";
+}
+
 template <class T>
 T* On(platform::GameObject& object) {
     return object.GetComponent<T>();
@@ -79,6 +96,7 @@ void RegisterScriptCommands() {
     ScriptDriver::RegisterCommand("crossing", CrossingCommand);
     ScriptDriver::RegisterCommand("pinch", PinchCommand);
     ScriptDriver::RegisterCommand("pan", PanCommand);
+    ScriptDriver::RegisterCommand("waitcomputer", WaitComputerCommand);
 
     auto boardProperty = [](auto read) {
         return [read](platform::GameObject& o) -> std::optional<std::string> {

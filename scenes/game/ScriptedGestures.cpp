@@ -54,10 +54,13 @@ Vector2 ScreenCentre() {
 }  // namespace
 
 void ScriptedGestures::Tap(Vector2 point) {
+    // The release shows in the frame after the press; the empty step keeps a following
+    // gesture from replacing it in that frame.
     Run({[point] {
-        Input::FeedTouch(PAN_FINGER, TouchPhase::Began, point);
-        Input::FeedTouch(PAN_FINGER, TouchPhase::Ended, point);
-    }});
+             Input::FeedTouch(PAN_FINGER, TouchPhase::Began, point);
+             Input::FeedTouch(PAN_FINGER, TouchPhase::Ended, point);
+         },
+         [] {}});
 }
 
 void ScriptedGestures::Press(Vector2 point) {

@@ -1,6 +1,6 @@
 #pragma once
 // Touch gestures for the scripted driver and the scene tests, fed to Input one step per
-// frame from the next Update on (a tap is one step, a pan or a pinch three).
+// frame from the next Update on (a tap takes two frames, a pan or a pinch three).
 #include "platform/core/Math.h"
 
 namespace game_scene {
