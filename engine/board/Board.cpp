@@ -49,6 +49,9 @@ void Board::Reset(int boardSize) {
     }
   for (auto& side : counts)
     for (int& n : side) n = 0;
+  for (auto& side : hot)
+    for (auto& level : side)
+      for (uint64_t& word : level) word = 0;
   potential[0] = potential[1] = 0;
   for (int d = 0; d < DIRECTIONS; ++d) keys[d].fill(0);
   for (Pos q : crossings) {
@@ -60,10 +63,19 @@ void Board::Reset(int boardSize) {
   }
 }
 
+void Board::SetHot(int ci, Pos q, Threat t) {
+  uint64_t bit = uint64_t(1) << (q & 63);
+  uint64_t* three = &hot[ci][0][q >> 6];
+  uint64_t* four = &hot[ci][1][q >> 6];
+  *three = t >= T_F3 ? *three | bit : *three & ~bit;
+  *four = t >= T_B4 ? *four | bit : *four & ~bit;
+}
+
 void Board::Account(Pos q, int sign) {
   for (int ci = 0; ci < 2; ++ci) {
     counts[ci][threat[ci][q]] += sign;
     potential[ci] += sign * value[ci][q];
+    SetHot(ci, q, sign > 0 ? threat[ci][q] : T_NONE);
   }
 }
 
@@ -88,6 +100,7 @@ void Board::RefreshDirection(Pos q, int dir) {
     counts[ci][threat[ci][q]]--;
     counts[ci][info.threat]++;
     potential[ci] += info.value - value[ci][q];
+    if (info.threat != threat[ci][q]) SetHot(ci, q, info.threat);
     threat[ci][q] = info.threat;
     value[ci][q] = info.value;
   }
@@ -132,6 +145,13 @@ void Board::Undo() {
 
 Pos Board::FindThreat(Color c, Threat t) const {
   const auto& th = threat[ColorIndex(c)];
+  if (t >= T_F3) {
+    Pos found = NO_POS;
+    ForEachThreat(c, t >= T_B4, [&](Pos q) {
+      if (found == NO_POS && th[q] >= t) found = q;
+    });
+    return found;
+  }
   for (Pos q : crossings)
     if (cells[q] == EMPTY && th[q] >= t) return q;
   return NO_POS;

@@ -46,6 +46,14 @@ class Board {
   }
   // Number of empty crossings whose threat for c is exactly t.
   int ThreatCount(Color c, Threat t) const { return counts[ColorIndex(c)][t]; }
+  // Calls f(pos) for every empty crossing whose threat for c is at least
+  // T_F3 (threes and fours) or, with foursOnly, at least T_B4.
+  template <typename F>
+  void ForEachThreat(Color c, bool foursOnly, F&& f) const {
+    const auto& bits = hot[ColorIndex(c)][foursOnly];
+    for (int w = 0; w < HOT_WORDS; ++w)
+      for (uint64_t word = bits[w]; word; word &= word - 1) f(Pos(w * 64 + __builtin_ctzll(word)));
+  }
   // Sum of the values of all empty crossings for c.
   int Potential(Color c) const { return potential[ColorIndex(c)]; }
 
@@ -65,6 +73,9 @@ class Board {
   void RefreshDirection(Pos q, int dir);
   void RefreshAll(Pos q);
   void Account(Pos q, int sign);
+  void SetHot(int ci, Pos q, Threat t);
+
+  static constexpr int HOT_WORDS = (CELLS + 63) / 64;
 
   int size = 15;
   uint64_t hash = 0;
@@ -75,6 +86,8 @@ class Board {
   std::array<std::array<Threat, CELLS>, 2> threat;
   std::array<std::array<int16_t, CELLS>, 2> value;
   int counts[2][THREAT_COUNT] = {};
+  // Bit sets of empty crossings with a three or better, and a four or better.
+  uint64_t hot[2][2][HOT_WORDS] = {};
   int potential[2] = {};
   std::vector<Move> history;
   std::vector<Pos> crossings;

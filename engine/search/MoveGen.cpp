@@ -17,8 +17,10 @@ MoveSet GenerateMoves(const Board& board, Color me, std::vector<Pos>& moves) {
   if (board.ThreatCount(opp, T_FLEX4)) {
     // Every crossing where the opponent would make a four covers all ways
     // to stop the three; our own fours gain a tempo instead.
-    for (Pos q : board.AllCrossings())
-      if (board.IsCandidate(q) && (board.ThreatAt(opp, q) >= T_B4 || board.ThreatAt(me, q) >= T_B4)) moves.push_back(q);
+    board.ForEachThreat(opp, true, [&](Pos q) { moves.push_back(q); });
+    board.ForEachThreat(me, true, [&](Pos q) {
+      if (board.ThreatAt(opp, q) < T_B4) moves.push_back(q);
+    });
     return MoveSet::DEFEND;
   }
   for (Pos q : board.AllCrossings())

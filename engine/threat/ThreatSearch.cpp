@@ -1,6 +1,7 @@
 #include "engine/threat/ThreatSearch.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 namespace gomoku {
 namespace {
@@ -18,6 +19,29 @@ void SortByThreat(const Board& board, Color a, std::vector<Pos>& moves) {
 
 }  // namespace
 
+int ThreatSearch::LineDirection(Pos from, Pos to) {
+  int delta = to - from;
+  int dx = PosX(to) - PosX(from), dy = PosY(to) - PosY(from);
+  int distance = std::max(std::abs(dx), std::abs(dy));
+  if (distance == 0 || distance > LOCAL_REACH) return -1;
+  for (int d = 0; d < DIRECTIONS; ++d)
+    if (delta == distance * DIR[d] || delta == -distance * DIR[d]) return d;
+  return -1;
+}
+
+bool ThreatSearch::ThreatIsOnLinesOf(Color a, Pos last) const {
+  // Each open-four crossing must owe its strength to one line through `last`.
+  bool onLines = true;
+  board.ForEachThreat(a, true, [&](Pos q) {
+    if (board.ThreatAt(a, q) != T_FLEX4) return;
+    int dir = LineDirection(last, q);
+    if (dir < 0 || board.LinePatternAt(a, q, dir) != P_F4) onLines = false;
+    for (int other = 0; other < DIRECTIONS; ++other)
+      if (other != dir && board.LinePatternAt(a, q, other) >= P_B4) onLines = false;
+  });
+  return onLines;
+}
+
 bool ThreatSearch::OutOfBudget() {
   if (aborted) return true;
   if (++nodes > budget) aborted = true;
@@ -30,8 +54,7 @@ bool ThreatSearch::OutOfBudget() {
 
 void ThreatSearch::CollectFours(Color a, std::vector<Pos>& out) const {
   out.clear();
-  for (Pos q : board.AllCrossings())
-    if (board.IsCandidate(q) && MakesFour(board.ThreatAt(a, q))) out.push_back(q);
+  board.ForEachThreat(a, true, [&](Pos q) { out.push_back(q); });
   SortByThreat(board, a, out);
 }
 
@@ -127,8 +150,7 @@ bool ThreatSearch::VctAttack(Color a, int depth, Pos* first) {
     // Blocking is forced; the attack goes on only if the threats it leaves still win.
     moves.push_back(board.FindThreat(d, T_FIVE));
   } else {
-    for (Pos q : board.AllCrossings())
-      if (board.IsCandidate(q) && board.ThreatAt(a, q) >= T_F3) moves.push_back(q);
+    board.ForEachThreat(a, false, [&](Pos q) { moves.push_back(q); });
     SortByThreat(board, a, moves);
   }
   for (Pos m : moves) {
@@ -160,11 +182,19 @@ bool ThreatSearch::VctDefend(Color a, int depth) {
   }
   if (board.ThreatCount(a, T_FLEX4) == 0) return false;  // no threat left to answer
 
-  // Every crossing where the attacker would make a four, plus the defender's own fours.
+  // Every crossing where the attacker would make a four, plus the defender's
+  // own fours. When the threat lies on the lines of the attacker's last stone
+  // only, stopping it takes a stone on those lines.
+  Pos last = board.LastMove();
+  bool local = ThreatIsOnLinesOf(a, last);
+  auto blocksAttack = [&](Pos q) { return MakesFour(board.ThreatAt(a, q)) && (!local || LineDirection(last, q) >= 0); };
   std::vector<Pos> defences;
-  for (Pos q : board.AllCrossings())
-    if (board.IsCandidate(q) && (MakesFour(board.ThreatAt(a, q)) || MakesFour(board.ThreatAt(d, q))))
-      defences.push_back(q);
+  board.ForEachThreat(a, true, [&](Pos q) {
+    if (blocksAttack(q)) defences.push_back(q);
+  });
+  board.ForEachThreat(d, true, [&](Pos q) {
+    if (!blocksAttack(q)) defences.push_back(q);
+  });
   SortByThreat(board, a, defences);
   for (Pos q : defences) {
     board.Play(q, d);

@@ -33,6 +33,10 @@ class ThreatSearch {
   bool VctAttack(Color a, int depth, Pos* first);
   bool VctDefend(Color a, int depth);
   bool OutOfBudget();
+  bool ThreatIsOnLinesOf(Color a, Pos last) const;
+  // Direction index of the line from `from` to `to` within LOCAL_REACH, or -1.
+  static int LineDirection(Pos from, Pos to);
+  static constexpr int LOCAL_REACH = 5;
   void CollectFours(Color a, std::vector<Pos>& out) const;
 
   Board& board;

@@ -15,6 +15,12 @@ void ExpectSameState(const Board& incremental, const Board& fresh) {
   for (Color c : {BLACK, WHITE}) {
     ASSERT_EQ(incremental.Potential(c), fresh.Potential(c));
     for (int t = 0; t < THREAT_COUNT; ++t) ASSERT_EQ(incremental.ThreatCount(c, Threat(t)), fresh.ThreatCount(c, Threat(t)));
+    for (bool fours : {false, true}) {
+      std::vector<Pos> a, b;
+      incremental.ForEachThreat(c, fours, [&](Pos p) { a.push_back(p); });
+      fresh.ForEachThreat(c, fours, [&](Pos p) { b.push_back(p); });
+      ASSERT_EQ(a, b);
+    }
     for (Pos p : fresh.AllCrossings()) {
       if (!fresh.IsEmpty(p)) continue;
       ASSERT_EQ(incremental.ThreatAt(c, p), fresh.ThreatAt(c, p));

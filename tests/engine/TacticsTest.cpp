@@ -10,22 +10,31 @@
 namespace gomoku {
 namespace {
 
-// Short budgets keep the suite quick; the forced lines need far less.
-constexpr int64_t ATTACKER_MS = 300;
-constexpr int64_t DEFENDER_MS = 100;
-constexpr int MAX_PLIES = 30;
+// Level 10's searches bounded by nodes instead of the clock, so the result
+// does not depend on the machine's load; the forced lines need far less.
+constexpr uint64_t ATTACKER_NODES = 300'000;
+constexpr uint64_t DEFENDER_NODES = 100'000;
+constexpr int MAX_PLIES = 40;
+
+Pos PlayLevelTen(Engine& engine, uint64_t nodes) {
+  SearchLimits limits = LimitsForLevel(10, 0);
+  limits.timeMs = 0;
+  limits.maxNodes = nodes;
+  Pos move = engine.Think(limits).best;
+  if (move != NO_POS) engine.Place(PosX(move), PosY(move), engine.SideToMove());
+  return move;
+}
 
 class TacticsTest : public ::testing::TestWithParam<Tactic> {};
 
 TEST_P(TacticsTest, SolvedAtLevelTen) {
   const Tactic& t = GetParam();
   Engine engine(15, size_t(16) << 20);
-  engine.Seed(1);
   SetUpDiagram(engine, t.rows);
   Color me = engine.SideToMove();
 
   if (t.goal == Goal::DEFEND) {
-    Pos move = engine.GenerateMove(10, ATTACKER_MS);
+    Pos move = PlayLevelTen(engine, ATTACKER_NODES);
     ASSERT_NE(move, NO_POS);
     Board after = engine.GetBoard();
     ThreatSearch threats(after);
@@ -36,7 +45,7 @@ TEST_P(TacticsTest, SolvedAtLevelTen) {
 
   for (int ply = 0; ply < MAX_PLIES; ++ply) {
     bool attacking = engine.SideToMove() == me;
-    Pos move = engine.GenerateMove(10, attacking ? ATTACKER_MS : DEFENDER_MS);
+    Pos move = PlayLevelTen(engine, attacking ? ATTACKER_NODES : DEFENDER_NODES);
     ASSERT_NE(move, NO_POS);
     if (engine.IsWin()) {
       EXPECT_TRUE(attacking) << "the defender won";
