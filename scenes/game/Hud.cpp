@@ -24,6 +24,10 @@ namespace {
 
 constexpr float BAR_HEIGHT = 128;
 constexpr float SIDE_COLUMN_WIDTH = 222;  // landscape: canvas units left of the board
+constexpr platform::Color REVIEW_BACKDROP = platform::Color::FromBytes(20, 48, 54);
+// Result labels are read over the light wood: deep tones, not the HUD's light ones.
+constexpr platform::Color WIN_COLOUR = platform::Color::FromBytes(16, 92, 100);
+constexpr platform::Color LOSS_COLOUR = platform::Color::FromBytes(128, 38, 28);
 
 void Place(RectTransform* rt, Vector2 anchor, Vector2 pivot, Vector2 size, Vector2 position) {
     rt->Place(anchor, pivot, size, position);
@@ -48,7 +52,7 @@ OpponentView BuildPanel(Transform* parent, const std::string& name, bool upper, 
     Place(avatarRect, {0, land ? 1.0f : 0.5f}, {0, land ? 1.0f : 0.5f}, {avatarSize, avatarSize},
           {12, land ? -12.0f : 0.0f});
     view.avatar = avatarRect->AddComponent<platform::RawImage>();
-    view.avatar->texture = platform::Texture2D::Load(upper ? "art/opponent_0.png" : "art/avatar_default.png");
+    view.avatar->texture = platform::Texture2D::Load(upper ? "art/avatar_friend.png" : "art/avatar_default.png");
 
     // The turn flash: an amber ring at the avatar's corner that pulses while this side moves.
     platform::Image* flash = ui::MakeImage(avatarRect->GetTransform(), "Flash", "last_move_mark");
@@ -180,15 +184,19 @@ Hud BuildHud(const Layout& layout, UIManager* controller, platform::Canvas* canv
     Place(results, {0.5f, 0.5f}, {0.5f, 0.5f}, {700, 500}, {boardCentreX, 0});
     hud.resultObject = results->GetGameObject();
     Transform* r = results->GetTransform();
-    hud.winText = ResultLabel(r, "WinText", ui::TextKey("you_win"), ui::colors::AMBER);
-    hud.lostText = ResultLabel(r, "LostText", ui::TextKey("you_lose"), ui::colors::CREAM);
-    hud.drawText = ResultLabel(r, "DrawText", ui::TextKey("we_are_draw"), ui::colors::CREAM);
+    hud.winText = ResultLabel(r, "WinText", ui::TextKey("you_win"), WIN_COLOUR);
+    hud.lostText = ResultLabel(r, "LostText", ui::TextKey("you_lose"), LOSS_COLOUR);
+    hud.drawText = ResultLabel(r, "DrawText", ui::TextKey("we_are_draw"), ui::colors::INK);
 
     // Review bar, hidden until a result has been shown.
-    platform::Image* reviewImage = ui::MakePanel(bottom, "ReviewBar", "review_bar");
-    RectTransform* reviewRect = RectOf(reviewImage);
+    RectTransform* reviewRect = ui::MakeRect(bottom, "ReviewBar");
     Place(reviewRect, {0.5f, 0}, {0.5f, 0}, {750, 112}, {0, -45});
     Transform* rv = reviewRect->GetTransform();
+    // The bar rests over the player's panel: an opaque backdrop under its translucent art.
+    RectTransform* backdropRect = ui::MakeRect(rv, "Backdrop");
+    backdropRect->Stretch();
+    backdropRect->AddComponent<platform::Image>()->color = REVIEW_BACKDROP;  // no picture: a plain panel
+    RectOf(ui::MakePanel(rv, "Art", "review_bar"))->Stretch();
     UIMatchReviewBar* reviewBar = reviewRect->AddComponent<UIMatchReviewBar>();
     reviewBar->rect = reviewRect;
     reviewBar->bottomBar = bar;
