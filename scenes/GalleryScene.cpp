@@ -1,9 +1,11 @@
 // The gallery: every control, every picture of the art kit and a sentence in each of the
 // seven languages, on one scrollable page for visual review (`gomoku --gallery`).
 // Paths for scripts: Gallery/Scroll/Content/<Section>/<Item>, e.g.
-// Gallery/Scroll/Content/Controls/PrimaryButton; its clicks count in .../Controls/ClickCount.
+// Gallery/Scroll/Content/Controls/PrimaryButton (its clicks count in Controls/ClickCount),
+// Gallery/Scroll/Content/Languages/vi/Sentence, Gallery/Scroll/Content/Art/logo.
 #include <algorithm>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -43,7 +45,7 @@ const Sentence SENTENCES[] = {
     {"tw", "繁體中文", "五子連珠即獲勝，黑白雙方輪流落子。"},
     {"jp", "日本語", "石を五つ一列に並べると勝ちです。"},
     {"kr", "한국어", "돌 다섯 개를 한 줄로 놓으면 승리합니다."},
-    {"ru", "Русский", "Пять камней в ряд выигрывают партию."},
+    {"ru", "Русский", "Пять камней в ряд — это победа."},
 };
 
 RectTransform* Place(GameObject* go, Vector2 anchor, Vector2 pivot, Vector2 size, Vector2 position) {
@@ -112,15 +114,15 @@ Toggle* MakeSwitch(Transform* parent, const std::string& name, const std::string
 }
 
 float Header(Transform* content, const std::string& name, const std::string& title, float& cursor) {
-    cursor += 24;
-    GameObject* row = Row(content, name + "Title", cursor, 60);
-    Label(row->GetTransform(), "Text", title, 40, ui::colors::AMBER)->bold = true;
+    cursor += 12;
+    GameObject* row = Row(content, name + "Title", cursor, 52);
+    Label(row->GetTransform(), "Text", title, 36, ui::colors::AMBER)->bold = true;
     return cursor;
 }
 
 void BuildControls(Transform* content, float& cursor) {
     Header(content, "Controls", "Controls", cursor);
-    GameObject* section = Row(content, "Controls", cursor, 560);
+    GameObject* section = Row(content, "Controls", cursor, 520);
     Transform* s = section->GetTransform();
     auto* panel = section->AddComponent<Image>();
     panel->sprite = ui::LoadArt("panel");
@@ -128,30 +130,32 @@ void BuildControls(Transform* content, float& cursor) {
     panel->raycastTarget = false;
 
     auto* count = GameObject::Create("ClickCount", s);
-    Place(count, {0, 1}, {0, 1}, {640, 50}, {30, -20});
+    Place(count, {0, 1}, {0, 1}, {640, 50}, {30, -14});
     auto* countText = count->AddComponent<Text>();
     countText->fontSize = 30;
     countText->color = ui::colors::INK;
     countText->alignment = TextAnchor::MiddleLeft;
     countText->SetText("Clicks: 0");
 
-    Button* primary = MakeGalleryButton(s, "PrimaryButton", "button_primary", "Play", {130, 160}, {200, 90});
-    primary->onClick.AddListener([countText, clicks = 0]() mutable {
-        countText->SetText("Clicks: " + std::to_string(++clicks));
-        Debug::Log("gallery: primary button clicked " + std::to_string(clicks) + " times");
+    Button* primary = MakeGalleryButton(s, "PrimaryButton", "button_primary", "Play", {130, 140}, {200, 90});
+    // Events call a copy of each listener, so the count lives outside the lambda.
+    auto clicks = std::make_shared<int>(0);
+    primary->onClick.AddListener([countText, clicks] {
+        countText->SetText("Clicks: " + std::to_string(++*clicks));
+        Debug::Log("gallery: primary button clicked " + std::to_string(*clicks) + " times");
     });
-    MakeGalleryButton(s, "SecondaryButton", "button_secondary", "Cancel", {350, 160}, {200, 90});
-    Button* disabled = MakeGalleryButton(s, "DisabledButton", "button_primary", "Disabled", {570, 160}, {200, 90});
+    MakeGalleryButton(s, "SecondaryButton", "button_secondary", "Cancel", {350, 140}, {200, 90});
+    Button* disabled = MakeGalleryButton(s, "DisabledButton", "button_primary", "Disabled", {570, 140}, {200, 90});
     disabled->SetInteractable(false);
 
-    Button* round = MakeGalleryButton(s, "RoundButton", "button_round", "", {75, 50}, {90, 90});
+    Button* round = MakeGalleryButton(s, "RoundButton", "button_round", "", {75, 40}, {90, 90});
     Picture(round->GetTransform(), "Icon", "icon_settings", {0.5f, 0.5f}, {52, 52}, {0, 0})->raycastTarget = false;
-    MakeSwitch(s, "Switch", "toggle_off", "toggle_on", {200, 50}, {110, 58})->SetIsOn(true);
-    MakeSwitch(s, "Checkbox", "checkbox_off", "checkbox_on", {300, 50}, {56, 56});
+    MakeSwitch(s, "Switch", "toggle_off", "toggle_on", {200, 40}, {110, 58})->SetIsOn(true);
+    MakeSwitch(s, "Checkbox", "checkbox_off", "checkbox_on", {300, 40}, {56, 56});
     auto* group = section->AddComponent<ToggleGroup>();
     const char* tabs[] = {"7 days", "30 days", "365 days"};
     for (int i = 0; i < 3; ++i) {
-        Toggle* tab = MakeSwitch(s, "Tab" + std::to_string(i), "tab_off", "tab_on", {410.0f + i * 100, 50}, {96, 52}, group);
+        Toggle* tab = MakeSwitch(s, "Tab" + std::to_string(i), "tab_off", "tab_on", {410.0f + i * 100, 40}, {96, 52}, group);
         Label(tab->GetTransform(), "Label", tabs[i], 20, ui::colors::INK, TextAnchor::MiddleCenter)->raycastTarget = false;
         if (i == 0) tab->SetIsOn(true);
     }
@@ -159,7 +163,7 @@ void BuildControls(Transform* content, float& cursor) {
     // Input field: a sliced well, the text and a placeholder.
     Image* well = Picture(s, "InputField", "input_field", {0, 0.5f}, {640, 76}, {0, 0});
     well->preserveAspect = false;
-    well->GetComponent<RectTransform>()->Place({0, 0.5f}, {0, 0.5f}, {640, 76}, {25, -70});
+    well->GetComponent<RectTransform>()->Place({0, 0.5f}, {0, 0.5f}, {640, 76}, {25, -62});
     auto* field = well->GetGameObject()->AddComponent<InputField>();
     field->targetGraphic = well;
     field->characterLimit = 100;
@@ -173,7 +177,7 @@ void BuildControls(Transform* content, float& cursor) {
 
     // Rich text as the chat writes it, with emoji pictures and colour emoji from the font.
     auto* chat = GameObject::Create("RichText", s);
-    Place(chat, {0, 0}, {0, 0}, {640, 150}, {30, 20});
+    Place(chat, {0, 0}, {0, 0}, {640, 140}, {30, 16});
     auto* rich = chat->AddComponent<Text>();
     rich->fontSize = 28;
     rich->color = ui::colors::INK;
@@ -187,13 +191,21 @@ void BuildControls(Transform* content, float& cursor) {
 
 void BuildLanguages(Transform* content, float& cursor) {
     Header(content, "Languages", "Seven languages", cursor);
+    GameObject* section = Row(content, "Languages", cursor, 7 * 64 + 16);
+    auto* panel = section->AddComponent<Image>();
+    panel->sprite = ui::LoadArt("panel_dark");
+    panel->type = Image::Type::Sliced;
+    panel->raycastTarget = false;
+    float rowCursor = 8;
     for (const Sentence& s : SENTENCES) {
-        GameObject* row = Row(content, std::string("Language_") + s.language, cursor, 86);
+        GameObject* row = GameObject::Create(s.language, section->GetTransform());
+        Place(row, {0.5f, 1}, {0.5f, 1}, {PAGE_WIDTH - 2 * MARGIN - 40, 64}, {0, -rowCursor});
+        rowCursor += 64;
         Text* name = Label(row->GetTransform(), "Name", s.label, 24, ui::colors::AMBER);
-        name->GetComponent<RectTransform>()->Place({0, 0.5f}, {0, 0.5f}, {150, 80}, {0, 0});
+        name->GetComponent<RectTransform>()->Place({0, 0.5f}, {0, 0.5f}, {150, 60}, {0, 0});
         name->language = s.language;
-        Text* text = Label(row->GetTransform(), "Sentence", s.text, 30, ui::colors::CREAM);
-        text->GetComponent<RectTransform>()->Stretch(160, 0, 0, 0);
+        Text* text = Label(row->GetTransform(), "Sentence", s.text, 28, ui::colors::CREAM);
+        text->GetComponent<RectTransform>()->Stretch(150, 0, 0, 0);
         text->language = s.language;
     }
 }
@@ -215,7 +227,7 @@ void BuildArt(Transform* content, float& cursor) {
         GameObject* cell = GameObject::Create(names[i], grid->GetTransform());
         Place(cell, {0, 1}, {0, 1}, {CELL, CELL + 36}, {col * (CELL + 7.0f), -row * (CELL + 40.0f)});
         auto* back = cell->AddComponent<Image>();
-        back->color = Color::FromBytes(255, 255, 255, 28);
+        back->color = Color::FromBytes(10, 30, 34, 110);
         back->raycastTarget = false;
         Image* picture = Picture(cell->GetTransform(), "Picture", names[i], {0.5f, 1}, {CELL - 16, CELL - 16},
                                  {0, -CELL / 2});
@@ -250,9 +262,9 @@ void Build(LoadedScene&) {
     auto* contentRect = content->AddComponent<RectTransform>();
     scrollRect->content = contentRect;
 
-    float cursor = 20;
-    GameObject* title = Row(content->GetTransform(), "Logo", cursor, 200);
-    Picture(title->GetTransform(), "Picture", "logo", {0.5f, 0.5f}, {400, 200}, {0, 0})->raycastTarget = false;
+    float cursor = 16;
+    GameObject* title = Row(content->GetTransform(), "Logo", cursor, 110);
+    Picture(title->GetTransform(), "Picture", "logo", {0.5f, 0.5f}, {220, 110}, {0, 0})->raycastTarget = false;
     BuildControls(content->GetTransform(), cursor);
     BuildLanguages(content->GetTransform(), cursor);
     BuildArt(content->GetTransform(), cursor);

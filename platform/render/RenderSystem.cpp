@@ -16,8 +16,6 @@ namespace platform {
 
 namespace {
 
-Uint8 Byte(float v) { return static_cast<Uint8>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); }
-
 template <class T>
 std::vector<T*> LiveComponents() {
     std::vector<T*> out;
@@ -70,15 +68,10 @@ void DrawWorld(const DrawTarget& target, std::vector<Camera*>& cameras) {
 
 void RenderSystem::DrawFrame(void* sdlRenderer, int widthPixels, int heightPixels) {
     auto* renderer = static_cast<SDL_Renderer*>(sdlRenderer);
-    SDL_RendererInfo info{};
-    SDL_GetRendererInfo(renderer, &info);
-    DrawTarget target{renderer, widthPixels, heightPixels, (info.flags & SDL_RENDERER_SOFTWARE) != 0};
-
     std::vector<Camera*> cameras = LiveComponents<Camera>();
     std::stable_sort(cameras.begin(), cameras.end(), [](const Camera* a, const Camera* b) { return a->depth < b->depth; });
     Color background = cameras.empty() ? Color::Black() : cameras.front()->backgroundColor;
-    SDL_SetRenderDrawColor(renderer, Byte(background.r), Byte(background.g), Byte(background.b), 255);
-    SDL_RenderClear(renderer);
+    DrawTarget target = BeginFrame(renderer, widthPixels, heightPixels, background);
 
     std::vector<UiCanvas> ui = CollectUi();
     ApplyControlStates(ui);
@@ -87,6 +80,7 @@ void RenderSystem::DrawFrame(void* sdlRenderer, int widthPixels, int heightPixel
     DrawWorld(target, cameras);
     for (const UiCanvas& c : ui)
         if (c.canvas->sortingOrder >= 0) DrawUiCanvas(target, c);
+    EndFrame(target);
 }
 
 }  // namespace platform

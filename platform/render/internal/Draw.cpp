@@ -4,30 +4,35 @@
 
 #include <cmath>
 #include <list>
+#include <map>
 #include <set>
 
 #include "platform/render/RenderSystem.h"
 #include "platform/render/internal/Resample.h"
+#include "platform/render/internal/SoftwareFrame.h"
 #include "platform/render/internal/TextureBackend.h"
 
 namespace platform {
 
 namespace {
 
-// A texture can be drawn at a few sizes at once (a stone on the board and in the HUD);
-// older sizes are dropped first.
-constexpr size_t MAX_SIZED_COPIES = 6;
+// A texture can be drawn at several sizes at once (a stone on the board and in the HUD, the
+// nine pieces of a sliced panel at each panel size); the least recently used go first.
+constexpr size_t MAX_SIZED_COPIES = 32;
 
 struct SizedCopy {
     PixelRect src;
     int w = 0, h = 0;
-    SDL_Texture* texture = nullptr;
+    PremultipliedImage image;
 };
 
+// What a renderer keeps of a texture: an SDL texture for a hardware renderer, premultiplied
+// pixels and resized copies for the software compositor.
 struct GpuTexture {
     SDL_Renderer* renderer = nullptr;
-    SDL_Texture* full = nullptr;
     std::uint64_t version = 0;
+    SDL_Texture* full = nullptr;
+    std::optional<PremultipliedImage> soft;
     std::list<SizedCopy> copies;  // most recently used first
 };
 
@@ -36,22 +41,18 @@ std::set<Texture2D*>& Uploaded() {
     return uploaded;
 }
 
-SDL_Texture* Upload(SDL_Renderer* renderer, const std::uint8_t* rgba, int w, int h, int pitch) {
-    SDL_Texture* t = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, w, h);
-    if (!t) return nullptr;
-    std::vector<std::uint8_t> argb(static_cast<size_t>(w) * h * 4);
-    SDL_ConvertPixels(w, h, SDL_PIXELFORMAT_RGBA32, rgba, pitch, SDL_PIXELFORMAT_ARGB8888, argb.data(), w * 4);
-    SDL_UpdateTexture(t, nullptr, argb.data(), w * 4);
-    SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
-    return t;
+struct Presenter {
+    SoftwareFrame frame;
+    SDL_Texture* texture = nullptr;
+    int width = 0, height = 0;
+};
+
+std::map<SDL_Renderer*, Presenter>& Presenters() {
+    static std::map<SDL_Renderer*, Presenter> presenters;
+    return presenters;
 }
 
-void DestroyCopies(GpuTexture& gpu) {
-    for (auto& c : gpu.copies) SDL_DestroyTexture(c.texture);
-    gpu.copies.clear();
-}
-
-GpuTexture* Prepare(SDL_Renderer* renderer, Texture2D& texture) {
+GpuTexture& Prepare(SDL_Renderer* renderer, Texture2D& texture) {
     auto* gpu = static_cast<GpuTexture*>(texture.backendData);
     if (gpu && (gpu->renderer != renderer || gpu->version != texture.Version())) {
         render_detail::ReleaseTextureBackend(texture);
@@ -64,37 +65,51 @@ GpuTexture* Prepare(SDL_Renderer* renderer, Texture2D& texture) {
         texture.backendData = gpu;
         Uploaded().insert(&texture);
     }
-    return gpu;
+    return *gpu;
 }
 
-SDL_Texture* Full(SDL_Renderer* renderer, Texture2D& texture, GpuTexture& gpu) {
+SDL_Texture* HardwareTexture(SDL_Renderer* renderer, Texture2D& texture, GpuTexture& gpu) {
     if (!gpu.full && texture.Width() > 0 && texture.Height() > 0) {
-        gpu.full = Upload(renderer, texture.Pixels().data(), texture.Width(), texture.Height(), texture.Width() * 4);
+        gpu.full = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ABGR8888, SDL_TEXTUREACCESS_STATIC, texture.Width(),
+                                     texture.Height());
+        if (!gpu.full) return nullptr;
+        SDL_UpdateTexture(gpu.full, nullptr, texture.Pixels().data(), texture.Width() * 4);
+        SDL_SetTextureBlendMode(gpu.full, SDL_BLENDMODE_BLEND);
         SDL_SetTextureScaleMode(gpu.full, SDL_ScaleModeLinear);
     }
     return gpu.full;
 }
 
-SDL_Texture* Sized(SDL_Renderer* renderer, Texture2D& texture, GpuTexture& gpu, PixelRect src, int w, int h) {
+const PremultipliedImage& SoftImage(Texture2D& texture, GpuTexture& gpu) {
+    if (!gpu.soft) gpu.soft = Premultiply(texture.Pixels().data(), texture.Width(), texture.Height());
+    return *gpu.soft;
+}
+
+const PremultipliedImage& SizedImage(Texture2D& texture, GpuTexture& gpu, PixelRect src, int w, int h) {
     for (auto it = gpu.copies.begin(); it != gpu.copies.end(); ++it)
         if (it->w == w && it->h == h && it->src.x == src.x && it->src.y == src.y && it->src.w == src.w &&
             it->src.h == src.h) {
             gpu.copies.splice(gpu.copies.begin(), gpu.copies, it);
-            return it->texture;
+            return gpu.copies.front().image;
         }
     std::vector<std::uint8_t> pixels =
         ResampleRgba(texture.Pixels().data(), texture.Width(), src.x, src.y, src.w, src.h, w, h);
-    SDL_Texture* t = Upload(renderer, pixels.data(), w, h, w * 4);
-    if (!t) return nullptr;
-    gpu.copies.push_front({src, w, h, t});
-    if (gpu.copies.size() > MAX_SIZED_COPIES) {
-        SDL_DestroyTexture(gpu.copies.back().texture);
-        gpu.copies.pop_back();
-    }
-    return t;
+    gpu.copies.push_front({src, w, h, Premultiply(pixels.data(), w, h)});
+    if (gpu.copies.size() > MAX_SIZED_COPIES) gpu.copies.pop_back();
+    return gpu.copies.front().image;
 }
 
 Uint8 Byte(float v) { return static_cast<Uint8>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); }
+
+Tint ToTint(Color c) {
+    auto k = [](float v) { return static_cast<int>(std::lround(std::clamp(v, 0.0f, 1.0f) * 256)); };
+    return {k(c.r), k(c.g), k(c.b), k(c.a)};
+}
+
+bool ValidRegion(const Texture2D& t, PixelRect src) {
+    return src.w > 0 && src.h > 0 && src.x >= 0 && src.y >= 0 && src.x + src.w <= t.Width() &&
+           src.y + src.h <= t.Height();
+}
 
 }  // namespace
 
@@ -102,7 +117,6 @@ namespace render_detail {
 void ReleaseTextureBackend(Texture2D& texture) {
     auto* gpu = static_cast<GpuTexture*>(texture.backendData);
     if (!gpu) return;
-    DestroyCopies(*gpu);
     if (gpu->full) SDL_DestroyTexture(gpu->full);
     delete gpu;
     texture.backendData = nullptr;
@@ -112,54 +126,112 @@ void ReleaseTextureBackend(Texture2D& texture) {
 
 void RenderSystem::ReleaseRendererResources() {
     for (Texture2D* t : std::set<Texture2D*>(Uploaded())) render_detail::ReleaseTextureBackend(*t);
+    for (auto& [renderer, presenter] : Presenters())
+        if (presenter.texture) SDL_DestroyTexture(presenter.texture);
+    Presenters().clear();
 }
 
+DrawTarget BeginFrame(SDL_Renderer* renderer, int width, int height, Color clear) {
+    SDL_RendererInfo info{};
+    SDL_GetRendererInfo(renderer, &info);
+    DrawTarget target{renderer, width, height, nullptr};
+    if (info.flags & SDL_RENDERER_SOFTWARE) {
+        Presenter& p = Presenters()[renderer];
+        p.frame.Begin(width, height, static_cast<std::uint32_t>(Byte(clear.r)) << 16 | Byte(clear.g) << 8 | Byte(clear.b));
+        target.frame = &p.frame;
+    } else {
+        SDL_SetRenderDrawColor(renderer, Byte(clear.r), Byte(clear.g), Byte(clear.b), 255);
+        SDL_RenderFillRect(renderer, nullptr);
+    }
+    return target;
+}
+
+void EndFrame(const DrawTarget& target) {
+    SDL_RenderSetClipRect(target.renderer, nullptr);
+    if (!target.frame) return;
+    Presenter& p = Presenters()[target.renderer];
+    if (!p.texture || p.width != target.width || p.height != target.height) {
+        if (p.texture) SDL_DestroyTexture(p.texture);
+        p.texture = SDL_CreateTexture(target.renderer, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING,
+                                      target.width, target.height);
+        p.width = target.width;
+        p.height = target.height;
+        if (!p.texture) return;
+        SDL_SetTextureBlendMode(p.texture, SDL_BLENDMODE_NONE);
+    }
+    SDL_UpdateTexture(p.texture, nullptr, p.frame.Pixels().data(), target.width * 4);
+    SDL_RenderCopy(target.renderer, p.texture, nullptr, nullptr);
+}
+
+void SetClip(const DrawTarget& target, std::optional<Rect> clip) {
+    std::optional<IntRect> r;
+    if (clip) {
+        int x0 = static_cast<int>(std::floor(clip->x)), x1 = static_cast<int>(std::ceil(clip->x + clip->width));
+        int top = static_cast<int>(std::floor(target.height - (clip->y + clip->height)));
+        int bottom = static_cast<int>(std::ceil(target.height - clip->y));
+        r = IntRect{x0, top, x1 - x0, bottom - top};
+    }
+    if (target.frame) {
+        target.frame->SetClip(r);
+        return;
+    }
+    if (r) {
+        SDL_Rect s{r->x, r->y, r->w, r->h};
+        SDL_RenderSetClipRect(target.renderer, &s);
+    } else {
+        SDL_RenderSetClipRect(target.renderer, nullptr);
+    }
+}
 
 void DrawTexture(const DrawTarget& target, Texture2D& texture, PixelRect src, Rect dst, Color tint,
                  float rotationDegrees, Vector2 pivot, bool flipX, bool flipY) {
-    if (tint.a <= 0 || dst.width <= 0 || dst.height <= 0 || src.w <= 0 || src.h <= 0) return;
-    GpuTexture* gpu = Prepare(target.renderer, texture);
-    // SDL's y axis points down.
+    if (tint.a <= 0 || dst.width <= 0 || dst.height <= 0 || !ValidRegion(texture, src)) return;
+    GpuTexture& gpu = Prepare(target.renderer, texture);
+    // Screen y points up; the frame's and SDL's point down.
     float top = target.height - (dst.y + dst.height);
-    int flip = (flipX ? SDL_FLIP_HORIZONTAL : 0) | (flipY ? SDL_FLIP_VERTICAL : 0);
-    SDL_Texture* t = nullptr;
-    SDL_Rect srcRect{src.x, src.y, src.w, src.h};
-    const SDL_Rect* srcPtr = &srcRect;
-    if (target.software && rotationDegrees == 0) {
-        // Snap to whole pixels and draw a copy made at exactly that size.
+    if (target.frame) {
+        if (rotationDegrees != 0) {
+            const PremultipliedImage& image = SoftImage(texture, gpu);
+            target.frame->BlitRotated(image, {src.x, src.y, src.w, src.h}, dst.x, top, dst.width, dst.height,
+                                      rotationDegrees, dst.width * pivot.x, dst.height * (1 - pivot.y), ToTint(tint),
+                                      flipX, flipY);
+            return;
+        }
+        // Snap to whole pixels; the size is rounded on its own so that equal sprites at
+        // different places share one resized copy.
         int x0 = static_cast<int>(std::lround(dst.x)), y0 = static_cast<int>(std::lround(top));
-        int x1 = static_cast<int>(std::lround(dst.x + dst.width)), y1 = static_cast<int>(std::lround(top + dst.height));
-        int w = x1 - x0, h = y1 - y0;
+        int w = static_cast<int>(std::lround(dst.width)), h = static_cast<int>(std::lround(dst.height));
         if (w <= 0 || h <= 0) return;
         if (w == src.w && h == src.h) {
-            t = Full(target.renderer, texture, *gpu);
+            target.frame->Blit(SoftImage(texture, gpu), {src.x, src.y, src.w, src.h}, x0, y0, ToTint(tint), flipX, flipY);
         } else {
-            t = Sized(target.renderer, texture, *gpu, src, w, h);
-            srcPtr = nullptr;
+            target.frame->Blit(SizedImage(texture, gpu, src, w, h), {0, 0, w, h}, x0, y0, ToTint(tint), flipX, flipY);
         }
-        if (!t) return;
-        SDL_SetTextureColorMod(t, Byte(tint.r), Byte(tint.g), Byte(tint.b));
-        SDL_SetTextureAlphaMod(t, Byte(tint.a));
-        SDL_Rect d{x0, y0, w, h};
-        if (flip)
-            SDL_RenderCopyEx(target.renderer, t, srcPtr, &d, 0, nullptr, static_cast<SDL_RendererFlip>(flip));
-        else
-            SDL_RenderCopy(target.renderer, t, srcPtr, &d);
         return;
     }
-    t = Full(target.renderer, texture, *gpu);
+    SDL_Texture* t = HardwareTexture(target.renderer, texture, gpu);
     if (!t) return;
     SDL_SetTextureColorMod(t, Byte(tint.r), Byte(tint.g), Byte(tint.b));
     SDL_SetTextureAlphaMod(t, Byte(tint.a));
+    SDL_Rect srcRect{src.x, src.y, src.w, src.h};
     SDL_FRect d{dst.x, top, dst.width, dst.height};
     SDL_FPoint centre{dst.width * pivot.x, dst.height * (1 - pivot.y)};
-    SDL_RenderCopyExF(target.renderer, t, srcPtr, &d, -rotationDegrees, &centre, static_cast<SDL_RendererFlip>(flip));
+    int flip = (flipX ? SDL_FLIP_HORIZONTAL : 0) | (flipY ? SDL_FLIP_VERTICAL : 0);
+    SDL_RenderCopyExF(target.renderer, t, &srcRect, &d, -rotationDegrees, &centre, static_cast<SDL_RendererFlip>(flip));
 }
 
 void FillRect(const DrawTarget& target, Rect dst, Color color) {
+    float top = target.height - (dst.y + dst.height);
+    if (target.frame) {
+        int x0 = static_cast<int>(std::lround(dst.x)), y0 = static_cast<int>(std::lround(top));
+        target.frame->Fill({x0, y0, static_cast<int>(std::lround(dst.x + dst.width)) - x0,
+                            static_cast<int>(std::lround(top + dst.height)) - y0},
+                           ToTint(color));
+        return;
+    }
     SDL_SetRenderDrawBlendMode(target.renderer, SDL_BLENDMODE_BLEND);
     SDL_SetRenderDrawColor(target.renderer, Byte(color.r), Byte(color.g), Byte(color.b), Byte(color.a));
-    SDL_FRect r{dst.x, target.height - (dst.y + dst.height), dst.width, dst.height};
+    SDL_FRect r{dst.x, top, dst.width, dst.height};
     SDL_RenderFillRectF(target.renderer, &r);
 }
 

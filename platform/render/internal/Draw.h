@@ -1,23 +1,33 @@
 #pragma once
-// Internal to the platform's drawing code: drawing textures on an SDL renderer in screen
-// pixels with the origin at the lower left. The software renderer gets pre-resized copies
-// (area-averaged once, then cached), so that scaled pictures look smooth and draw at the
-// speed of a plain copy; a hardware renderer scales with linear filtering itself.
+// Internal to the platform's drawing code: drawing textures in screen pixels with the origin
+// at the lower left. With a software renderer pictures are composited by SoftwareFrame from
+// pre-resized copies (area-averaged once, then cached), so scaled pictures look smooth and
+// draw at the speed of a plain copy; a hardware renderer scales with linear filtering itself.
 #include <cstdint>
 
 #include "platform/core/Math.h"
 #include "platform/render/Texture.h"
+
+#include <optional>
 
 struct SDL_Renderer;
 struct SDL_Texture;
 
 namespace platform {
 
+class SoftwareFrame;
+
 struct DrawTarget {
     SDL_Renderer* renderer = nullptr;
     int width = 0, height = 0;  // pixels
-    bool software = true;
+    SoftwareFrame* frame = nullptr;  // set for a software renderer: drawing goes there
 };
+
+// Starts a frame cleared to a colour, and hands it to the renderer at the end.
+DrawTarget BeginFrame(SDL_Renderer* renderer, int width, int height, Color clear);
+void EndFrame(const DrawTarget& target);
+// Limits drawing to a rectangle (screen pixels, lower-left origin), or lifts the limit.
+void SetClip(const DrawTarget& target, std::optional<Rect> clip);
 
 struct PixelRect {
     int x = 0, y = 0, w = 0, h = 0;  // texture pixels, row 0 at the top

@@ -163,7 +163,6 @@ void ApplyControlStates(const std::vector<UiCanvas>& ui) {
 }
 
 void DrawUiCanvas(const DrawTarget& target, const UiCanvas& canvas) {
-    SDL_Renderer* renderer = target.renderer;
     std::optional<Rect> currentClip;
     for (const UiElement& e : canvas.elements) {
         const Graphic& g = *e.graphic;
@@ -172,14 +171,7 @@ void DrawUiCanvas(const DrawTarget& target, const UiCanvas& canvas) {
         if (tint.a <= 0.001f) continue;
         if (e.clip != currentClip) {
             currentClip = e.clip;
-            if (currentClip) {
-                Rect px = ToPixels(*currentClip, canvas.scale);
-                SDL_Rect r{static_cast<int>(std::floor(px.x)), static_cast<int>(std::floor(target.height - (px.y + px.height))),
-                           static_cast<int>(std::ceil(px.width)), static_cast<int>(std::ceil(px.height))};
-                SDL_RenderSetClipRect(renderer, &r);
-            } else {
-                SDL_RenderSetClipRect(renderer, nullptr);
-            }
+            SetClip(target, currentClip ? std::optional(ToPixels(*currentClip, canvas.scale)) : std::nullopt);
         }
         Rect dst = ToPixels(e.frame.CanvasRect(), canvas.scale);
         if (auto* image = dynamic_cast<const Image*>(&g)) {
@@ -194,7 +186,7 @@ void DrawUiCanvas(const DrawTarget& target, const UiCanvas& canvas) {
         if (InputField* focused = InputField::Focused(); focused && focused->textComponent == &g)
             DrawCaret(target, *focused, canvas);
     }
-    if (currentClip) SDL_RenderSetClipRect(renderer, nullptr);
+    if (currentClip) SetClip(target, std::nullopt);
 }
 
 }  // namespace platform
