@@ -1,4 +1,5 @@
 // Runtime::Main: the whole app from the command line to the exit status.
+#include <csignal>
 #include <cstdio>
 #include <exception>
 
@@ -14,13 +15,17 @@ namespace {
 
 constexpr int EXIT_USAGE = 2;
 
+// Headless runs stop cleanly on SIGINT/SIGTERM (the window backend's SDL does this itself).
+volatile std::sig_atomic_t stopRequested = 0;
+void OnStopSignal(int) { stopRequested = 1; }
+
 int RunLoop(const AppOptions& options, const std::string& firstScene, ScriptDriver* script) {
     if (!SceneManager::LoadSceneNow(firstScene)) {
         std::fprintf(stderr, "gomoku: no scene named '%s'\n", firstScene.c_str());
         return 1;
     }
     Runtime::AttachScript(script);
-    for (long long frame = 0; !Application::IsQuitting(); ++frame) {
+    for (long long frame = 0; !Application::IsQuitting() && !stopRequested; ++frame) {
         if (options.frames >= 0 && frame >= options.frames) break;
         Runtime::RunFrame();
         if (script && Runtime::ScriptFinished()) break;
@@ -67,6 +72,10 @@ int Runtime::Main(int argc, char** argv, const std::string& defaultScene) {
     if (!backend->Open(options, error)) {
         std::fprintf(stderr, "gomoku: %s%s\n", error.c_str(), options.headless ? "" : " (try --headless)");
         return 1;
+    }
+    if (options.headless) {
+        std::signal(SIGINT, OnStopSignal);
+        std::signal(SIGTERM, OnStopSignal);
     }
     Start(std::move(backend), options);
     Settings::Reload();

@@ -23,9 +23,10 @@ struct LogState {
     std::string filePath;
 };
 
+// Never destroyed: static destructors elsewhere may still log at exit.
 LogState& State() {
-    static LogState state;
-    return state;
+    static LogState* state = new LogState;
+    return *state;
 }
 
 // Keeps the file in step with the data folder, which tests move between runs.

@@ -22,13 +22,21 @@ struct State {
     std::vector<Component*> pendingStart;  // enabled, Start not yet delivered
     std::vector<Component*> pendingSceneAwake;
     int buildDepth = 0;
+    int passDepth = 0;
     size_t destroyedSinceFlush = 0;
 };
+
 
 State& S() {
     static State state;
     return state;
 }
+
+// Marks the span of a per-frame pass.
+struct PassScope {
+    PassScope() { ++S().passDepth; }
+    ~PassScope() { --S().passDepth; }
+};
 
 // A failing callback is logged and the frame goes on, as the rest of the app expects.
 template <class F>
@@ -269,7 +277,8 @@ void LifecycleDriver::SetRootIndex(GameObject* go, int index) {
 
 void LifecycleDriver::RunFixedUpdate() {
     State& s = S();
-    for (size_t i = 0, n = s.all.size(); i < n; ++i) {
+    PassScope pass;
+    for (size_t i = 0, n = s.all.size(); i < n && i < s.all.size(); ++i) {
         Component* c = s.all[i];
         if (c->enabledCalled && c->started) Guarded(c, "FixedUpdate", [c] { c->FixedUpdate(); });
     }
@@ -277,6 +286,7 @@ void LifecycleDriver::RunFixedUpdate() {
 
 void LifecycleDriver::RunStart() {
     State& s = S();
+    PassScope pass;
     // Components enabled by a Start call start in this same pass.
     for (size_t i = 0; i < s.pendingStart.size(); ++i) {
         Component* c = s.pendingStart[i];
@@ -289,7 +299,8 @@ void LifecycleDriver::RunStart() {
 
 void LifecycleDriver::RunUpdate() {
     State& s = S();
-    for (size_t i = 0, n = s.all.size(); i < n; ++i) {
+    PassScope pass;
+    for (size_t i = 0, n = s.all.size(); i < n && i < s.all.size(); ++i) {
         Component* c = s.all[i];
         if (c->enabledCalled && c->started) Guarded(c, "Update", [c] { c->Update(); });
     }
@@ -297,7 +308,8 @@ void LifecycleDriver::RunUpdate() {
 
 void LifecycleDriver::RunLateUpdate() {
     State& s = S();
-    for (size_t i = 0, n = s.all.size(); i < n; ++i) {
+    PassScope pass;
+    for (size_t i = 0, n = s.all.size(); i < n && i < s.all.size(); ++i) {
         Component* c = s.all[i];
         if (c->enabledCalled && c->started) Guarded(c, "LateUpdate", [c] { c->LateUpdate(); });
     }
@@ -305,12 +317,15 @@ void LifecycleDriver::RunLateUpdate() {
 
 void LifecycleDriver::DeliverApplicationPause(bool paused) {
     State& s = S();
-    for (size_t i = 0, n = s.all.size(); i < n; ++i) {
+    PassScope pass;
+    for (size_t i = 0, n = s.all.size(); i < n && i < s.all.size(); ++i) {
         Component* c = s.all[i];
         if (c->awoken && !c->IsDestroyed() && c->gameObject->ActiveInHierarchy())
             Guarded(c, "OnApplicationPause", [c, paused] { c->OnApplicationPause(paused); });
     }
 }
+
+bool LifecycleDriver::InFramePass() { return S().passDepth > 0; }
 
 size_t LifecycleDriver::LiveComponentCount() {
     size_t n = 0;
@@ -324,6 +339,7 @@ void LifecycleDriver::Reset() {
     s.pendingStart.clear();
     s.pendingSceneAwake.clear();
     s.buildDepth = 0;
+    s.passDepth = 0;
     s.destroyedSinceFlush = 0;
 }
 

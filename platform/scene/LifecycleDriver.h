@@ -43,6 +43,8 @@ public:
     static void RunLateUpdate();
     static void DeliverApplicationPause(bool paused);
 
+    // True inside a per-frame pass, where a scene must not be torn down under the loop.
+    static bool InFramePass();
     static size_t LiveComponentCount();
     // Forgets all bookkeeping (after the scenes are gone, at shutdown).
     static void Reset();

@@ -6,6 +6,7 @@
 #include "platform/core/Time.h"
 #include "platform/scene/GameObject.h"
 #include "platform/scene/LifecycleDriver.h"
+#include "platform/tasks/TaskScheduler.h"
 
 namespace platform {
 namespace {
@@ -92,6 +93,12 @@ bool SceneManager::LoadSceneNow(const std::string& name) {
         Debug::LogError("LoadScene: no scene named '" + name + "'");
         return false;
     }
+    if (LifecycleDriver::InFramePass() || TaskScheduler::InPass()) {
+        // Tearing the scene down under the running pass would free the caller itself.
+        Debug::LogWarning("LoadSceneNow('" + name + "') inside a frame: loading at the end of the frame");
+        LoadScene(name);
+        return true;
+    }
     Builder builder = it->second;  // a builder may register scenes itself
     Scenes& s = TheScenes();
     if (s.active) LifecycleDriver::DestroyScene(*s.active);
@@ -129,8 +136,12 @@ void SceneManager::ProcessPendingLoads() {
 void SceneManager::UnloadAll() {
     Scenes& s = TheScenes();
     s.pending.clear();
-    if (s.active) LifecycleDriver::DestroyScene(*s.active);
-    if (s.persistent) LifecycleDriver::DestroyScene(*s.persistent);
+    // Kept objects go last. OnDestroy handlers that look a singleton up create it in the
+    // active scene again: a second round takes those too.
+    for (int round = 0; round < 2; ++round) {
+        if (s.active) LifecycleDriver::DestroyScene(*s.active);
+        if (s.persistent) LifecycleDriver::DestroyScene(*s.persistent);
+    }
     s.active.reset();
     s.persistent.reset();
 }

@@ -30,6 +30,7 @@ struct Scheduler {
     std::vector<std::unique_ptr<Entry>> entries;  // in start order
     std::unordered_map<TaskHandle, Entry*> byId;
     TaskHandle lastId = 0;
+    bool inPass = false;
 };
 
 Scheduler& S() {
@@ -145,18 +146,22 @@ bool TaskScheduler::IsRunning(TaskHandle id) {
 
 void TaskScheduler::ResumeDue() {
     Scheduler& s = S();
+    s.inPass = true;
     // Tasks started during this pass already ran up to their first wait.
     for (size_t i = 0, n = s.entries.size(); i < n; ++i) {
         Entry* e = s.entries[i].get();
         if (e->finished || e->running) continue;
         if (Step(*e)) Finish(*e);
     }
+    s.inPass = false;
     std::erase_if(s.entries, [&](const std::unique_ptr<Entry>& e) {
         if (!e->finished) return false;
         s.byId.erase(e->id);
         return true;
     });
 }
+
+bool TaskScheduler::InPass() { return S().inPass; }
 
 size_t TaskScheduler::RunningCount() {
     size_t n = 0;

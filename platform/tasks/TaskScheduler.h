@@ -22,6 +22,7 @@ public:
     // The frame's task pass: resumes every task whose wait is over, in start order.
     static void ResumeDue();
     static size_t RunningCount();
+    static bool InPass();  // inside ResumeDue
     static void CancelAll();
 };
 

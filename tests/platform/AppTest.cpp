@@ -96,6 +96,14 @@ TEST_F(DemoApp, BadCommandLineAndUnknownSceneFail) {
     EXPECT_EQ(Run("--help").status, 0);
 }
 
+TEST_F(DemoApp, TerminationSignalEndsAHeadlessRunCleanly) {
+    std::string command = std::string(PLATFORM_DEMO_PATH) + " --headless --data-dir " + dataDir +
+                          " > /dev/null 2>&1 & pid=$!; sleep 1; kill -TERM $pid; wait $pid";
+    int status = std::system(command.c_str());
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
 TEST_F(DemoApp, ScreenshotIsAPng) {
     const std::string png = dataDir + "/shot.png";
     RunResult r = Run("--headless --frames 2 --size 120x200 --screenshot " + png);

@@ -231,6 +231,19 @@ TEST_F(LifecycleOrder, FailingCallbackIsLoggedAndTheFrameGoesOn) {
     EXPECT_NE(logLines[0].find("Update failed: boom"), std::string::npos);
 }
 
+TEST_F(LifecycleOrder, LoadSceneNowInsideAFrameWaitsForTheFrameToEnd) {
+    struct LoadsAtOnce : Component {
+        void Update() override { SceneManager::LoadSceneNow("lifecycle_one"); }
+    };
+    CaptureLog();
+    GameObject::Create("Caller")->AddComponent<LoadsAtOnce>();
+    WithRecorder("Z");
+    Runtime::RunFrame();  // the caller and Z are destroyed only after the passes
+    EXPECT_EQ(SceneManager::GetActiveScene()->GetName(), "lifecycle_one");
+    EXPECT_NE(SceneManager::FindByPath("A"), nullptr);
+    EXPECT_EQ(SceneManager::FindByPath("Caller"), nullptr);
+}
+
 TEST_F(LifecycleOrder, PathsFindObjectsInActiveAndKeptScenes) {
     GameObject* hud = GameObject::Create("HUD");
     GameObject* bar = GameObject::Create("BottomBar", hud->GetTransform());

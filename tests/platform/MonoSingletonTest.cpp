@@ -72,6 +72,18 @@ TEST_F(Singleton, KeptObjectSurvivesLoadsAndQuitClearsTheInstance) {
     EXPECT_EQ(AdManager::instance()->inits, 1);  // a fresh one after the restart
 }
 
+TEST_F(Singleton, LookupFromOnDestroyDuringQuitIsCleanedUpToo) {
+    struct SavesOnDestroy : Component {
+        void OnDestroy() override { AdManager::instance()->inits += 10; }
+    };
+    GameObject* loader = GameObject::Create("Loader");
+    GameObject::DontDestroyOnLoad(loader);
+    loader->AddComponent<SavesOnDestroy>();
+    Runtime::Shutdown();  // the late singleton is created in the dying active scene and destroyed
+    EXPECT_FALSE(AdManager::HasInstance());
+    EXPECT_TRUE(SceneManager::GetActiveScene()->RootObjects().empty());
+}
+
 TEST(TypeNames, AreDemangledWithTheirNamespace) {
     EXPECT_EQ(DemangledTypeName(typeid(Pexa::AdManager).name()), "Pexa::AdManager");
     EXPECT_EQ(DemangledTypeName(typeid(int).name()), "int");
