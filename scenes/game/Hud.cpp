@@ -63,28 +63,30 @@ OpponentView BuildPanel(Transform* parent, const std::string& name, bool upper, 
     const float textLeft = 12 + avatarSize + 14;
     platform::Image* stone = ui::MakeImage(t, "Stone", upper ? "hud_stone_black" : "hud_stone_white");
     stone->raycastTarget = false;
-    Place(RectOf(stone), {0, land ? 1.0f : 0.5f}, {0, 0.5f}, {30, 30}, {textLeft, land ? -28.0f : 26.0f});
-
     view.name = ui::MakeLabel(t, "Name", "", land ? 24 : 32, ui::colors::CREAM, TextAnchor::MiddleLeft);
     view.name->wrap = false;
-    Place(RectOf(view.name), {0, land ? 1.0f : 0.5f}, {0, 0.5f}, {land ? 110.0f : 380.0f, 40},
-          {textLeft + 38, land ? -28.0f : 26.0f});
+    view.time = ui::MakeLabel(t, "Clock", "00:00", land ? 26 : 30, ui::colors::AMBER, TextAnchor::MiddleLeft);
+    view.score = ui::MakeLabel(t, "Score", "0", land ? 44 : 60, ui::colors::CREAM, TextAnchor::MiddleRight);
+    view.score->bold = true;
+    if (land) {
+        // Narrow column: clock and counter beside the picture, the name on a row beneath.
+        Place(RectOf(view.time), {0, 1}, {0, 0.5f}, {90, 40}, {textLeft, -34});
+        Place(RectOf(view.score), {1, 1}, {1, 0.5f}, {60, 56}, {-12, -34});
+        Place(RectOf(stone), {0, 0}, {0, 0.5f}, {26, 26}, {14, 32});
+        Place(RectOf(view.name), {0, 0}, {0, 0.5f}, {156, 40}, {46, 32});
+    } else {
+        Place(RectOf(stone), {0, 0.5f}, {0, 0.5f}, {30, 30}, {textLeft, 26});
+        Place(RectOf(view.name), {0, 0.5f}, {0, 0.5f}, {380, 40}, {textLeft + 38, 26});
+        Place(RectOf(view.time), {0, 0.5f}, {0, 0.5f}, {140, 40}, {textLeft, -24});
+        Place(RectOf(view.score), {1, 0.5f}, {1, 0.5f}, {140, 90}, {-24, 0});
+    }
     if (!upper) {
         auto* you = view.name->AddComponent<Localization>();
         you->key = ui::TextKey("you");
     }
 
-    view.time = ui::MakeLabel(t, "Clock", "00:00", land ? 26 : 30, ui::colors::AMBER, TextAnchor::MiddleLeft);
-    Place(RectOf(view.time), {0, land ? 1.0f : 0.5f}, {0, 0.5f}, {140, 40}, {textLeft, land ? -68.0f : -24.0f});
-
-    view.score = ui::MakeLabel(t, "Score", "0", land ? 44 : 60, ui::colors::CREAM,
-                               land ? TextAnchor::MiddleLeft : TextAnchor::MiddleRight);
-    view.score->bold = true;
-    if (land) Place(RectOf(view.score), {0, 0}, {0, 0}, {90, 56}, {14, 6});
-    else Place(RectOf(view.score), {1, 0.5f}, {1, 0.5f}, {140, 90}, {-24, 0});
-
     RectTransform* goldRow = ui::MakeRect(t, "GoldRow");
-    Place(goldRow, {1, 0}, {1, 0}, {160, 40}, {land ? -8.0f : -180.0f, 8});
+    Place(goldRow, {1, land ? 1.0f : 0.0f}, {1, land ? 1.0f : 0.0f}, {160, 40}, {land ? -8.0f : -180.0f, land ? -60.0f : 8.0f});
     platform::Image* coin = ui::MakeImage(goldRow->GetTransform(), "Icon", "icon_star");
     Place(RectOf(coin), {0, 0.5f}, {0, 0.5f}, {32, 32}, {0, 0});
     view.gold = ui::MakeLabel(goldRow->GetTransform(), "Gold", "0", 26, ui::colors::AMBER, TextAnchor::MiddleLeft);
