@@ -92,6 +92,7 @@ OpponentView BuildPanel(Transform* parent, const std::string& name, bool upper, 
     view.gold = ui::MakeLabel(goldRow->GetTransform(), "Gold", "0", 26, ui::colors::AMBER, TextAnchor::MiddleLeft);
     Place(RectOf(view.gold), {0, 0.5f}, {0, 0.5f}, {120, 36}, {38, 0});
     view.goldRow = goldRow->GetGameObject();
+    view.goldRow->SetActive(false);  // the online room shows it
     return view;
 }
 
