@@ -1,6 +1,8 @@
 #include "platform/services/Settings.h"
 
+#include <climits>
 #include <cmath>
+#include <cstdint>
 #include <filesystem>
 #include <mutex>
 #include <nlohmann/json.hpp>
@@ -73,7 +75,10 @@ std::string Settings::GetString(const std::string& key, const std::string& fallb
 int Settings::GetInt(const std::string& key, int fallback) {
     Access a;
     const Json* v = a.Find(key);
-    return v && v->is_number_integer() ? v->get<int>() : fallback;
+    if (!v || !v->is_number_integer()) return fallback;
+    // A hand-edited file may hold more than an int: out of range reads as missing.
+    auto wide = v->get<std::int64_t>();
+    return wide >= INT_MIN && wide <= INT_MAX ? static_cast<int>(wide) : fallback;
 }
 
 float Settings::GetFloat(const std::string& key, float fallback) {

@@ -67,6 +67,15 @@ TEST_F(SettingsStore, DamagedFileIsLoggedOnceAndReadAsEmpty) {
     }
 }
 
+TEST_F(SettingsStore, HandEditedValuesOfTheWrongShapeReadAsMissing) {
+    { std::ofstream(FilePath()) << R"({"big": 99999999999, "list": [1], "lang": "en", "n": null})"; }
+    Settings::Reload();
+    EXPECT_EQ(Settings::GetInt("big", -1), -1);
+    EXPECT_FALSE(Settings::HasKey("list"));
+    EXPECT_FALSE(Settings::HasKey("n"));
+    EXPECT_EQ(Settings::GetString("lang"), "en");
+}
+
 TEST_F(SettingsStore, FollowsTheDataFolder) {
     Settings::SetString("lang", "jp");
     ASSERT_TRUE(Settings::Save());
