@@ -60,7 +60,11 @@ std::optional<FaceFile> FindFace(FontFace face, bool bold) {
         std::string(reinterpret_cast<char*>(family)) == FamilyName(face) &&
         FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch) {
         FcPatternGetInteger(match, FC_INDEX, 0, &index);
-        found = FaceFile{reinterpret_cast<char*>(file), index};
+        int weight = FC_WEIGHT_REGULAR;
+        FcPatternGetInteger(match, FC_WEIGHT, 0, &weight);
+        // Asked for bold, fontconfig may answer with the regular face of the family.
+        if (!bold || face == FontFace::Emoji || weight >= FC_WEIGHT_DEMIBOLD)
+            found = FaceFile{reinterpret_cast<char*>(file), index};
     }
     FcPatternDestroy(match);
     return found;
@@ -98,22 +102,17 @@ TTF_Font* FontLibrary::Get(FontFace face, bool bold, int pixelSize) {
     auto it = fonts.find(key);
     if (it == fonts.end()) {
         OpenFont open;
-        if (auto file = FindFace(face, bold)) {
+        std::optional<FaceFile> file = FindFace(face, bold);
+        // A missing bold face falls back to the regular face drawn emboldened.
+        bool emboldened = !file && bold;
+        if (emboldened) file = FindFace(face, false);
+        if (file) {
             open.font = TTF_OpenFontIndex(file->path.c_str(), pixelSize, file->index);
             open.size = pixelSize;
             if (!open.font) Debug::LogWarning("cannot open font " + file->path + ": " + TTF_GetError());
+            if (open.font && emboldened) TTF_SetFontStyle(open.font, TTF_STYLE_BOLD);
         } else {
             Debug::LogWarning(std::string("font not installed: ") + FamilyName(face));
-        }
-        // A missing bold face falls back to the regular face drawn emboldened.
-        if (!open.font && bold) {
-            if (TTF_Font* regular = Get(face, false, pixelSize)) {
-                auto file = FindFace(face, false);
-                open.font = TTF_OpenFontIndex(file->path.c_str(), pixelSize, file->index);
-                if (open.font) TTF_SetFontStyle(open.font, TTF_STYLE_BOLD);
-                open.size = pixelSize;
-                (void)regular;
-            }
         }
         it = fonts.emplace(key, open).first;
     }

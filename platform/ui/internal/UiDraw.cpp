@@ -11,7 +11,6 @@
 #include "platform/ui/Text.h"
 #include "platform/ui/Toggle.h"
 
-#include <SDL_ttf.h>
 
 namespace platform {
 
@@ -133,12 +132,17 @@ void DrawCaret(const DrawTarget& target, const InputField& field, const UiCanvas
         Rect dst = ToPixels(e.frame.CanvasRect(), canvas.scale);
         const TextLayout& layout = text->Layout(canvas.scale);
         int pixelSize = std::max(1, static_cast<int>(std::lround(text->fontSize * canvas.scale)));
-        std::string before = field.GetText().substr(0, field.Caret()) + field.Composition();
-        float x = 0;
-        if (TTF_Font* font = FontLibrary::Get(FaceForLanguage(text->language.empty() ? Text::DefaultLanguage() : text->language), text->bold, pixelSize)) {
-            int w = 0, h = 0;
-            if (!before.empty() && TTF_SizeUTF8(font, before.c_str(), &w, &h) == 0) x = static_cast<float>(w);
-        }
+        // Measured as the label lays it out (emoji come from their own font); a closing "x"
+        // keeps trailing spaces, which a line's width leaves out.
+        TextLayoutRequest request;
+        request.text = field.GetText().substr(0, field.Caret()) + field.Composition() + "x";
+        request.richText = false;
+        request.bold = text->bold;
+        request.pixelSize = pixelSize;
+        request.face = FaceForLanguage(text->language.empty() ? Text::DefaultLanguage() : text->language);
+        TextLayoutRequest mark = request;
+        mark.text = "x";
+        float x = LayoutText(request).width - LayoutText(mark).width;
         float lineWidth = layout.lines.empty() ? 0 : layout.lines[0].width;
         float left = LineLeft(text->alignment, dst, lineWidth);
         float top = BlockTop(text->alignment, dst, std::max(layout.height, layout.firstLineHeight));
@@ -181,7 +185,10 @@ void DrawUiCanvas(const DrawTarget& target, const UiCanvas& canvas) {
             if (raw->texture)
                 DrawTexture(target, *raw->texture, {0, 0, raw->texture->Width(), raw->texture->Height()}, dst, tint);
         } else if (auto* text = dynamic_cast<const Text*>(&g)) {
-            DrawText(target, *text, dst, canvas.scale, tint);
+            // A scaled label (a popping button) is laid out at its drawn size, so it stays sharp.
+            float scale = canvas.scale * std::fabs(e.frame.sy);
+            if (std::fabs(scale - canvas.scale) < 1e-3f) scale = canvas.scale;
+            DrawText(target, *text, dst, scale, tint);
         }
         if (InputField* focused = InputField::Focused(); focused && focused->textComponent == &g)
             DrawCaret(target, *focused, canvas);
