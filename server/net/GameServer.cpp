@@ -25,7 +25,9 @@ namespace {
 
 namespace asio = boost::asio;
 using tcp = asio::ip::tcp;
-using Strand = asio::strand<asio::io_context::executor_type>;
+// The game runs on a thread of its own; each network thread has its own
+// io_context, so a connection's handlers never need a strand or a lock.
+using Executor = asio::io_context::executor_type;
 
 constexpr auto TICK_INTERVAL = std::chrono::milliseconds(250);
 constexpr auto SHUTDOWN_GRACE = std::chrono::seconds(3);
@@ -33,16 +35,16 @@ constexpr auto SHUTDOWN_GRACE = std::chrono::seconds(3);
 // Storage answers on its worker thread; the game wants its answers on its strand.
 class PostingAccounts final : public AccountDirectory {
 public:
-    PostingAccounts(StorageService& storage, Strand& strand) : storage(storage), strand(strand) {}
+    PostingAccounts(StorageService& storage, Executor game) : storage(storage), game(game) {}
     void FindOrCreateGuest(const GuestProfile& profile, std::function<void(std::optional<Account>)> done) override {
         storage.FindOrCreateGuest(profile, [this, done = std::move(done)](std::optional<Account> account) {
-            asio::post(strand, [done, account = std::move(account)] { done(account); });
+            asio::post(game, [done, account = std::move(account)] { done(account); });
         });
     }
 
 private:
     StorageService& storage;
-    Strand& strand;
+    Executor game;
 };
 
 class StoredResults final : public ResultRecorder {
@@ -61,7 +63,7 @@ private:
 
 class StrandGate final : public GameGate {
 public:
-    StrandGate(Strand& strand, Lobby*& lobby) : strand(strand), lobby(lobby) {}
+    StrandGate(Executor game, Lobby*& lobby) : strand(game), lobby(lobby) {}
     void Connect(SessionId session, std::shared_ptr<PlayerLink> link) override {
         asio::post(strand, [this, session, link = std::move(link)]() mutable { lobby->Connect(session, std::move(link)); });
     }
@@ -75,7 +77,7 @@ public:
     }
 
 private:
-    Strand& strand;
+    Executor strand;
     Lobby*& lobby;
 };
 
@@ -96,26 +98,39 @@ struct GameServer::Impl {
     Lobby* lobbyPtr = nullptr;
     std::unique_ptr<StrandGate> gate;
     std::unique_ptr<ServerContext> context;
-    asio::io_context io;
-    Strand gameStrand{asio::make_strand(io)};
-    tcp::acceptor acceptor{io};
-    asio::steady_timer tick{gameStrand};
-    asio::steady_timer acceptRetry{io};
-    asio::steady_timer shutdownTimer{io};
-    asio::signal_set signals{io};
+    asio::io_context gameIo{1};
+    std::vector<std::unique_ptr<asio::io_context>> netIos;
+    std::vector<asio::executor_work_guard<Executor>> guards;
+    size_t nextIo = 0;
+    std::unique_ptr<tcp::acceptor> acceptor;
+    asio::steady_timer tick{gameIo};
+    std::unique_ptr<asio::steady_timer> acceptRetry, shutdownTimer;
+    std::unique_ptr<asio::signal_set> signals;
     std::atomic<bool> stopRequested{false};
     int port = 0;
 
-    explicit Impl(ServerConfig c) : config(std::move(c)) {}
+    explicit Impl(ServerConfig c) : config(std::move(c)) {
+        for (int i = 0; i < config.threads; ++i) {
+            netIos.push_back(std::make_unique<asio::io_context>(1));
+            guards.push_back(asio::make_work_guard(netIos.back()->get_executor()));
+        }
+        guards.push_back(asio::make_work_guard(gameIo.get_executor()));
+        acceptor = std::make_unique<tcp::acceptor>(*netIos[0]);
+        acceptRetry = std::make_unique<asio::steady_timer>(*netIos[0]);
+        shutdownTimer = std::make_unique<asio::steady_timer>(*netIos[0]);
+        signals = std::make_unique<asio::signal_set>(*netIos[0]);
+    }
 
     void DoAccept() {
-        acceptor.async_accept(asio::make_strand(io), [this](boost::system::error_code ec, tcp::socket socket) {
-            if (ec == asio::error::operation_aborted || !acceptor.is_open()) return;
+        // Connections go round the network threads.
+        auto& target = *netIos[nextIo++ % netIos.size()];
+        acceptor->async_accept(target, [this](boost::system::error_code ec, tcp::socket socket) {
+            if (ec == asio::error::operation_aborted || !acceptor->is_open()) return;
             if (ec) {
                 // Out of file descriptors and the like: back off instead of spinning.
                 LogWarn("accept_failed", {{"error", ec.message()}});
-                acceptRetry.expires_after(std::chrono::milliseconds(100));
-                acceptRetry.async_wait([this](boost::system::error_code e) { if (!e) DoAccept(); });
+                acceptRetry->expires_after(std::chrono::milliseconds(100));
+                acceptRetry->async_wait([this](boost::system::error_code e) { if (!e) DoAccept(); });
                 return;
             }
             boost::system::error_code addrEc;
@@ -146,20 +161,24 @@ struct GameServer::Impl {
         if (context->stopping.exchange(true)) return;
         LogInfo("shutting_down", {{"sessions", std::to_string(context->sessions.Size())}});
         boost::system::error_code ec;
-        acceptor.close(ec);
-        signals.cancel(ec);
+        acceptor->close(ec);
+        signals->cancel(ec);
         context->sessions.CloseAll();
         WaitForSessions(std::chrono::steady_clock::now() + SHUTDOWN_GRACE);
     }
 
     void WaitForSessions(std::chrono::steady_clock::time_point deadline) {
         if (context->sessions.Size() == 0 || std::chrono::steady_clock::now() >= deadline) {
-            // The game strand runs the last disconnects before the io stops.
-            asio::post(gameStrand, [this] { io.stop(); });
+            // The game thread runs the last disconnects before everything stops.
+            asio::post(gameIo, [this] {
+                guards.clear();
+                for (auto& io : netIos) io->stop();
+                gameIo.stop();
+            });
             return;
         }
-        shutdownTimer.expires_after(std::chrono::milliseconds(20));
-        shutdownTimer.async_wait([this, deadline](boost::system::error_code) { WaitForSessions(deadline); });
+        shutdownTimer->expires_after(std::chrono::milliseconds(20));
+        shutdownTimer->async_wait([this, deadline](boost::system::error_code) { WaitForSessions(deadline); });
     }
 };
 
@@ -196,10 +215,10 @@ bool GameServer::Start() {
     s.countries = std::make_unique<CountryLookup>(c.countryRanges, c.defaultCountry);
     s.routes = std::make_unique<HttpRoutes>(*s.countries);
     s.limiter = std::make_unique<AddressLimiter>(c.maxConnections, c.maxConnectionsPerAddress, c.maxHandshakesPerAddress);
-    s.accounts = std::make_unique<PostingAccounts>(*s.storage, s.gameStrand);
+    s.accounts = std::make_unique<PostingAccounts>(*s.storage, s.gameIo.get_executor());
     GameSettings game{c.payloadKey, c.minVersion, c.maintenance, c.moveSeconds, c.inviteIntervalSeconds,
                       c.maxChatBytes, c.chatBurst, c.chatWindowSeconds};
-    s.gate = std::make_unique<StrandGate>(s.gameStrand, s.lobbyPtr);
+    s.gate = std::make_unique<StrandGate>(s.gameIo.get_executor(), s.lobbyPtr);
     s.context = std::unique_ptr<ServerContext>(new ServerContext{c, *s.storage, *s.routes, *s.limiter, *s.gate, {}, {1}, {false}});
     s.results = std::make_unique<StoredResults>(*s.storage, s.context->stopping);
     s.lobby = std::make_unique<Lobby>(game, *s.accounts, *s.results, [] { return GameClock::now(); }, std::random_device{}());
@@ -212,15 +231,15 @@ bool GameServer::Start() {
         return false;
     }
     tcp::endpoint endpoint(address, uint16_t(c.port));
-    s.acceptor.open(endpoint.protocol(), ec);
-    if (!ec) s.acceptor.set_option(asio::socket_base::reuse_address(true), ec);
-    if (!ec) s.acceptor.bind(endpoint, ec);
-    if (!ec) s.acceptor.listen(asio::socket_base::max_listen_connections, ec);
+    s.acceptor->open(endpoint.protocol(), ec);
+    if (!ec) s.acceptor->set_option(asio::socket_base::reuse_address(true), ec);
+    if (!ec) s.acceptor->bind(endpoint, ec);
+    if (!ec) s.acceptor->listen(asio::socket_base::max_listen_connections, ec);
     if (ec) {
         LogError("listen_failed", {{"bind", c.bind}, {"port", std::to_string(c.port)}, {"error", ec.message()}});
         return false;
     }
-    s.port = s.acceptor.local_endpoint().port();
+    s.port = s.acceptor->local_endpoint().port();
     LogInfo("listening", {{"bind", c.bind}, {"port", std::to_string(s.port)}, {"path", c.webSocketPath},
                           {"tls", s.tls ? "on" : "off"}, {"threads", std::to_string(c.threads)}});
     return true;
@@ -229,16 +248,17 @@ bool GameServer::Start() {
 void GameServer::Run(bool handleSignals) {
     auto& s = *impl;
     if (handleSignals) {
-        s.signals.add(SIGINT);
-        s.signals.add(SIGTERM);
-        s.signals.async_wait([this](boost::system::error_code ec, int) { if (!ec) impl->BeginShutdown(); });
+        s.signals->add(SIGINT);
+        s.signals->add(SIGTERM);
+        s.signals->async_wait([this](boost::system::error_code ec, int) { if (!ec) impl->BeginShutdown(); });
     }
-    if (s.stopRequested) asio::post(s.io, [this] { impl->BeginShutdown(); });
+    if (s.stopRequested) asio::post(*s.netIos[0], [this] { impl->BeginShutdown(); });
     s.DoAccept();
-    asio::post(s.gameStrand, [this] { impl->DoTick(); });
+    asio::post(s.gameIo, [this] { impl->DoTick(); });
     std::vector<std::thread> threads;
-    for (int i = 1; i < s.config.threads; ++i) threads.emplace_back([this] { impl->io.run(); });
-    s.io.run();
+    for (size_t i = 1; i < s.netIos.size(); ++i) threads.emplace_back([this, i] { impl->netIos[i]->run(); });
+    threads.emplace_back([this] { impl->gameIo.run(); });
+    s.netIos[0]->run();
     for (auto& t : threads) t.join();
     s.lobby.reset();
     s.storage->Stop(); // every result queued so far reaches the database
@@ -247,7 +267,7 @@ void GameServer::Run(bool handleSignals) {
 
 void GameServer::Stop() {
     impl->stopRequested = true;
-    asio::post(impl->io, [this] { impl->BeginShutdown(); });
+    asio::post(*impl->netIos[0], [this] { impl->BeginShutdown(); });
 }
 
 int GameServer::Port() const { return impl->port; }

@@ -1,4 +1,5 @@
 // The real server on a loopback port, real WebSocket clients, both databases.
+#include "server/log/Log.h"
 #include "server/metrics/Metrics.h"
 #include "server/net/GameServer.h"
 #include "tests/server/PostgresServer.h"
@@ -64,6 +65,7 @@ struct Player {
 class ServerTest : public ::testing::TestWithParam<std::string> {
 protected:
     void SetUp() override {
+        SetLogLevel(LogLevel::Warn); // the refusals these tests provoke are logged at info
         server = SharedServer(GetParam(), skipReason);
         if (!server) GTEST_SKIP() << skipReason;
         // The previous test's clients are gone once the lobby is empty.

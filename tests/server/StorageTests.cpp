@@ -1,3 +1,4 @@
+#include "server/log/Log.h"
 #include "server/storage/Migrations.h"
 #include "server/storage/Storage.h"
 #include "server/storage/StorageService.h"
@@ -23,6 +24,7 @@ int64_t NowUnix() {
 class StorageBackend : public ::testing::TestWithParam<std::string> {
 protected:
     void SetUp() override {
+        SetLogLevel(LogLevel::Warn);
         std::string error;
         if (GetParam() == "sqlite") {
             storage = OpenSqliteStorage(folder.Path() + "/db.sqlite", error);

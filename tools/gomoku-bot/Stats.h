@@ -22,6 +22,7 @@ struct LatencySamples {
     }
     std::string Summary() {
         if (micros.empty()) return "no samples";
+        std::sort(micros.begin(), micros.end());
         return "n=" + std::to_string(micros.size()) + " p50=" + std::to_string(int(Percentile(0.5))) +
                "us p90=" + std::to_string(int(Percentile(0.9))) + "us p99=" + std::to_string(int(Percentile(0.99))) +
                "us p99.9=" + std::to_string(int(Percentile(0.999))) + "us max=" + std::to_string(micros.back()) + "us";
