@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/core/Log.h"
+#include "platform/image/ImageCodec.h"
 #include "platform/render/Camera.h"
 #include "platform/scene/GameObject.h"
 #include "platform/scene/SceneManager.h"
@@ -136,6 +137,20 @@ void BuildControls(Transform* content, float& cursor) {
     countText->color = ui::colors::INK;
     countText->alignment = TextAnchor::MiddleLeft;
     countText->SetText("Clicks: 0");
+
+    // A raw image showing a picture that went through JPEG encoding and decoding.
+    if (SpritePtr avatar = ui::LoadArt("avatar_friend"); avatar && avatar->texture) {
+        GameObject* raw = GameObject::Create("RawImage", s);
+        Place(raw, {1, 1}, {1, 1}, {56, 56}, {-30, -10});
+        raw->AddComponent<RawImage>()->texture = ImageCodec::Decode(ImageCodec::EncodeToJPG(*avatar->texture, 60));
+        auto* note = GameObject::Create("RawImageLabel", s);
+        Place(note, {1, 1}, {1, 1}, {300, 56}, {-96, -10});
+        auto* noteText = note->AddComponent<Text>();
+        noteText->SetText("raw image, JPEG");
+        noteText->fontSize = 22;
+        noteText->color = ui::colors::GREY;
+        noteText->alignment = TextAnchor::MiddleRight;
+    }
 
     Button* primary = MakeGalleryButton(s, "PrimaryButton", "button_primary", "Play", {130, 140}, {200, 90});
     // Events call a copy of each listener, so the count lives outside the lambda.

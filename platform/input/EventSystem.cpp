@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <map>
 
 #include "platform/core/Time.h"
@@ -29,6 +30,7 @@ struct Press {
 struct RoutingState {
     std::map<int, Press> presses;
     WeakRef<Selectable> hovered;
+    Vector2 lastPointer{-1, -1};
     std::int64_t lastFrame = -1;
 };
 
@@ -79,6 +81,13 @@ void EventSystem::Process() {
     if (s.lastFrame == Time::frameCount) return;
     s.lastFrame = Time::frameCount;
 
+    // Nothing to route: no touch, no wheel, the pointer where it was (most headless frames).
+    Vector2 wheel = Input::MouseScrollDelta();
+    bool idle = Input::Touches().empty() && s.presses.empty() && wheel.x == 0 && wheel.y == 0 &&
+                Input::MousePosition() == s.lastPointer;
+    if (idle) return;
+    s.lastPointer = Input::MousePosition();
+
     std::vector<UiCanvas> ui = CollectUi();
     for (const Touch& touch : Input::Touches()) {
         if (touch.phase == TouchPhase::Began) {
@@ -120,12 +129,23 @@ void EventSystem::Process() {
         }
     }
 
+    // Touches that vanished without ending (input reset) release their controls.
+    for (auto it = s.presses.begin(); it != s.presses.end();) {
+        bool live = std::any_of(Input::Touches().begin(), Input::Touches().end(),
+                                [&](const Touch& t) { return t.fingerId == it->first; });
+        if (live) {
+            ++it;
+            continue;
+        }
+        Release(it->second, false);
+        it = s.presses.erase(it);
+    }
+
     // Mouse hover for the highlighted tint, and the wheel for scroll views.
     Selectable* hover = SelectableAt(ui, Input::MousePosition());
     if (Selectable* old = s.hovered.Get(); old && old != hover) old->SetHighlighted(false);
     if (hover) hover->SetHighlighted(true);
     s.hovered = WeakRef<Selectable>(hover);
-    Vector2 wheel = Input::MouseScrollDelta();
     if (wheel.x != 0 || wheel.y != 0) {
         Graphic* hit = HitTestUi(ui, Input::MousePosition(), true);
         if (ScrollRect* scroll = hit ? FindUp<ScrollRect>(hit->GetGameObject()) : nullptr)
