@@ -80,7 +80,7 @@ void Search::CheckLimits() {
   if (limits.maxNodes > 0 && nodes >= limits.maxNodes) stopped = true;
 }
 
-void Search::OrderMoves(Color me, std::vector<Pos>& moves, Pos ttMove, int ply) {
+void Search::ScoreMoves(Color me, std::vector<Pos>& moves, Pos ttMove, int ply) {
   Color opp = Opponent(me);
   std::vector<int>& scores = scoreStack[ply];
   scores.resize(moves.size());
@@ -92,18 +92,18 @@ void Search::OrderMoves(Color me, std::vector<Pos>& moves, Pos ttMove, int ply) 
     else if (m == killers[ply][0] || m == killers[ply][1]) s += KILLER_BONUS;
     scores[i] = s;
   }
-  // Insertion sort: lists are short and mostly ordered already.
-  for (size_t i = 1; i < moves.size(); ++i) {
-    Pos m = moves[i];
-    int s = scores[i];
-    size_t j = i;
-    for (; j > 0 && scores[j - 1] < s; --j) {
-      moves[j] = moves[j - 1];
-      scores[j] = scores[j - 1];
-    }
-    moves[j] = m;
-    scores[j] = s;
-  }
+}
+
+// Moves are picked best-first as the loop reaches them: most nodes cut off
+// after a few moves, so a full sort would be wasted.
+Pos Search::PickNext(std::vector<Pos>& moves, size_t i, int ply) {
+  std::vector<int>& scores = scoreStack[ply];
+  size_t best = i;
+  for (size_t j = i + 1; j < moves.size(); ++j)
+    if (scores[j] > scores[best]) best = j;
+  std::swap(moves[i], moves[best]);
+  std::swap(scores[i], scores[best]);
+  return moves[i];
 }
 
 int Search::Pvs(Color me, int depth, int alpha, int beta, int ply) {
@@ -137,7 +137,7 @@ int Search::Pvs(Color me, int depth, int alpha, int beta, int ply) {
   std::vector<Pos>& moves = moveStack[ply];
   MoveSet set = GenerateMoves(*board, me, moves);
   if (moves.empty()) return 0;
-  OrderMoves(me, moves, ttMove, ply);
+  ScoreMoves(me, moves, ttMove, ply);
 
   // Step 4. Principal variation search with late-move reductions.
   int best = -INF;
@@ -146,7 +146,7 @@ int Search::Pvs(Color me, int depth, int alpha, int beta, int ply) {
   int newDepth = depth - 1;  // a block at the horizon still gets searched: see Step 1
   int quietSearched = 0;
   for (size_t i = 0; i < moves.size(); ++i) {
-    Pos m = moves[i];
+    Pos m = PickNext(moves, i, ply);
     bool quiet = set == MoveSet::ALL && IsQuiet(*board, me, m);
     if (quiet && quietSearched >= QuietWidth(depth, pvNode) && best > -WIN_THRESHOLD) continue;
     int reduction = 0;
@@ -290,7 +290,8 @@ SearchResult Search::Think(Board& position, Color me, const SearchLimits& search
   }
 
   // Step 3. Root moves, best guesses first; drop those that lose to continuous fours.
-  OrderMoves(me, moves, NO_POS, 0);
+  ScoreMoves(me, moves, NO_POS, 0);
+  for (size_t i = 0; i < moves.size(); ++i) PickNext(moves, i, 0);
   std::vector<RootMove> rootMoves;
   for (Pos m : moves) rootMoves.push_back({m, -INF});
   if (limits.defendVcf && set == MoveSet::ALL) FilterVcfDefences(me, rootMoves);

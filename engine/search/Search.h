@@ -75,7 +75,8 @@ class Search {
   int Pvs(Color me, int depth, int alpha, int beta, int ply);
   void SearchRoot(Color me, std::vector<RootMove>& rootMoves, SearchResult& result, const SearchCallbacks& callbacks);
   void FilterVcfDefences(Color me, std::vector<RootMove>& rootMoves);
-  void OrderMoves(Color me, std::vector<Pos>& moves, Pos ttMove, int ply);
+  void ScoreMoves(Color me, std::vector<Pos>& moves, Pos ttMove, int ply);
+  Pos PickNext(std::vector<Pos>& moves, size_t i, int ply);
   void CheckLimits();
   int64_t ElapsedMs() const;
   std::chrono::steady_clock::time_point Deadline(int percent) const;
