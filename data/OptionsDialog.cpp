@@ -34,14 +34,16 @@ void SetToggle(platform::Toggle* toggle, bool value) {
     if (toggle) toggle->SetIsOn(value);
 }
 
-void ChangeLanguage(bool value, LanguageType type) {
-    if (!value) return;
+// Returns whether the language changed.
+bool ChangeLanguage(bool value, LanguageType type) {
+    if (!value) return false;
     LanguageManager* manager = LanguageManager::instance();
     // The dialog's own set-up turns on the toggle of the language already in use: nothing to
     // reload then, and "lang" stays as it is (unset on a first run).
     std::string code = LanguageCode(type);
-    if (manager->LoadedLanguage() == code && LanguageManager::CurrentLanguageCode() == code) return;
+    if (manager->LoadedLanguage() == code && LanguageManager::CurrentLanguageCode() == code) return false;
     manager->OnLanguageChanged(type);
+    return true;
 }
 
 }  // namespace
@@ -144,12 +146,21 @@ void OptionsDialog::OnMeMoveChanged(bool value) {
     GameData::GetData().Save();
 }
 
-void OptionsDialog::OnLangEnChanged(bool value) { ChangeLanguage(value, LanguageType::en); }
-void OptionsDialog::OnLangViChanged(bool value) { ChangeLanguage(value, LanguageType::vi); }
-void OptionsDialog::OnLangCnChanged(bool value) { ChangeLanguage(value, LanguageType::cn); }
-void OptionsDialog::OnLangTwChanged(bool value) { ChangeLanguage(value, LanguageType::tw); }
-void OptionsDialog::OnLangJpChanged(bool value) { ChangeLanguage(value, LanguageType::jp); }
-void OptionsDialog::OnLangRuChanged(bool value) { ChangeLanguage(value, LanguageType::ru); }
+void OptionsDialog::OnLangEnChanged(bool value) { OnLanguagePicked(value, LanguageType::en); }
+void OptionsDialog::OnLangViChanged(bool value) { OnLanguagePicked(value, LanguageType::vi); }
+void OptionsDialog::OnLangCnChanged(bool value) { OnLanguagePicked(value, LanguageType::cn); }
+void OptionsDialog::OnLangTwChanged(bool value) { OnLanguagePicked(value, LanguageType::tw); }
+void OptionsDialog::OnLangJpChanged(bool value) { OnLanguagePicked(value, LanguageType::jp); }
+void OptionsDialog::OnLangRuChanged(bool value) { OnLanguagePicked(value, LanguageType::ru); }
+
+void OptionsDialog::OnLanguagePicked(bool value, LanguageType type) {
+    if (!ChangeLanguage(value, type)) return;
+    // The name line is a looked-up text ("you"): look it up again in the new language.
+    if (FBManager::instance()->GetUserName().empty())
+        ShowSignedOut();
+    else
+        ShowSignedIn();
+}
 
 void OptionsDialog::OnBoardSkin(int skin) {
     GameData::GetData().boardSkin = skin;

@@ -3,6 +3,7 @@
 // settings as toggles each time it is enabled and writes every change back at once.
 #include <vector>
 
+#include "data/LanguageType.h"
 #include "platform/scene/Component.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
@@ -50,6 +51,7 @@ protected:
 
 private:
     platform::Task _Close();
+    void OnLanguagePicked(bool value, LanguageType type);
     void ShowSignedOut();
     void ShowSignedIn();
 };

@@ -1,0 +1,228 @@
+// The "menu" scene: the main page, the about page that slides in over it, the options,
+// policy and rating dialogs, menu music and the banner-aware bottom row.
+//
+// Object paths:
+//   Menu                                   UIMenu, LanguageManager, AudioManager, MusicManager
+//   Canvas/Background
+//   Canvas/Main                            main page (StackEffect)
+//   Canvas/Main/Logo
+//   Canvas/Main/SinglePlayerButton         Canvas/Main/TwoPlayersButton
+//   Canvas/Main/OnlineButton               Canvas/Main/RankingButton   (offline look for now)
+//   Canvas/Main/OnlineStatus               status text ("disconnected")
+//   Canvas/Main/BottomBar/{OptionsButton, PolicyButton, AboutButton}
+//   Canvas/About                           about page (StackEffect, AboutUI)
+//   Canvas/About/Card/{Title, Logo, Version, RateButton, MoreGamesButton, FanPageButton,
+//                      PromoAButton, PromoBButton, PromoCButton, Copyright}
+//   Canvas/About/BackButton
+//   Canvas/Dialogs/PolicyDialog/Frame/{Title, AndroidPolicy, iOSPolicy, CloseButton}
+//   Canvas/Dialogs/OptionsDialog/...       see scenes/ui/CommonDialogs.h
+//   Canvas/Dialogs/RateDialog/...          Canvas/Dialogs/MsgDialog/...   Canvas/Dialogs/MsgText
+#include "data/AppConfig.h"
+#include "data/LanguageManager.h"
+#include "data/Localization.h"
+#include "platform/scene/SceneManager.h"
+#include "scenes/ui/CommonDialogs.h"
+#include "scenes/ui/Widgets.h"
+#include "services/AdmobAffectedContent.h"
+#include "shell/AboutUI.h"
+#include "shell/AudioManager.h"
+#include "shell/MusicManager.h"
+#include "shell/PolicyDialog.h"
+#include "shell/SceneNames.h"
+#include "shell/StackEffect.h"
+#include "shell/UIMenu.h"
+#include "shell/ZERVCopyrights.h"
+
+namespace {
+
+using platform::Vector2;
+using ui::TextKey;
+
+platform::RectTransform* FromTop(platform::RectTransform* rect, Vector2 size, float yFromTop, float x = 0) {
+    rect->Place({0.5f, 1}, {0.5f, 0.5f}, size, {x, -yFromTop});
+    return rect;
+}
+
+platform::RectTransform* RectOf(platform::Component* c) { return c->GetComponent<platform::RectTransform>(); }
+
+// The layer's bottom edge rises by the banner's height once the banner shows.
+void ClearBanner(platform::RectTransform* layer) {
+    layer->GetGameObject()->AddComponent<AdmobAffectedContent>()->borderPadding = 0;
+}
+
+StackEffect* MakePage(platform::Transform* canvas, const std::string& name, float left) {
+    platform::RectTransform* page = ui::MakeLayer(canvas, name, false);
+    page->SetAnchoredPosition({left, 0});
+    ClearBanner(page);
+    auto* stack = page->GetGameObject()->AddComponent<StackEffect>();
+    stack->left = left;
+    return stack;
+}
+
+// A button the online client brings to life later: for now grey and not usable.
+void ShowOffline(platform::Button* button) {
+    button->SetInteractable(false);
+    if (auto* label = button->GetTransform()->Find("Label"))
+        label->GetGameObject()->GetComponent<platform::Text>()->color = ui::colors::CREAM.WithAlpha(0.8f);
+}
+
+void BuildMainPage(UIMenu* menu, platform::Transform* canvas) {
+    StackEffect* page = MakePage(canvas, "Main", 0);
+    menu->MAIN = page;
+    platform::Transform* t = page->GetTransform();
+
+    platform::Image* logo = ui::MakeImage(t, "Logo", "logo");
+    logo->preserveAspect = true;
+    FromTop(logo->GetRect(), {520, 260}, 230);
+
+    struct Entry {
+        const char* name;
+        const char* icon;
+        const char* key;
+        ui::ButtonStyle style;
+    };
+    const Entry entries[] = {
+        {"SinglePlayerButton", "icon_single", TextKey("single_player"), ui::ButtonStyle::Primary},
+        {"TwoPlayersButton", "icon_two_players", TextKey("two_players"), ui::ButtonStyle::Primary},
+        {"OnlineButton", "icon_online", TextKey("play_online"), ui::ButtonStyle::Secondary},
+        {"RankingButton", "icon_ranking", TextKey("ranking"), ui::ButtonStyle::Secondary},
+    };
+    platform::Button* buttons[4];
+    float y = 520;
+    for (int i = 0; i < 4; ++i) {
+        buttons[i] = ui::MakeButton(t, entries[i].name, entries[i].icon, entries[i].key, entries[i].style, 38);
+        FromTop(RectOf(buttons[i]), {560, 112}, y);
+        y += 132;
+    }
+    ui::OnClick(buttons[0], [menu] { menu->OnSinglePlay(); });
+    ui::OnClick(buttons[1], [menu] { menu->On1vs1Play(); });
+    ui::OnClick(buttons[2], [menu] { menu->OnPlayOnline(); });
+    ui::OnClick(buttons[3], [menu] { menu->OnLeaderboard(); });
+    ShowOffline(buttons[2]);
+    ShowOffline(buttons[3]);
+
+    platform::RectTransform* status = ui::MakeRect(t, "OnlineStatus");
+    FromTop(status, {560, 48}, y - 20);
+    platform::Image* statusIcon = ui::MakeImage(status->GetTransform(), "Icon", "icon_offline");
+    statusIcon->color = ui::colors::CREAM;
+    statusIcon->GetRect()->Place({0.5f, 0.5f}, {1, 0.5f}, {40, 40}, {-60, 0});
+    platform::Text* statusText = ui::MakeLocalizedLabel(status->GetTransform(), "Text", "disconnected", 28,
+                                                        ui::colors::CREAM, platform::TextAnchor::MiddleLeft);
+    statusText->GetRect()->Place({0.5f, 0.5f}, {0, 0.5f}, {360, 48}, {-50, 0});
+
+    platform::RectTransform* bar = ui::MakeRect(t, "BottomBar");
+    bar->Place({0.5f, 0}, {0.5f, 0.5f}, {560, 112}, {0, 100});
+    const Entry corner[] = {{"OptionsButton", "icon_settings", "", ui::ButtonStyle::Round},
+                            {"PolicyButton", "icon_policy", "", ui::ButtonStyle::Round},
+                            {"AboutButton", "icon_about", "", ui::ButtonStyle::Round}};
+    platform::Button* round[3];
+    for (int i = 0; i < 3; ++i) {
+        round[i] = ui::MakeButton(bar->GetTransform(), corner[i].name, corner[i].icon, "", corner[i].style);
+        RectOf(round[i])->Place({0.5f, 0.5f}, {0.5f, 0.5f}, {112, 112}, {(i - 1) * 180.0f, 0});
+    }
+    ui::OnClick(round[0], [menu] { menu->OnOptionButton(); });
+    ui::OnClick(round[1], [menu] { menu->OnPolicyButton(); });
+    ui::OnClick(round[2], [menu] { menu->OnAbout(); });
+}
+
+void BuildAboutPage(UIMenu* menu, platform::Transform* canvas) {
+    StackEffect* page = MakePage(canvas, "About", UIMenu::PAGE_SHIFT);
+    menu->about = page;
+    auto* about = page->GetGameObject()->AddComponent<AboutUI>();
+    platform::Transform* t = page->GetTransform();
+
+    platform::Image* card = ui::MakePanel(t, "Card", "dialog_frame");
+    card->GetRect()->Stretch(30, 180, 30, 60);
+    platform::Transform* c = card->GetTransform();
+    platform::Text* title = ui::MakeLocalizedLabel(c, "Title", TextKey("about"), 42, ui::colors::TEAL);
+    title->bold = true;
+    FromTop(title->GetRect(), {600, 64}, 70);
+    platform::Image* logo = ui::MakeImage(c, "Logo", "logo");
+    logo->preserveAspect = true;
+    FromTop(logo->GetRect(), {360, 180}, 200);
+    platform::Text* version = ui::MakeLabel(c, "Version", "", 26, ui::colors::INK);
+    version->GetGameObject()->AddComponent<Localization>()->key = "version|" + AppConfig::Get().clientVersion;
+    FromTop(version->GetRect(), {600, 40}, 305);
+
+    struct Entry {
+        const char* name;
+        const char* icon;
+        const char* key;
+        void (AboutUI::*handler)();
+        ui::ButtonStyle style;
+    };
+    const Entry entries[] = {
+        {"RateButton", "icon_rate", TextKey("rate_us"), &AboutUI::OnRate, ui::ButtonStyle::Primary},
+        {"MoreGamesButton", "icon_play", TextKey("more_games"), &AboutUI::OnMoreGame, ui::ButtonStyle::Secondary},
+        {"FanPageButton", "icon_share", TextKey("fan_page"), &AboutUI::OnFBPage, ui::ButtonStyle::Secondary},
+        {"PromoAButton", "icon_star", TextKey("promo_reversi"), &AboutUI::OnPromoA, ui::ButtonStyle::Secondary},
+        {"PromoBButton", "icon_star", TextKey("promo_xiangqi"), &AboutUI::OnPromoB, ui::ButtonStyle::Secondary},
+        {"PromoCButton", "icon_star", TextKey("promo_sudoku"), &AboutUI::OnPromoC, ui::ButtonStyle::Secondary},
+    };
+    float y = 360;
+    for (const Entry& e : entries) {
+        platform::Button* b = ui::MakeButton(c, e.name, e.icon, e.key, e.style, 32);
+        FromTop(RectOf(b), {540, 84}, y);
+        auto handler = e.handler;
+        ui::OnClick(b, [about, handler] { (about->*handler)(); });
+        y += 94;
+    }
+    platform::Text* notice = ui::MakeLabel(c, "Copyright", "", 22, ui::colors::INK);
+    notice->GetRect()->Place({0.5f, 0}, {0.5f, 0}, {600, 40}, {0, 44});
+    notice->GetGameObject()->AddComponent<ZERVCopyrights>();
+
+    platform::Button* back = ui::MakeButton(t, "BackButton", "icon_back", "", ui::ButtonStyle::Round);
+    RectOf(back)->Place({0.5f, 0}, {0.5f, 0.5f}, {112, 112}, {0, 100});
+    ui::OnClick(back, [menu] { menu->OnBackButton(); });
+}
+
+platform::GameObject* BuildPolicyDialog(platform::Transform* parent) {
+    ui::DialogFrame d = ui::MakeDialogFrame(parent, "PolicyDialog", TextKey("privacy_policy"), {690, 1150});
+    auto* policy = d.root->AddComponent<PolicyDialog>();
+    platform::Transform* f = d.frame->GetTransform();
+    auto body = [f](const std::string& name, const std::string& key) {
+        platform::Text* text = ui::MakeLocalizedLabel(f, name, key, 25, ui::colors::INK, platform::TextAnchor::UpperLeft);
+        text->GetRect()->Stretch(56, 160, 56, 116);
+        text->lineSpacing = 1.2f;
+        return text;
+    };
+    policy->AndroidPolicy = body("AndroidPolicy", TextKey("policy_android"));
+    policy->iOSPolicy = body("iOSPolicy", TextKey("policy_ios"));
+    platform::Button* close = ui::MakeButton(f, "CloseButton", "", TextKey("ok"), ui::ButtonStyle::Primary, 32);
+    RectOf(close)->Place({0.5f, 0}, {0.5f, 0.5f}, {300, 96}, {0, 84});
+    ui::OnClick(close, [policy] { policy->OnExitButton(); });
+    d.root->SetActive(false);
+    return d.root;
+}
+
+void BuildMenuScene(platform::LoadedScene&) {
+    // Services first: components built below find them when they wake.
+    platform::GameObject* root = platform::GameObject::Create("Menu");
+    root->AddComponent<LanguageManager>();
+    root->AddComponent<AudioManager>()->CreateDefaultSources();
+    auto* music = root->AddComponent<MusicManager>();
+    music->bgMusic = root->AddComponent<platform::AudioSource>();
+    music->bgMusic->clip = platform::AudioClip::Load("sound/music_loop.wav");
+    music->bgMusic->loop = true;
+    music->bgMusic->playOnAwake = true;
+    auto* menu = root->AddComponent<UIMenu>();
+
+    platform::Canvas* canvas = ui::MakeCanvas("Canvas");
+    platform::Transform* c = canvas->GetTransform();
+    ui::MakeImage(c, "Background", "menu_bg")->GetRect()->Stretch();
+    BuildMainPage(menu, c);
+    BuildAboutPage(menu, c);
+
+    platform::RectTransform* dialogLayer = ui::MakeLayer(c, "Dialogs", false);
+    ClearBanner(dialogLayer);
+    platform::Transform* dialogs = dialogLayer->GetTransform();
+    menu->PolicyDialog = BuildPolicyDialog(dialogs);
+    menu->optionDialog = ui::BuildOptionsDialog(dialogs);
+    menu->rateDialog = ui::BuildRateDialog(dialogs);
+    ui::BuildMsgDialog(dialogs);
+    ui::BuildMsgText(dialogs);
+}
+
+const bool registered = (platform::SceneManager::Register(SceneName(Scene::menu), BuildMenuScene), true);
+
+}  // namespace
