@@ -86,12 +86,12 @@ int main() {
     });
     std::printf("platform frame loop, headless, median of %d runs of %d frames\n", RUNS, FRAMES);
     std::printf("  empty scene                                  %8.2f us/frame\n", empty);
-    std::printf("  %d objects x 1 component (flat)           %8.2f us/frame  (%.1f ns per component)\n", OBJECTS,
-                objects, (objects - empty) * 1000 / OBJECTS);
+    std::printf("  %d objects x 1 component (flat)           %8.2f us/frame  (%.1f ns per component)\n",
+                OBJECTS, objects, (objects - empty) * 1000 / OBJECTS);
     std::printf("  %d objects x 1 component (nested)         %8.2f us/frame\n", OBJECTS, nested);
-    std::printf("  %d tasks resumed each frame (NextFrame)   %8.2f us/frame  (%.1f ns per task)\n", TASKS, nextFrame,
-                (nextFrame - empty) * 1000 / TASKS);
-    std::printf("  %d tasks resumed each frame (0.001 s wait)%8.2f us/frame  (%.1f ns per task)\n", TASKS, timed,
-                (timed - empty) * 1000 / TASKS);
+    std::printf("  %d tasks resumed each frame (NextFrame)   %8.2f us/frame  (%.1f ns per task)\n", TASKS,
+                nextFrame, (nextFrame - empty) * 1000 / TASKS);
+    std::printf("  %d tasks resumed each frame (0.001 s wait)%8.2f us/frame  (%.1f ns per task)\n", TASKS,
+                timed, (timed - empty) * 1000 / TASKS);
     return counter > 0 ? 0 : 1;
 }

@@ -17,7 +17,9 @@ constexpr int EXIT_USAGE = 2;
 
 // Headless runs stop cleanly on SIGINT/SIGTERM (the window backend's SDL does this itself).
 volatile std::sig_atomic_t stopRequested = 0;
-void OnStopSignal(int) { stopRequested = 1; }
+void OnStopSignal(int) {
+    stopRequested = 1;
+}
 
 int RunLoop(const AppOptions& options, const std::string& firstScene, ScriptDriver* script) {
     if (!SceneManager::LoadSceneNow(firstScene)) {
@@ -39,7 +41,8 @@ int RunLoop(const AppOptions& options, const std::string& firstScene, ScriptDriv
         }
     }
     if (script && script->Failed()) {
-        std::fprintf(stderr, "gomoku: script %s: %s\n", options.script.c_str(), script->FailureMessage().c_str());
+        std::fprintf(stderr, "gomoku: script %s: %s\n", options.script.c_str(),
+                     script->FailureMessage().c_str());
         return 1;
     }
     return Application::ExitCode();

@@ -75,8 +75,9 @@ AppOptions AppOptions::Parse(int argc, char** argv) {
             if (!next("WIDTHxHEIGHT")) continue;
             auto x = value.find('x');
             long long w = 0, h = 0;
-            if (x == std::string::npos || !ParseInt(value.substr(0, x), w) || !ParseInt(value.substr(x + 1), h) ||
-                w < MIN_SIZE || h < MIN_SIZE || w > MAX_SIZE || h > MAX_SIZE)
+            if (x == std::string::npos || !ParseInt(value.substr(0, x), w) ||
+                !ParseInt(value.substr(x + 1), h) || w < MIN_SIZE || h < MIN_SIZE || w > MAX_SIZE ||
+                h > MAX_SIZE)
                 fail("--size needs WIDTHxHEIGHT in pixels (16 to 8192), got '" + value + "'");
             o.width = static_cast<int>(w);
             o.height = static_cast<int>(h);

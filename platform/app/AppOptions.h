@@ -16,9 +16,9 @@ struct AppOptions {
     std::string dataDir;             // overrides the persistent data folder
     int width = 750, height = 1334;  // window / headless surface size in pixels
     bool gallery = false;
-    unsigned seed = 0;               // 0: random
+    unsigned seed = 0;  // 0: random
     bool help = false;
-    std::string error;               // set when the command line could not be read
+    std::string error;  // set when the command line could not be read
 
     static AppOptions Parse(int argc, char** argv);
     static std::string Usage();

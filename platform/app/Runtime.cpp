@@ -22,7 +22,7 @@ struct LoopState {
     std::unique_ptr<Backend> backend;
     bool running = false;
     bool paused = false;
-    double frameTime = 1.0 / 60.0;    // headless step, for RunSeconds' bound
+    double frameTime = 1.0 / 60.0;     // headless step, for RunSeconds' bound
     std::int64_t fixedTimeMicros = 0;  // game time up to which fixed steps have run
     ScriptDriver* script = nullptr;
     bool scriptFinished = false;
@@ -141,9 +141,13 @@ void Runtime::Shutdown() {
     Input::Reset();
 }
 
-bool Runtime::IsRunning() { return L().running; }
+bool Runtime::IsRunning() {
+    return L().running;
+}
 
-Backend* Runtime::GetBackend() { return L().backend.get(); }
+Backend* Runtime::GetBackend() {
+    return L().backend.get();
+}
 
 void Runtime::SetPaused(bool paused) {
     if (L().paused == paused) return;
@@ -151,13 +155,17 @@ void Runtime::SetPaused(bool paused) {
     LifecycleDriver::DeliverApplicationPause(paused);
 }
 
-bool Runtime::IsPaused() { return L().paused; }
+bool Runtime::IsPaused() {
+    return L().paused;
+}
 
 void Runtime::AttachScript(ScriptDriver* script) {
     L().script = script;
     L().scriptFinished = false;
 }
 
-bool Runtime::ScriptFinished() { return L().scriptFinished; }
+bool Runtime::ScriptFinished() {
+    return L().scriptFinished;
+}
 
 }  // namespace platform

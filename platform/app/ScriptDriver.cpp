@@ -104,7 +104,8 @@ bool ToInt(const std::string& s, long long& out) {
 }
 
 // Evaluates `actual OP expected`; an empty error means it was evaluated.
-bool Compare(const std::string& actual, const std::string& op, const std::string& expected, std::string& error) {
+bool Compare(const std::string& actual, const std::string& op, const std::string& expected,
+             std::string& error) {
     if (op == "contains") return actual.find(expected) != std::string::npos;
     double a = 0, b = 0;
     bool numeric = ToNumber(actual, a) && ToNumber(expected, b);
@@ -239,8 +240,8 @@ ScriptDriver::Outcome ScriptDriver::Check(const Args& args, bool waiting, std::s
         waitForDeadlineMicros = -1;
     }
     std::string observed = actual ? "'" + *actual + "'" : std::string("no object at that path");
-    error = (waiting ? "timed out: " : "check failed: ") + path + " " + property + " " + op + " '" + expected +
-            "' (found " + observed + ")";
+    error = (waiting ? "timed out: " : "check failed: ") + path + " " + property + " " + op + " '" +
+            expected + "' (found " + observed + ")";
     return Outcome::Fail;
 }
 
@@ -281,10 +282,14 @@ ScriptDriver::Outcome ScriptDriver::Execute(const std::string& line, std::string
         if (!need(1, "press PATH")) return Outcome::Fail;
         GameObject* object = SceneManager::FindByPath(args.words[0]);
         Selectable* control = object ? object->GetComponent<Selectable>() : nullptr;
-        if (!object) error = "no object at " + args.words[0];
-        else if (!control) error = args.words[0] + " has no button, toggle or field";
-        else if (!object->ActiveInHierarchy() || !control->IsEnabled()) error = args.words[0] + " is not active";
-        else if (!control->IsInteractable()) error = args.words[0] + " is not interactable";
+        if (!object)
+            error = "no object at " + args.words[0];
+        else if (!control)
+            error = args.words[0] + " has no button, toggle or field";
+        else if (!object->ActiveInHierarchy() || !control->IsEnabled())
+            error = args.words[0] + " is not active";
+        else if (!control->IsInteractable())
+            error = args.words[0] + " is not interactable";
         if (!error.empty()) return Outcome::Fail;
         control->OnPointerDown();
         control->OnPointerUp(true);
@@ -310,8 +315,8 @@ ScriptDriver::Outcome ScriptDriver::Execute(const std::string& line, std::string
         touchStep = 0;
         for (int i = 1; i <= steps; ++i) {
             float t = float(i) / steps;
-            touchSteps.push_back({static_cast<int>(TouchPhase::Moved), float(x1 + (x2 - x1) * t),
-                                  float(y1 + (y2 - y1) * t)});
+            touchSteps.push_back(
+                {static_cast<int>(TouchPhase::Moved), float(x1 + (x2 - x1) * t), float(y1 + (y2 - y1) * t)});
         }
         touchSteps.push_back({static_cast<int>(TouchPhase::Ended), float(x2), float(y2)});
         return Outcome::Yield;
@@ -331,13 +336,20 @@ ScriptDriver::Outcome ScriptDriver::Execute(const std::string& line, std::string
             return Outcome::Yield;
         }
         const std::string& key = args.rest;
-        if (key == "enter") field->KeyEnter();
-        else if (key == "backspace") field->KeyBackspace();
-        else if (key == "delete") field->KeyDelete();
-        else if (key == "left") field->KeyLeft();
-        else if (key == "right") field->KeyRight();
-        else if (key == "home") field->KeyHome();
-        else if (key == "end") field->KeyEnd();
+        if (key == "enter")
+            field->KeyEnter();
+        else if (key == "backspace")
+            field->KeyBackspace();
+        else if (key == "delete")
+            field->KeyDelete();
+        else if (key == "left")
+            field->KeyLeft();
+        else if (key == "right")
+            field->KeyRight();
+        else if (key == "home")
+            field->KeyHome();
+        else if (key == "end")
+            field->KeyEnd();
         else {
             error = "unknown key '" + key + "'";
             return Outcome::Fail;
@@ -359,8 +371,10 @@ ScriptDriver::Outcome ScriptDriver::Execute(const std::string& line, std::string
     if (command == "screenshot") {
         if (!need(1, "screenshot PATH")) return Outcome::Fail;
         Backend* backend = Runtime::GetBackend();
-        if (!backend) error = "no backend to draw with";
-        else backend->SaveScreenshot(args.words[0], error);
+        if (!backend)
+            error = "no backend to draw with";
+        else
+            backend->SaveScreenshot(args.words[0], error);
         return error.empty() ? Outcome::Next : Outcome::Fail;
     }
     if (command == "load") {

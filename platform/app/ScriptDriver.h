@@ -75,7 +75,7 @@ private:
     long long waitUntilFrame = -1;
     std::vector<TouchStep> touchSteps;  // front first
     size_t touchStep = 0;
-    std::string waitForLine;          // a `waitfor` being retried each frame
+    std::string waitForLine;  // a `waitfor` being retried each frame
     long long waitForDeadlineMicros = 0;
 };
 

@@ -63,14 +63,17 @@ std::vector<std::pair<std::string, ScriptDriver::Property>> BuiltInScriptPropert
     out.emplace_back("name", text([](GameObject& o) { return o.GetName(); }));
     out.emplace_back("path", text([](GameObject& o) { return o.Path(); }));
     out.emplace_back("childCount", Number([](GameObject& o) {
-        float n = 0;
-        for (Transform* c : o.GetTransform()->Children()) n += c->GetGameObject()->IsDestroyed() ? 0 : 1;
-        return n;
-    }));
+                         float n = 0;
+                         for (Transform* c : o.GetTransform()->Children())
+                             n += c->GetGameObject()->IsDestroyed() ? 0 : 1;
+                         return n;
+                     }));
     out.emplace_back("position.x", Number([](GameObject& o) { return o.GetTransform()->GetPosition().x; }));
     out.emplace_back("position.y", Number([](GameObject& o) { return o.GetTransform()->GetPosition().y; }));
-    out.emplace_back("localPosition.x", Number([](GameObject& o) { return o.GetTransform()->localPosition.x; }));
-    out.emplace_back("localPosition.y", Number([](GameObject& o) { return o.GetTransform()->localPosition.y; }));
+    out.emplace_back("localPosition.x",
+                     Number([](GameObject& o) { return o.GetTransform()->localPosition.x; }));
+    out.emplace_back("localPosition.y",
+                     Number([](GameObject& o) { return o.GetTransform()->localPosition.y; }));
     out.emplace_back("scale.x", Number([](GameObject& o) { return o.GetTransform()->localScale.x; }));
     return out;
 }

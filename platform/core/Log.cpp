@@ -76,9 +76,15 @@ void Write(std::string_view level, std::string_view line) {
 
 }  // namespace
 
-void Log(std::string_view line) { Write("info", line); }
-void LogWarning(std::string_view line) { Write("warning", line); }
-void LogError(std::string_view line) { Write("error", line); }
+void Log(std::string_view line) {
+    Write("info", line);
+}
+void LogWarning(std::string_view line) {
+    Write("warning", line);
+}
+void LogError(std::string_view line) {
+    Write("error", line);
+}
 
 Sink SetSink(Sink sink) {
     LogState& s = State();

@@ -14,9 +14,13 @@ Component::~Component() {
     for (TaskHandle id : tasks) TaskScheduler::Cancel(id);
 }
 
-Transform* Component::GetTransform() const { return gameObject ? gameObject->GetTransform() : nullptr; }
+Transform* Component::GetTransform() const {
+    return gameObject ? gameObject->GetTransform() : nullptr;
+}
 
-void Component::SetEnabled(bool value) { LifecycleDriver::SetComponentEnabled(this, value); }
+void Component::SetEnabled(bool value) {
+    LifecycleDriver::SetComponentEnabled(this, value);
+}
 
 bool Component::IsActiveAndEnabled() const {
     return enabled && !IsDestroyed() && gameObject && gameObject->ActiveInHierarchy();
@@ -43,10 +47,13 @@ void Component::StopCoroutine(TaskHandle handle) {
     TaskScheduler::Cancel(handle);
 }
 
-void Component::StopAllCoroutines() { LifecycleDriver::StopTasks(this); }
+void Component::StopAllCoroutines() {
+    LifecycleDriver::StopTasks(this);
+}
 
 size_t Component::RunningTaskCount() const {
-    return std::count_if(tasks.begin(), tasks.end(), [](TaskHandle id) { return TaskScheduler::IsRunning(id); });
+    return std::count_if(tasks.begin(), tasks.end(),
+                         [](TaskHandle id) { return TaskScheduler::IsRunning(id); });
 }
 
 }  // namespace platform

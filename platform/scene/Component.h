@@ -75,9 +75,9 @@ private:
     bool enabled = true;
     bool awoken = false;
     bool started = false;
-    bool enabledCalled = false;  // OnEnable delivered and OnDisable not yet
+    bool enabledCalled = false;       // OnEnable delivered and OnDisable not yet
     bool awaitingSceneAwake = false;  // added while a scene is built; Awake comes after the build
-    std::vector<TaskHandle> tasks;  // may still hold finished ones; pruned as it grows
+    std::vector<TaskHandle> tasks;    // may still hold finished ones; pruned as it grows
     size_t pruneTasksAt = 16;
 };
 

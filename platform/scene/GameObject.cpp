@@ -47,9 +47,13 @@ GameObject* GameObject::Instantiate(GameObject* original, Transform* parent) {
     return copy;
 }
 
-void GameObject::Destroy(GameObject* object) { LifecycleDriver::Destroy(object); }
+void GameObject::Destroy(GameObject* object) {
+    LifecycleDriver::Destroy(object);
+}
 
-void GameObject::Destroy(Component* component) { LifecycleDriver::Destroy(component); }
+void GameObject::Destroy(Component* component) {
+    LifecycleDriver::Destroy(component);
+}
 
 void GameObject::DontDestroyOnLoad(GameObject* object) {
     if (!object || object->IsDestroyed()) return;
@@ -59,7 +63,8 @@ void GameObject::DontDestroyOnLoad(GameObject* object) {
 }
 
 bool GameObject::ActiveInHierarchy() const {
-    for (const GameObject* o = this; o; o = o->transform.GetParent() ? o->transform.GetParent()->gameObject : nullptr)
+    for (const GameObject* o = this; o;
+         o = o->transform.GetParent() ? o->transform.GetParent()->gameObject : nullptr)
         if (!o->activeSelf) return false;
     return true;
 }

@@ -26,7 +26,6 @@ struct State {
     size_t destroyedSinceFlush = 0;
 };
 
-
 State& S() {
     static State state;
     return state;
@@ -124,9 +123,11 @@ struct LifecycleDriver::Ops {
         for (auto& o : scene.objects) {
             if (o->IsDestroyed()) {
                 Transform* parent = o->transform.parent;
-                if (parent && !parent->GetGameObject()->IsDestroyed()) std::erase(parent->children, &o->transform);
+                if (parent && !parent->GetGameObject()->IsDestroyed())
+                    std::erase(parent->children, &o->transform);
             } else {
-                std::erase_if(o->components, [](const std::unique_ptr<Component>& c) { return c->IsDestroyed(); });
+                std::erase_if(o->components,
+                              [](const std::unique_ptr<Component>& c) { return c->IsDestroyed(); });
             }
         }
         // Moved out first: destructors of components may create or destroy objects.
@@ -203,7 +204,9 @@ void LifecycleDriver::FlushDestroyed() {
     if (LoadedScene* kept = SceneManager::GetPersistentScene()) Ops::FreeDestroyed(*kept);
 }
 
-void LifecycleDriver::BeginSceneBuild() { ++S().buildDepth; }
+void LifecycleDriver::BeginSceneBuild() {
+    ++S().buildDepth;
+}
 
 void LifecycleDriver::EndSceneBuild() {
     State& s = S();
@@ -325,7 +328,9 @@ void LifecycleDriver::DeliverApplicationPause(bool paused) {
     }
 }
 
-bool LifecycleDriver::InFramePass() { return S().passDepth > 0; }
+bool LifecycleDriver::InFramePass() {
+    return S().passDepth > 0;
+}
 
 size_t LifecycleDriver::LiveComponentCount() {
     size_t n = 0;

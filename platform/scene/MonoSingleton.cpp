@@ -18,11 +18,14 @@ std::vector<void (*)()>& Resets() {
 
 std::string DemangledTypeName(const char* mangled) {
     int status = 0;
-    std::unique_ptr<char, void (*)(void*)> name(abi::__cxa_demangle(mangled, nullptr, nullptr, &status), std::free);
+    std::unique_ptr<char, void (*)(void*)> name(abi::__cxa_demangle(mangled, nullptr, nullptr, &status),
+                                                std::free);
     return status == 0 && name ? std::string(name.get()) : std::string(mangled);
 }
 
-void RegisterSingletonReset(void (*reset)()) { Resets().push_back(reset); }
+void RegisterSingletonReset(void (*reset)()) {
+    Resets().push_back(reset);
+}
 
 void ClearAllInstances() {
     for (auto reset : Resets()) reset();

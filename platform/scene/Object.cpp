@@ -2,8 +2,12 @@
 
 namespace platform {
 
-Object::~Object() { *alive = false; }
+Object::~Object() {
+    *alive = false;
+}
 
-void Object::MarkDestroyed() { destroyed = true; }
+void Object::MarkDestroyed() {
+    destroyed = true;
+}
 
 }  // namespace platform

@@ -56,9 +56,13 @@ GameObject* LoadedScene::FindByPath(const std::string& path) const {
     return nullptr;
 }
 
-void SceneManager::Register(const std::string& name, Builder builder) { Builders()[name] = std::move(builder); }
+void SceneManager::Register(const std::string& name, Builder builder) {
+    Builders()[name] = std::move(builder);
+}
 
-bool SceneManager::IsRegistered(const std::string& name) { return Builders().count(name) > 0; }
+bool SceneManager::IsRegistered(const std::string& name) {
+    return Builders().count(name) > 0;
+}
 
 void SceneManager::LoadScene(const std::string& name) {
     TheScenes().pending.push_back({name, Time::frameCount, nullptr});

@@ -22,7 +22,9 @@ Vector3 ApplyLocal(const Transform& t, Vector3 p) {
             t.localPosition.z + p.z * t.localScale.z};
 }
 
-float SafeDivide(float v, float by) { return by == 0 ? 0 : v / by; }
+float SafeDivide(float v, float by) {
+    return by == 0 ? 0 : v / by;
+}
 
 Vector3 InverseLocal(const Transform& t, Vector3 q) {
     Vector3 d = q - t.localPosition;
@@ -32,7 +34,9 @@ Vector3 InverseLocal(const Transform& t, Vector3 q) {
     return {SafeDivide(rx, t.localScale.x), SafeDivide(ry, t.localScale.y), SafeDivide(d.z, t.localScale.z)};
 }
 
-bool IsLive(const Transform* t) { return !t->GetGameObject()->IsDestroyed(); }
+bool IsLive(const Transform* t) {
+    return !t->GetGameObject()->IsDestroyed();
+}
 
 }  // namespace
 
@@ -81,7 +85,9 @@ void Transform::SetSiblingIndex(int index) {
     list.insert(list.begin() + index, this);
 }
 
-void Transform::SetAsLastSibling() { SetSiblingIndex(1 << 30); }
+void Transform::SetAsLastSibling() {
+    SetSiblingIndex(1 << 30);
+}
 
 Transform* Transform::Find(const std::string& path) const {
     if (path.empty()) return nullptr;

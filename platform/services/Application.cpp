@@ -76,8 +76,12 @@ std::string Application::ExecutableFolder() {
     return exe.parent_path().string();
 }
 
-RuntimePlatform Application::Platform() { return RuntimePlatform::LinuxPlayer; }
-bool Application::IsMobilePlatform() { return false; }
+RuntimePlatform Application::Platform() {
+    return RuntimePlatform::LinuxPlayer;
+}
+bool Application::IsMobilePlatform() {
+    return false;
+}
 
 void Application::Quit(int exitCode) {
     AppState& s = State();

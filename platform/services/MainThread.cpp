@@ -23,7 +23,9 @@ void MainThread::Post(std::function<void()> fn) {
     pending.push_back(std::move(fn));
 }
 
-bool MainThread::IsMainThread() { return std::this_thread::get_id() == mainThreadId.load(); }
+bool MainThread::IsMainThread() {
+    return std::this_thread::get_id() == mainThreadId.load();
+}
 
 void MainThread::RunPending() {
     std::vector<std::function<void()>> batch;
@@ -43,7 +45,9 @@ void MainThread::RunPending() {
     }
 }
 
-void MainThread::MarkCurrentAsMain() { mainThreadId.store(std::this_thread::get_id()); }
+void MainThread::MarkCurrentAsMain() {
+    mainThreadId.store(std::this_thread::get_id());
+}
 
 void MainThread::Clear() {
     std::lock_guard lock(mutex);

@@ -30,7 +30,9 @@ Store& TheStore() {
     return store;
 }
 
-std::string FilePath() { return Application::PersistentDataPath() + "/" + SETTINGS_FILE; }
+std::string FilePath() {
+    return Application::PersistentDataPath() + "/" + SETTINGS_FILE;
+}
 
 void Load(Store& s, const std::string& path) {
     s.loadedFrom = path;

@@ -44,10 +44,10 @@ struct WaitWhile {
 // What a suspended task waits for; read by the scheduler.
 struct WakeCondition {
     enum class Kind { Now, GameTime, RealTime, Frame, Until, ChildTask } kind = Kind::Now;
-    double dueTime = 0;          // GameTime / RealTime: absolute seconds when due
-    std::int64_t dueFrame = 0;   // Frame: frame number from which it may resume
-    std::int64_t dueMicros = 0;  // GameTime / RealTime: dueTime on the microsecond clock
-    std::int64_t issuedFrame = 0;  // a timed wait never ends in the frame it began
+    double dueTime = 0;               // GameTime / RealTime: absolute seconds when due
+    std::int64_t dueFrame = 0;        // Frame: frame number from which it may resume
+    std::int64_t dueMicros = 0;       // GameTime / RealTime: dueTime on the microsecond clock
+    std::int64_t issuedFrame = 0;     // a timed wait never ends in the frame it began
     std::function<bool()> condition;  // Until: resume when true
 };
 
@@ -55,8 +55,8 @@ class Task {
 public:
     struct promise_type {
         WakeCondition wake;
-        std::coroutine_handle<promise_type> child;   // awaited child task, if any
-        std::coroutine_handle<> parent;              // set when this task is awaited
+        std::coroutine_handle<promise_type> child;  // awaited child task, if any
+        std::coroutine_handle<> parent;             // set when this task is awaited
         std::exception_ptr error;
 
         Task get_return_object() { return Task(std::coroutine_handle<promise_type>::from_promise(*this)); }

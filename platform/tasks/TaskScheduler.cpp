@@ -20,8 +20,8 @@ struct Entry {
     TaskHandle id;
     Component* owner;
     Task::Handle root;
-    Task::Handle current;    // the deepest frame of the chain: the one that waits
-    bool running = false;    // inside a resume of this chain
+    Task::Handle current;  // the deepest frame of the chain: the one that waits
+    bool running = false;  // inside a resume of this chain
     bool cancelled = false;
     bool finished = false;
 };
@@ -41,14 +41,19 @@ Scheduler& S() {
 bool IsDue(const WakeCondition& w) {
     using Kind = WakeCondition::Kind;
     switch (w.kind) {
-        case Kind::Now: return true;
-        case Kind::Frame: return Time::frameCount >= w.dueFrame;
+        case Kind::Now:
+            return true;
+        case Kind::Frame:
+            return Time::frameCount >= w.dueFrame;
         case Kind::GameTime:
             return Time::frameCount > w.issuedFrame && Time::timeMicros + TOLERANCE_MICROS >= w.dueMicros;
         case Kind::RealTime:
-            return Time::frameCount > w.issuedFrame && Time::unscaledTimeMicros + TOLERANCE_MICROS >= w.dueMicros;
-        case Kind::Until: return !w.condition || w.condition();
-        case Kind::ChildTask: return true;  // its child finished
+            return Time::frameCount > w.issuedFrame &&
+                   Time::unscaledTimeMicros + TOLERANCE_MICROS >= w.dueMicros;
+        case Kind::Until:
+            return !w.condition || w.condition();
+        case Kind::ChildTask:
+            return true;  // its child finished
     }
     return true;
 }
@@ -161,7 +166,9 @@ void TaskScheduler::ResumeDue() {
     });
 }
 
-bool TaskScheduler::InPass() { return S().inPass; }
+bool TaskScheduler::InPass() {
+    return S().inPass;
+}
 
 size_t TaskScheduler::RunningCount() {
     size_t n = 0;

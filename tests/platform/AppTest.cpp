@@ -21,8 +21,9 @@ AppOptions ParseWords(std::vector<std::string> words) {
 }
 
 TEST(AppOptionsParse, ReadsEveryFlagAndRejectsBadValues) {
-    AppOptions o = ParseWords({"--headless", "--frames", "600", "--frame-time=0.1", "--script", "a.txt",
-                               "--size", "1080x1920", "--data-dir", "/tmp/d", "--seed", "7", "--scene", "menu"});
+    AppOptions o =
+        ParseWords({"--headless", "--frames", "600", "--frame-time=0.1", "--script", "a.txt", "--size",
+                    "1080x1920", "--data-dir", "/tmp/d", "--seed", "7", "--scene", "menu"});
     EXPECT_EQ(o.error, "");
     EXPECT_TRUE(o.headless);
     EXPECT_EQ(o.frames, 600);
@@ -34,9 +35,15 @@ TEST(AppOptionsParse, ReadsEveryFlagAndRejectsBadValues) {
     EXPECT_EQ(o.seed, 7u);
     EXPECT_EQ(o.firstScene, "menu");
 
-    for (const auto& bad : std::vector<std::vector<std::string>>{
-             {"--frames", "-1"}, {"--frames", "ten"}, {"--frames"}, {"--frame-time", "0"}, {"--frame-time", "nan"},
-             {"--size", "10x10"}, {"--size", "750"}, {"--seed", "-3"}, {"--fullscreen"}}) {
+    for (const auto& bad : std::vector<std::vector<std::string>>{{"--frames", "-1"},
+                                                                 {"--frames", "ten"},
+                                                                 {"--frames"},
+                                                                 {"--frame-time", "0"},
+                                                                 {"--frame-time", "nan"},
+                                                                 {"--size", "10x10"},
+                                                                 {"--size", "750"},
+                                                                 {"--seed", "-3"},
+                                                                 {"--fullscreen"}}) {
         SCOPED_TRACE(bad[0] + (bad.size() > 1 ? " " + bad[1] : ""));
         EXPECT_NE(ParseWords(bad).error, "");
     }
@@ -50,7 +57,8 @@ struct RunResult {
 class DemoApp : public HeadlessTest {
 protected:
     RunResult Run(const std::string& args) {
-        std::string command = std::string(PLATFORM_DEMO_PATH) + " --data-dir " + dataDir + " " + args + " 2>&1";
+        std::string command =
+            std::string(PLATFORM_DEMO_PATH) + " --data-dir " + dataDir + " " + args + " 2>&1";
         RunResult r{-1, {}};
         FILE* pipe = popen(command.c_str(), "r");
         if (!pipe) return r;
@@ -76,9 +84,11 @@ TEST_F(DemoApp, ScriptResultsBecomeTheExitStatus) {
     RunResult pass = Run("--headless --script " + WriteScript("wait 2.1\ncheck Counter/Label ticks == 2\n"));
     EXPECT_EQ(pass.status, 0) << pass.output;
 
-    RunResult fail = Run("--headless --script " + WriteScript("# demo\nwait 1.1\ncheck Counter/Label ticks == 5\n"));
+    RunResult fail =
+        Run("--headless --script " + WriteScript("# demo\nwait 1.1\ncheck Counter/Label ticks == 5\n"));
     EXPECT_EQ(fail.status, 1);
-    EXPECT_NE(fail.output.find("line 3: check failed: Counter/Label ticks == '5' (found '1')"), std::string::npos)
+    EXPECT_NE(fail.output.find("line 3: check failed: Counter/Label ticks == '5' (found '1')"),
+              std::string::npos)
         << fail.output;
 
     RunResult quit = Run("--headless --script " + WriteScript("quit 4\n"));

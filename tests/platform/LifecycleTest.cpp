@@ -20,9 +20,15 @@ protected:
     void Awake() override { Note("Awake"); }
     void OnEnable() override { Note("OnEnable"); }
     void Start() override { Note("Start"); }
-    void FixedUpdate() override { if (frameHooks) Note("FixedUpdate"); }
-    void Update() override { if (frameHooks) Note("Update"); }
-    void LateUpdate() override { if (frameHooks) Note("LateUpdate"); }
+    void FixedUpdate() override {
+        if (frameHooks) Note("FixedUpdate");
+    }
+    void Update() override {
+        if (frameHooks) Note("Update");
+    }
+    void LateUpdate() override {
+        if (frameHooks) Note("LateUpdate");
+    }
     void OnApplicationPause(bool paused) override { Note(paused ? "Pause" : "Resume"); }
     void OnDisable() override { Note("OnDisable"); }
     void OnDestroy() override { Note("OnDestroy"); }
@@ -89,7 +95,8 @@ TEST_F(LifecycleOrder, FollowsTheDocumentedOrder) {
              parent->SetActive(true);
              Runtime::RunFrame();
          },
-         {"Child.OnCreate", "Child.Awake", "Child.OnEnable", "Child.Start", "Child.OnDisable", "Child.OnEnable"}},
+         {"Child.OnCreate", "Child.Awake", "Child.OnEnable", "Child.Start", "Child.OnDisable",
+          "Child.OnEnable"}},
         {"child inactive itself stays quiet when the parent toggles",
          [] {
              GameObject* parent = GameObject::Create("P");
@@ -144,8 +151,8 @@ TEST_F(LifecycleOrder, FollowsTheDocumentedOrder) {
              Runtime::RunFrame();
          },
          {"requested", "A.OnDisable", "A.OnDestroy", "B.OnDisable", "B.OnDestroy", "C.OnCreate", "D.OnCreate",
-          "Hidden.OnCreate", "C.Awake", "C.OnEnable", "D.Awake", "D.OnEnable", "loaded lifecycle_two", "frame",
-          "C.Start", "D.Start"}},
+          "Hidden.OnCreate", "C.Awake", "C.OnEnable", "D.Awake", "D.OnEnable", "loaded lifecycle_two",
+          "frame", "C.Start", "D.Start"}},
         {"asynchronous load asked for in a frame finishes at the end of the next one",
          [] {
              struct AsyncLoader : Component {

@@ -21,15 +21,14 @@ public:
 protected:
     void Update() override {
         for (const Touch& t : Input::Touches())
-            seen.push_back(std::to_string(static_cast<int>(t.phase)) + "@" + std::to_string(int(t.position.x)) +
-                           "," + std::to_string(int(t.position.y)));
+            seen.push_back(std::to_string(static_cast<int>(t.phase)) + "@" +
+                           std::to_string(int(t.position.x)) + "," + std::to_string(int(t.position.y)));
     }
 };
 
 const bool propertiesRegistered = [] {
-    ScriptDriver::RegisterProperty("frame", [](GameObject&) -> std::optional<std::string> {
-        return std::to_string(Time::frameCount);
-    });
+    ScriptDriver::RegisterProperty(
+        "frame", [](GameObject&) -> std::optional<std::string> { return std::to_string(Time::frameCount); });
     return true;
 }();
 

@@ -89,7 +89,9 @@ TEST_F(SettingsStore, FollowsTheDataFolder) {
 // A child saves as fast as it can and is killed at a random moment, many times over. The
 // file must always hold one complete state: the counter and a payload that matches it.
 TEST_F(SettingsStore, KillDuringSaveLeavesAWholeState) {
-    auto payloadFor = [](int n) { return std::string(32 * 1024, static_cast<char>('a' + n % 26)) + std::to_string(n); };
+    auto payloadFor = [](int n) {
+        return std::string(32 * 1024, static_cast<char>('a' + n % 26)) + std::to_string(n);
+    };
     Settings::SetInt("counter", 0);
     Settings::SetString("payload", payloadFor(0));
     ASSERT_TRUE(Settings::Save());

@@ -96,12 +96,9 @@ TEST_F(TaskTiming, TimedWaitsEndOnTheExpectedFrame) {
         {1.0 / 60, 1, 1.0f, false, 60},   // not 61 from rounding
         {1.0 / 60, 1, 0.001f, false, 1},  // the app's "one frame"
         {1.0 / 60, 1, 0, false, 1},       // never the frame it began in
-        {1.0 / 60, 1, 0.5f, false, 30},
-        {1.0 / 60, 1, 10.0f, false, 600},
-        {0.1, 1, 1.0f, false, 10},
-        {1.0 / 30, 1, 1.0f, false, 30},
-        {1.0 / 60, 0.5f, 1.0f, false, 120},  // game time runs at half speed
-        {1.0 / 60, 0.5f, 1.0f, true, 60},    // real time does not
+        {1.0 / 60, 1, 0.5f, false, 30},   {1.0 / 60, 1, 10.0f, false, 600},   {0.1, 1, 1.0f, false, 10},
+        {1.0 / 30, 1, 1.0f, false, 30},   {1.0 / 60, 0.5f, 1.0f, false, 120},  // game time runs at half speed
+        {1.0 / 60, 0.5f, 1.0f, true, 60},                                      // real time does not
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "frame " << c.frameTime << " scale " << c.timeScale << " wait "

@@ -30,7 +30,11 @@ TEST_F(TransformMath, ChildWorldPositionAndBack) {
         {"scale", {0, 0, 0}, {2, 3, 1}, 0, {1, 1, 0}, {2, 3, 0}},
         {"quarter turn", {0, 0, 0}, {1, 1, 1}, 90, {1, 0, 0}, {0, 1, 0}},
         {"scale, turn and move", {10, 0, 0}, {2, 2, 1}, 180, {1, 1, 0}, {8, -2, 0}},
-        {"board crossing (7,7) on a board at (0,1)", {0, 1, 0}, {1, 1, 1}, 0, {7 * 0.5f - 3.5f, 7 * 0.5f - 3.5f, 0},
+        {"board crossing (7,7) on a board at (0,1)",
+         {0, 1, 0},
+         {1, 1, 1},
+         0,
+         {7 * 0.5f - 3.5f, 7 * 0.5f - 3.5f, 0},
          {0, 1, 0}},
     };
     for (const auto& c : cases) {

@@ -48,7 +48,8 @@ public:
             error = "PNG encoding failed";
             return false;
         }
-        error = WriteFileAtomically(pngPath, std::string_view(reinterpret_cast<const char*>(png.data()), png.size()));
+        error = WriteFileAtomically(pngPath,
+                                    std::string_view(reinterpret_cast<const char*>(png.data()), png.size()));
         return error.empty();
     }
 
@@ -90,6 +91,8 @@ private:
 
 }  // namespace
 
-std::unique_ptr<Backend> CreateHeadlessBackend() { return std::make_unique<HeadlessBackend>(); }
+std::unique_ptr<Backend> CreateHeadlessBackend() {
+    return std::make_unique<HeadlessBackend>();
+}
 
 }  // namespace platform

@@ -49,4 +49,6 @@ const bool registered = [] {
 
 }  // namespace
 
-int main(int argc, char** argv) { return platform::Runtime::Main(argc, argv, "demo"); }
+int main(int argc, char** argv) {
+    return platform::Runtime::Main(argc, argv, "demo");
+}
