@@ -72,6 +72,7 @@ Pos ThreatSearch::FindVct(Color attacker, int maxDepth, int vcfDepth, uint64_t n
   aborted = false;
   vcfDepthInVct = vcfDepth;
   failCache.assign(FAIL_CACHE_SIZE, {0, -1});
+  attackPath.clear();
   // Deepening finds short wins before exploring long hopeless lines.
   for (int depth = 1; depth <= maxDepth; ++depth) {
     Pos first = NO_POS;
@@ -150,12 +151,20 @@ bool ThreatSearch::VctAttack(Color a, int depth, Pos* first) {
     // Blocking is forced; the attack goes on only if the threats it leaves still win.
     moves.push_back(board.FindThreat(d, T_FIVE));
   } else {
-    board.ForEachThreat(a, false, [&](Pos q) { moves.push_back(q); });
+    // After the first threat, only threats on the lines of earlier ones:
+    // unrelated threats rarely help, and skipping them only misses wins.
+    board.ForEachThreat(a, false, [&](Pos q) {
+      bool related = attackPath.empty();
+      for (Pos p : attackPath) related = related || LineDirection(p, q) >= 0;
+      if (related) moves.push_back(q);
+    });
     SortByThreat(board, a, moves);
   }
   for (Pos m : moves) {
     board.Play(m, a);
+    attackPath.push_back(m);
     bool win = VctDefend(a, depth - 1);
+    attackPath.pop_back();
     board.Undo();
     if (win) {
       *first = m;

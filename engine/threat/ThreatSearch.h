@@ -49,6 +49,7 @@ class ThreatSearch {
     int depth;
   };
   std::vector<FailEntry> failCache;
+  std::vector<Pos> attackPath;  // the attacker's threats on the current line
   uint64_t nodes = 0;
   uint64_t budget = 0;
   int vcfDepthInVct = 0;
