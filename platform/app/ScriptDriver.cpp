@@ -209,14 +209,14 @@ ScriptDriver::Outcome ScriptDriver::Check(const Args& args, bool waiting, std::s
     const std::string& property = args.words[1];
     const std::string& op = args.words[2];
     std::string expected = Unquote(AfterWords(args.rest, 3));
+    if (!Properties().count(property)) {
+        error = "unknown property '" + property + "'";
+        return Outcome::Fail;
+    }
     std::optional<std::string> actual;
-    if (GameObject* object = SceneManager::FindByPath(path)) {
-        actual = ReadProperty(*object, property);
-        if (!actual && !Properties().count(property)) {
-            error = "unknown property '" + property + "'";
-            return Outcome::Fail;
-        }
-        if (!actual) actual = "";  // not applicable to this object
+    GameObject* object = SceneManager::FindByPath(path);
+    if (object) {
+        actual = ReadProperty(*object, property);  // nullopt: the object has nothing it reads
     } else if (property == "exists") {
         actual = "false";
     }
@@ -239,7 +239,9 @@ ScriptDriver::Outcome ScriptDriver::Check(const Args& args, bool waiting, std::s
         }
         waitForDeadlineMicros = -1;
     }
-    std::string observed = actual ? "'" + *actual + "'" : std::string("no object at that path");
+    std::string observed = actual   ? "'" + *actual + "'"
+                           : object ? "nothing that has " + property
+                                    : std::string("no object at that path");
     error = (waiting ? "timed out: " : "check failed: ") + path + " " + property + " " + op + " '" +
             expected + "' (found " + observed + ")";
     return Outcome::Fail;

@@ -72,6 +72,8 @@ TEST_F(Script, FailuresNameTheirLine) {
         {"# fine\nfrobnicate 1 2\n", "line 2: unknown command 'frobnicate'"},
         {"check Nowhere active == true\n", "line 1: check failed: Nowhere active == 'true' (found no object"},
         {"check HUD colour == red\n", "line 1: unknown property 'colour'"},
+        {"check Nowhere colour == red\n", "line 1: unknown property 'colour'"},
+        {"check HUD touches == 1\n", "line 1: check failed: HUD touches == '1' (found nothing that has touches)"},
         {"check HUD name < 3\n", "line 1: '<' needs numbers"},
         {"press HUD\n", "line 1: HUD has no button"},
         {"type hello\n", "line 1: no input field has the focus"},
