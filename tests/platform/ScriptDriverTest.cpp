@@ -29,6 +29,11 @@ protected:
 const bool propertiesRegistered = [] {
     ScriptDriver::RegisterProperty(
         "frame", [](GameObject&) -> std::optional<std::string> { return std::to_string(Time::frameCount); });
+    ScriptDriver::RegisterProperty("touches", [](GameObject& o) -> std::optional<std::string> {
+        auto* probe = o.GetComponent<TouchProbe>();
+        if (!probe) return std::nullopt;
+        return std::to_string(probe->seen.size());
+    });
     return true;
 }();
 
