@@ -23,7 +23,7 @@
 //   Dialogs/OptionsDialog/Frame/...      (see scenes/ui/CommonDialogs.h)
 //   ScriptedGestures                     feeds the gestures of the commands below
 //
-// Scripted-driver additions: `crossing X Y`, `pinch DELTA`, `pan DX DY`; properties of
+// Scripted-driver additions: `crossing X Y`, `pinch DELTA`, `pan DX DY`, `waitcomputer`; properties of
 // Board: stones, toMove, isPause, isLost, isReviewing, cameraSize; of HUD: hudEnabled.
 #include "platform/scene/Component.h"
 #include "platform/scene/GameObject.h"
@@ -59,7 +59,10 @@ void BuildGameScene(platform::LoadedScene&) {
     controller->optionDialog = ui::BuildOptionsDialog(dialogs, static_cast<int>(world.board->BoardSprite.size()));
     controller->rateDialog = ui::BuildRateDialog(dialogs);
     controller->msgDialog = ui::BuildMsgDialog(dialogs);
-    ui::BuildMsgText(dialogs);
+    // The toast ("fighting") sits over the board's centre: it must not swallow taps.
+    MsgText* toast = ui::BuildMsgText(dialogs);
+    if (toast->text) toast->text->raycastTarget = false;
+    if (toast->background) toast->background->raycastTarget = false;
 
     controller->winText = hud.winText;
     controller->lostText = hud.lostText;

@@ -14,6 +14,8 @@
 #include "platform/services/Settings.h"
 #include "scenes/game/GameSceneParts.h"
 #include "scenes/game/ScriptedGestures.h"
+#include "services/AdManager.h"
+#include "services/HouseAdService.h"
 
 void GameSceneTest::SetUp() {
     static int counter = 0;
@@ -30,6 +32,10 @@ void GameSceneTest::SetUp() {
     GameData::Unload();
     GameData::GetData().hasGestureGuide = true;  // the guide would cover the board
     platform::Settings::SetInt("neverRating", 1);
+    // Adverts load on a thread after a real-time delay: keep them out of the board tests.
+    Pexa::HouseAdOptions noAdverts;
+    noAdverts.bannerFails = noAdverts.interstitialFails = true;
+    Pexa::AdManager::UseServiceForNextStart(Pexa::CreateHouseAdService(noAdverts));
     fake_engine::Install();
     AIEngine::aiType = 0;
     AIEngine::currentLevel = 0;
