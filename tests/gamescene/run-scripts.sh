@@ -8,7 +8,10 @@ gomoku=$1
 data=$2
 shift 2
 rm -rf "$data"
-mkdir -p "$data"
+mkdir -p "$data/config"
+# Adverts load on a thread after a real-time delay; a full-screen one would cover the board
+# at a moment that depends on the machine. The data folder's configuration switches them off.
+echo '{"adsEnabled": false}' >"$data/config/gomoku.json"
 slot=0
 for arg in "$@"; do
   case "$arg" in
