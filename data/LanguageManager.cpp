@@ -83,6 +83,7 @@ std::string LanguageManager::GetStringByKey(const std::string& key) {
 void LanguageManager::OnLanguageChanged(LanguageType type) {
     std::string code = LanguageCode(type);
     platform::Settings::SetString(SETTINGS_KEY, code);
+    platform::Settings::Save();  // the pick survives a restart
     LoadLanguage(code);
     // Copy: a relabel may not register or unregister, but stay safe if one does.
     std::vector<Localization*> labels = localList;

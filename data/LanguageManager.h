@@ -37,11 +37,13 @@ public:
     // stay as written.
     static std::string Format(const std::string& pattern, const std::vector<std::string>& args);
 
+    // Loads the current language unless a table is already loaded.
+    void EnsureLoaded();
+
 protected:
     void Start() override;
 
 private:
-    void EnsureLoaded();
     std::string loaded;
     bool everLoaded = false;
 };

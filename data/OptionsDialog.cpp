@@ -41,9 +41,19 @@ bool ChangeLanguage(bool value, LanguageType type) {
     // The dialog's own set-up turns on the toggle of the language already in use: nothing to
     // reload then, and "lang" stays as it is (unset on a first run).
     std::string code = LanguageCode(type);
+    manager->EnsureLoaded();
     if (manager->LoadedLanguage() == code && LanguageManager::CurrentLanguageCode() == code) return false;
     manager->OnLanguageChanged(type);
     return true;
+}
+
+// Writes a setting and saves, unless it already holds the value: the dialog's own set-up
+// turns toggles on, and opening must leave the store as it was (even on a first run).
+template <class T>
+void Store(T& field, T value) {
+    if (field == value) return;
+    field = value;
+    GameData::GetData().Save();
 }
 
 }  // namespace
@@ -101,49 +111,41 @@ void OptionsDialog::ShowSignedIn() {
 
 void OptionsDialog::OnChessSkinChanged(bool value) {
     GameData& data = GameData::GetData();
-    data.chessSkin = value ? 0 : 1;
-    data.Save();
+    Store(data.chessSkin, value ? 0 : 1);
     if (BoardManager::instance) BoardManager::instance->OnChessSkinChange(data.chessSkin);
 }
 
 void OptionsDialog::OnMusicChanged(bool value) {
-    GameData::GetData().music = value;
-    GameData::GetData().Save();
+    Store(GameData::GetData().music, value);
     if (MusicManager* player = MusicManager::instance()) player->Turn(value);
 }
 
 void OptionsDialog::OnSoundChanged(bool value) {
-    GameData::GetData().sound = value;
-    GameData::GetData().Save();
+    Store(GameData::GetData().sound, value);
     AudioManager::instance()->OnTurnAudio(value);
 }
 
 void OptionsDialog::OnVibrateChanged(bool value) {
-    GameData::GetData().vibrate = value;
-    GameData::GetData().Save();
+    Store(GameData::GetData().vibrate, value);
 }
 
 void OptionsDialog::OnBlockedRuleChanged(bool value) {
-    GameData::GetData().blockedRule = value;
-    GameData::GetData().Save();
+    Store(GameData::GetData().blockedRule, value);
 }
 
 void OptionsDialog::OnAutoMoveChanged(bool value) {
     if (!value) return;
-    GameData::GetData().whoMoveFirst = 0;
-    GameData::GetData().Save();
+    Store(GameData::GetData().whoMoveFirst, 0);
 }
 
 void OptionsDialog::OnAIMoveChanged(bool value) {
     if (!value) return;
-    GameData::GetData().whoMoveFirst = 1;
-    GameData::GetData().Save();
+    Store(GameData::GetData().whoMoveFirst, 1);
 }
 
 void OptionsDialog::OnMeMoveChanged(bool value) {
     if (!value) return;
-    GameData::GetData().whoMoveFirst = 2;
-    GameData::GetData().Save();
+    Store(GameData::GetData().whoMoveFirst, 2);
 }
 
 void OptionsDialog::OnLangEnChanged(bool value) { OnLanguagePicked(value, LanguageType::en); }
@@ -163,8 +165,7 @@ void OptionsDialog::OnLanguagePicked(bool value, LanguageType type) {
 }
 
 void OptionsDialog::OnBoardSkin(int skin) {
-    GameData::GetData().boardSkin = skin;
-    GameData::GetData().Save();
+    Store(GameData::GetData().boardSkin, skin);
     if (InGameScene() && BoardManager::instance) BoardManager::instance->UpdateBoardSkin();
 }
 

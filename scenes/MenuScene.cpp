@@ -141,7 +141,8 @@ void BuildAboutPage(UIMenu* menu, platform::Transform* canvas) {
     logo->preserveAspect = true;
     FromTop(logo->GetRect(), {360, 180}, 200);
     platform::Text* version = ui::MakeLabel(c, "Version", "", 26, ui::colors::INK);
-    version->GetGameObject()->AddComponent<Localization>()->key = "version|" + AppConfig::Get().clientVersion;
+    version->GetGameObject()->AddComponent<Localization>()->key =
+        std::string(TextKey("version")) + "|" + AppConfig::Get().clientVersion;
     FromTop(version->GetRect(), {600, 40}, 305);
 
     struct Entry {

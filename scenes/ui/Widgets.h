@@ -3,7 +3,7 @@
 // buttons with icon and label, toggle rows and dialog frames in the art kit's look
 // (assets/README.md). Art names are given without folder and extension ("panel").
 //
-// Label keys are written as TextKey("key") at the call site: the test that checks every
+// Label keys are written as TextKey("single_player") at the call site: the test that checks every
 // language file for every key used finds them by that name.
 #include <functional>
 #include <string>

@@ -1,0 +1,131 @@
+// The options dialog: opening shows the stored values and stores nothing; each change is
+// written at once and reaches what must react now.
+#include "data/OptionsDialog.h"
+
+#include "data/LanguageManager.h"
+#include "platform/scene/GameObject.h"
+#include "scenes/ui/CommonDialogs.h"
+#include "scenes/ui/Widgets.h"
+#include "shell/MusicManager.h"
+#include "tests/shell/ShellFixture.h"
+
+namespace {
+
+using platform::Settings;
+
+class OptionsDialogTest : public ShellTest {
+protected:
+    OptionsDialog* Build() {
+        platform::Canvas* canvas = ui::MakeCanvas("Canvas");
+        return ui::BuildOptionsDialog(canvas->GetTransform());
+    }
+    void Open(OptionsDialog* dialog) {
+        dialog->GetGameObject()->SetActive(true);
+        platform::Runtime::RunFrame();
+    }
+    platform::Toggle* Language(OptionsDialog* d, const std::string& code) {
+        for (auto* t : d->languages)
+            if (t->GetGameObject()->GetName() == code) return t;
+        return nullptr;
+    }
+};
+
+TEST_F(OptionsDialogTest, OpeningShowsStoredValuesAndStoresNothing) {
+    GameData& data = GameData::GetData();
+    data.chessSkin = 1;
+    data.music = false;
+    data.blockedRule = false;
+    data.whoMoveFirst = 1;
+    data.boardSkin = 1;
+    data.Save();
+    Settings::SetString("lang", "ru");
+    Settings::Save();
+    const std::string stored = Settings::GetString("game_data");
+
+    OptionsDialog* d = Build();
+    Open(d);
+    EXPECT_EQ(Settings::GetString("game_data"), stored);
+    EXPECT_EQ(Settings::GetString("lang"), "ru");
+    EXPECT_TRUE(d->westernSkin->IsOn());
+    EXPECT_FALSE(d->defaultSkin->IsOn());
+    EXPECT_FALSE(d->music->IsOn());
+    EXPECT_TRUE(d->sound->IsOn());
+    EXPECT_FALSE(d->blockedRule->IsOn());
+    EXPECT_TRUE(d->ai->IsOn());
+    EXPECT_FALSE(d->autoMove->IsOn() || d->me->IsOn());
+    EXPECT_TRUE(d->boardSkin[1]->IsOn());
+    EXPECT_TRUE(Language(d, "ru")->IsOn());
+    EXPECT_EQ(d->meName->GetText(), LanguageManager::instance()->GetStringByKey("you"));
+    EXPECT_TRUE(d->fbButton->GetGameObject()->ActiveSelf());
+    EXPECT_FALSE(d->linkedWithFB->GetGameObject()->ActiveSelf());
+}
+
+TEST_F(OptionsDialogTest, OpeningOnFirstRunLeavesLanguageUnset) {
+    OptionsDialog* d = Build();
+    Open(d);
+    EXPECT_TRUE(Language(d, "en")->IsOn());
+    EXPECT_FALSE(Settings::HasKey("lang"));
+    EXPECT_FALSE(Settings::HasKey("game_data"));
+}
+
+TEST_F(OptionsDialogTest, ChangesAreStoredAtOnceAndSurviveRestart) {
+    auto* musicObject = platform::GameObject::Create("Music");
+    auto* music = musicObject->AddComponent<MusicManager>();
+    music->bgMusic = musicObject->AddComponent<platform::AudioSource>();
+    OptionsDialog* d = Build();
+    Open(d);
+    ASSERT_FLOAT_EQ(music->bgMusic->GetVolume(), MusicManager::MUSIC_VOLUME);
+
+    d->me->OnPointerClick();
+    d->music->OnPointerClick();
+    d->westernSkin->OnPointerClick();
+    d->boardSkin[1]->OnPointerClick();
+    d->vibrate->OnPointerClick();
+    EXPECT_FLOAT_EQ(music->bgMusic->GetVolume(), 0);
+
+    Language(d, "vi")->OnPointerClick();
+    platform::Text* title = d->GetTransform()->Find("Frame/Title")->GetGameObject()->GetComponent<platform::Text>();
+    EXPECT_EQ(title->GetText(), LanguageManager::instance()->GetStringByKey("options"));
+    EXPECT_EQ(title->GetText(), "Cài đặt");  // relabelled before the next frame
+    EXPECT_EQ(d->meName->GetText(), "Bạn");
+
+    Restart();
+    GameData& data = GameData::GetData();
+    EXPECT_EQ(data.whoMoveFirst, 2);
+    EXPECT_FALSE(data.music);
+    EXPECT_EQ(data.chessSkin, 1);
+    EXPECT_EQ(data.boardSkin, 1);
+    EXPECT_FALSE(data.vibrate);
+    EXPECT_EQ(Settings::GetString("lang"), "vi");
+}
+
+TEST_F(OptionsDialogTest, FirstMoveToggleTurningOffStoresNothing) {
+    OptionsDialog* d = Build();
+    Open(d);
+    d->OnAIMoveChanged(false);
+    d->OnMeMoveChanged(false);
+    EXPECT_FALSE(Settings::HasKey("game_data"));
+}
+
+TEST_F(OptionsDialogTest, OkClosesAfterATenthOfASecond) {
+    OptionsDialog* d = Build();
+    Open(d);
+    d->OnOKButton();
+    platform::Runtime::RunSeconds(0.05);
+    EXPECT_TRUE(d->GetGameObject()->ActiveSelf());
+    platform::Runtime::RunSeconds(0.1);
+    EXPECT_FALSE(d->GetGameObject()->ActiveSelf());
+}
+
+TEST_F(OptionsDialogTest, SignInButtonStaysUnusableAsTheLoginNeverAnswers) {
+    OptionsDialog* d = Build();
+    Open(d);
+    d->fbButton->OnPointerClick();
+    platform::Runtime::RunFrames(5);
+    EXPECT_FALSE(d->fbButton->IsInteractable());
+    d->GetGameObject()->SetActive(false);
+    Open(d);  // shown again: usable again
+    EXPECT_TRUE(d->fbButton->IsInteractable());
+}
+
+}  // namespace
