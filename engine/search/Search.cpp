@@ -22,8 +22,8 @@ bool IsQuiet(const Board& board, Color me, Pos m) {
 // Quiet moves searched per node, by depth; later ones are pruned. Moves
 // that make or stop a three or a four are always searched.
 int QuietWidth(int depth, bool pvNode) {
-  if (pvNode) return 20 + depth;
-  return depth <= 1 ? 6 : depth <= 3 ? 8 + 2 * depth : 16;
+  if (pvNode) return 16 + depth;
+  return depth <= 1 ? 5 : depth <= 3 ? 6 + 2 * depth : 12;
 }
 
 // Late quiet moves are searched shallower, the later and deeper the more.
@@ -31,7 +31,7 @@ struct ReductionTable {
   int8_t value[64][64];
   ReductionTable() {
     for (int d = 0; d < 64; ++d)
-      for (int i = 0; i < 64; ++i) value[d][i] = int8_t(d < 2 || i < 2 ? 0 : 0.4 + std::log(d) * std::log(i) / 1.9);
+      for (int i = 0; i < 64; ++i) value[d][i] = int8_t(d < 2 || i < 2 ? 0 : 0.4 + std::log(d) * std::log(i) / 1.4);
   }
 };
 const ReductionTable REDUCTIONS;
