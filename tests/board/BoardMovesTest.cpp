@@ -1,6 +1,9 @@
 // Board state and moves in the real game scene: restore, damaged saves, undo, the first
 // mover of following games, what leaving the scene saves, stone skins, wins.
 #include "data/GameData.h"
+#include "data/LanguageManager.h"
+#include "platform/app/Runtime.h"
+#include "shell/MsgDialog.h"
 #include "match/SelectOpponentDialog.h"
 #include "platform/core/Log.h"
 #include "platform/scene/GameObject.h"
@@ -182,6 +185,45 @@ TEST_F(BoardMovesTest, FiveInARowEndsTheTwoPlayerMatch) {
     EXPECT_EQ(Ui()->me.score->GetText(), "1");
     Tap(10, 10);
     EXPECT_EQ(StoneAt(10, 10), 0) << "a finished match takes no stone";
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(BoardMovesTest, PausingTheAppOnThePlayersTurnSavesTheMatch) {
+    StartSinglePlayer(0);
+    RunSeconds(1.1);
+    Tap(7, 7);
+    RunSeconds(1);
+    ASSERT_EQ(Board()->State.size(), 2u);
+    platform::Runtime::SetPaused(true);
+    EXPECT_EQ(GameData::GetData().savedGame.lastSaveGame.size(), 2u);
+    EXPECT_EQ(GameData::GetData().savedGame.AIPerson, 2);
+    platform::Runtime::SetPaused(false);
+}
+
+TEST_F(BoardMovesTest, MissingEngineIsReportedAndHoldsTheBoard) {
+    EngineEntryPoints none;  // no library at all
+    AIEngine::UseEntryPoints(none);
+    StartSinglePlayer(3);
+    RunSeconds(2);
+    EXPECT_TRUE(Board()->isPause);
+    ASSERT_TRUE(Ui()->msgDialog->GetGameObject()->ActiveSelf());
+    EXPECT_EQ(Ui()->msgDialog->content->GetText(), LanguageManager::instance()->GetStringByKey("engine_missing"));
+    Tap(7, 7);
+    EXPECT_TRUE(Board()->State.empty());
+    platform::SceneManager::LoadSceneNow("menu");  // leaving is fine
+}
+
+TEST_F(BoardMovesTest, OnlineTapOnlySendsTheTurn) {
+    StartScene(ChessMode::Online);
+    Board()->isPause = false;  // the room's start would release it
+    Tap(7, 7);
+    EXPECT_TRUE(Board()->State.empty()) << "the server relays the stone";
+    EXPECT_EQ(fake_engine::Calls().size(), 0u) << "online play never calls the engine";
+    EXPECT_TRUE(IsShown("HUD/Bottom/BottomBar/ChatButton"));
+    EXPECT_FALSE(IsShown("HUD/Bottom/BottomBar/RestartButton"));
 }
 
 }  // namespace

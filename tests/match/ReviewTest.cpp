@@ -1,6 +1,8 @@
 // The replay of a finished match and the review bar.
 #include "board/UIMatchReviewBar.h"
+#include "data/GameData.h"
 #include "data/LanguageManager.h"
+#include "platform/scene/SceneManager.h"
 #include "platform/scene/GameObject.h"
 #include "tests/board/GameSceneFixture.h"
 
@@ -64,6 +66,25 @@ TEST_F(ReviewTest, NextGameDuringAReplayStopsItAndClearsTheBoard) {
     EXPECT_FALSE(IsShown("HUD/Bottom/ReviewBar")) << "hidden half a second after it slides away";
     Tap(7, 7);
     EXPECT_EQ(Board()->State.size(), 1u);
+}
+
+TEST_F(ReviewTest, LeavingDuringAReplayOrAFadeIsSafeAndSavesNothing) {
+    FinishNineStoneMatch();
+    Ui()->matchReviewBar->OnPreviewMatch();
+    RunSeconds(2.5);
+    platform::SceneManager::LoadSceneNow("game");
+    RunFrames(3);
+    EXPECT_TRUE(GameData::GetData().savedGame.lastSaveGame.empty());
+
+    // A fresh two-player match left while its result fades.
+    RunSeconds(1.1);
+    for (int x = 0; x < 4; ++x) Tap(x, 0), Tap(x, 6);
+    Tap(4, 0);
+    RunFrames(10);
+    ASSERT_TRUE(IsShown("HUD/Results/WinText"));
+    platform::SceneManager::LoadSceneNow("menu");
+    RunSeconds(5);
+    EXPECT_TRUE(GameData::GetData().savedGame.lastSaveGame.empty());
 }
 
 TEST_F(ReviewTest, BarSlidesToItsRestAboveTheBottomBar) {
