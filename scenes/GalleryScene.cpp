@@ -225,6 +225,31 @@ void BuildLanguages(Transform* content, float& cursor) {
     }
 }
 
+// A scroll view inside the page: its rows are clipped to the view, and a drag or the wheel
+// over it scrolls it rather than the page.
+void BuildScrollView(Transform* content, float& cursor) {
+    Header(content, "ScrollViewSection", "Scroll view", cursor);
+    GameObject* view = Row(content, "ScrollView", cursor, 260);
+    auto* back = view->AddComponent<Image>();
+    back->sprite = ui::LoadArt("scroll_bg");
+    back->type = Image::Type::Sliced;
+    auto* scroll = view->AddComponent<ScrollRect>();
+    GameObject* list = GameObject::Create("List", view->GetTransform());
+    const int rows = 20;
+    Place(list, {0, 1}, {0, 1}, {PAGE_WIDTH - 2 * MARGIN, rows * 56.0f + 16}, {0, 0});
+    scroll->content = list->GetComponent<RectTransform>();
+    for (int i = 0; i < rows; ++i) {
+        GameObject* row = GameObject::Create("Row" + std::to_string(i), list->GetTransform());
+        Place(row, {0, 1}, {0, 1}, {PAGE_WIDTH - 2 * MARGIN - 40, 48}, {20, -8.0f - i * 56});
+        auto* stripe = row->AddComponent<Image>();
+        stripe->color = i % 2 ? Color::FromBytes(255, 255, 255, 90) : Color::FromBytes(120, 90, 50, 40);
+        stripe->raycastTarget = false;
+        Text* label = Label(row->GetTransform(), "Label", "Row " + std::to_string(i + 1) + " of " + std::to_string(rows),
+                            26, ui::colors::INK);
+        label->GetComponent<RectTransform>()->Stretch(16, 0, 16, 0);
+    }
+}
+
 void BuildArt(Transform* content, float& cursor) {
     Header(content, "Art", "Art kit", cursor);
     std::vector<std::string> names;
@@ -282,6 +307,7 @@ void Build(LoadedScene&) {
     Picture(title->GetTransform(), "Picture", "logo", {0.5f, 0.5f}, {220, 110}, {0, 0})->raycastTarget = false;
     BuildControls(content->GetTransform(), cursor);
     BuildLanguages(content->GetTransform(), cursor);
+    BuildScrollView(content->GetTransform(), cursor);
     BuildArt(content->GetTransform(), cursor);
     contentRect->Place({0.5f, 1}, {0.5f, 1}, {PAGE_WIDTH, cursor + 40}, {0, 0});
 }
