@@ -2,6 +2,7 @@
 // world side of pointing: camera conversions and the collider point test.
 #include "UiFixture.h"
 
+#include "platform/input/PinchEmulator.h"
 #include "platform/physics/Collider2D.h"
 #include "platform/render/Camera.h"
 #include "platform/ui/ScrollRect.h"
@@ -41,6 +42,31 @@ TEST_F(PointerTest, PressAndReleaseInOneFrameStillShowBothPhases) {
     Frame();
     ASSERT_EQ(Input::TouchCount(), 1);
     EXPECT_EQ(Input::GetTouch(0).phase, TouchPhase::Ended);
+}
+
+TEST_F(PointerTest, CtrlWheelPinchIsTwoTouchesMovingApartThenEnding) {
+    PinchEmulator pinch;
+    Frame([&] {
+        pinch.Step();
+        pinch.OnWheel({300, 300}, 2);
+    });
+    ASSERT_EQ(Input::TouchCount(), 2);
+    EXPECT_EQ(Input::GetTouch(0).phase, TouchPhase::Began);
+    float start = Vector2::Distance(Input::GetTouch(0).position, Input::GetTouch(1).position);
+    EXPECT_NEAR(start, PinchEmulator::START_DISTANCE, 1e-3);
+    Frame([&] { pinch.Step(); });  // the Began frame passes untouched
+    EXPECT_EQ(Input::GetTouch(1).phase, TouchPhase::Stationary);
+    Frame([&] { pinch.Step(); });
+    EXPECT_EQ(Input::GetTouch(0).phase, TouchPhase::Moved);
+    EXPECT_EQ(Input::GetTouch(1).phase, TouchPhase::Moved);
+    float spread = Vector2::Distance(Input::GetTouch(0).position, Input::GetTouch(1).position);
+    EXPECT_NEAR(spread, start * PinchEmulator::STEP * PinchEmulator::STEP, 1e-2);
+    EXPECT_NEAR(Input::GetTouch(0).deltaPosition.x, -(spread - start) / 2, 1e-2);
+    for (int i = 0; i < PinchEmulator::END_AFTER_IDLE_FRAMES; ++i) Frame([&] { pinch.Step(); });
+    EXPECT_EQ(Input::GetTouch(0).phase, TouchPhase::Ended);
+    EXPECT_FALSE(pinch.Active());
+    Frame([&] { pinch.Step(); });
+    EXPECT_EQ(Input::TouchCount(), 0);
 }
 
 TEST_F(PointerTest, TheTopMostControlGetsTheClick) {
