@@ -1,5 +1,7 @@
 #include "engine/api/Engine.h"
 
+#include <algorithm>
+
 namespace gomoku {
 
 Engine::Engine(int boardSize, size_t ttBytes)
@@ -39,9 +41,21 @@ Pos Engine::MaybeMistake(const SearchResult& result, const LevelSettings& settin
   if (result.decision != Decision::SEARCH || settings.mistakePercent == 0) return result.best;
   if (std::uniform_int_distribution<int>(0, 99)(rng) >= settings.mistakePercent) return result.best;
   std::vector<Pos> choices;
-  for (const RootMove& rm : result.rootMoves) {
-    if (int(choices.size()) >= settings.mistakeChoices) break;
-    if (rm.score > -WIN_THRESHOLD) choices.push_back(rm.move);  // never a move known to lose
+  if (settings.overlooksThrees) {
+    // A beginner's eye: the crossings whose shapes look best, answering a three or not.
+    Color me = toMove, opp = Opponent(toMove);
+    auto shape = [&](Pos q) { return board.ValueAt(me, q) + board.ValueAt(opp, q); };
+    for (Pos q : board.AllCrossings())
+      if (board.IsCandidate(q)) choices.push_back(q);
+    size_t keep = std::min<size_t>(choices.size(), size_t(settings.mistakeChoices));
+    std::partial_sort(choices.begin(), choices.begin() + keep, choices.end(),
+                      [&](Pos a, Pos b) { return shape(a) > shape(b); });
+    choices.resize(keep);
+  } else {
+    for (const RootMove& rm : result.rootMoves) {
+      if (int(choices.size()) >= settings.mistakeChoices) break;
+      if (rm.score > -WIN_THRESHOLD) choices.push_back(rm.move);  // never a move known to lose
+    }
   }
   if (choices.empty()) return result.best;
   return choices[std::uniform_int_distribution<size_t>(0, choices.size() - 1)(rng)];

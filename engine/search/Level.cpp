@@ -8,17 +8,17 @@ namespace {
 // Levels 2 and 3 run on the game's main thread and must answer well within
 // 50 ms; levels 4 to 8 stay quick enough for a phone, level 10 up to ~3 s.
 constexpr LevelSettings LEVELS[MAX_LEVEL] = {
-    // time depth vcf vcfNodes vct vctNodes defendVcf mistake% choices
-    {10, 1, 0, 0, 0, 0, false, 45, 5},              // 1
-    {15, 2, 0, 0, 0, 0, false, 30, 4},              // 2
-    {25, 3, 8, 3000, 0, 0, false, 15, 3},           // 3
-    {120, 5, 12, 15000, 0, 0, true, 2, 2},          // 4
-    {200, 5, 14, 25000, 0, 0, true, 0, 1},          // 5
-    {300, 6, 16, 40000, 0, 0, true, 0, 1},          // 6
-    {500, 7, 18, 60000, 2, 10000, true, 0, 1},      // 7
-    {800, 8, 20, 100000, 4, 30000, true, 0, 1},     // 8
-    {1500, 10, 24, 200000, 6, 100000, true, 0, 1},  // 9
-    {2400, 64, 30, 300000, 8, 250000, true, 0, 1},  // 10
+    // time depth vcf vcfNodes vct vctNodes defendVcf mistake% choices overlooksThrees
+    {10, 1, 0, 0, 0, 0, false, 45, 5, true},              // 1
+    {12, 2, 0, 0, 0, 0, false, 30, 4, true},              // 2
+    {20, 3, 8, 3000, 0, 0, false, 15, 3, false},           // 3
+    {120, 5, 12, 15000, 0, 0, true, 2, 2, false},          // 4
+    {200, 5, 14, 25000, 0, 0, true, 0, 1, false},          // 5
+    {300, 6, 16, 40000, 0, 0, true, 0, 1, false},          // 6
+    {500, 7, 18, 60000, 2, 10000, true, 0, 1, false},      // 7
+    {800, 8, 20, 100000, 4, 30000, true, 0, 1, false},     // 8
+    {1500, 10, 24, 200000, 6, 100000, true, 0, 1, false},  // 9
+    {2400, 64, 30, 300000, 8, 250000, true, 0, 1, false},  // 10
 };
 
 }  // namespace

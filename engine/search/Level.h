@@ -21,6 +21,7 @@ struct LevelSettings {
   bool defendVcf;
   int mistakePercent;  // chance of playing a plausible lesser move
   int mistakeChoices;  // how many of the best root moves a mistake picks from
+  bool overlooksThrees;  // mistakes pick from every crossing by shape, so an open three may go unanswered
 };
 
 // Levels outside MIN_LEVEL..MAX_LEVEL are clamped.

@@ -107,7 +107,7 @@ Pos Search::PickNext(std::vector<Pos>& moves, size_t i, int ply) {
 }
 
 int Search::Pvs(Color me, int depth, int alpha, int beta, int ply) {
-  if ((++nodes & 1023) == 0) CheckLimits();
+  if ((++nodes & 255) == 0) CheckLimits();
   if (stopped) return 0;
   Color opp = Opponent(me);
 
