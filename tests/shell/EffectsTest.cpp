@@ -1,0 +1,87 @@
+// Loading text, tab bar and the pulsing label.
+#include "platform/ui/Image.h"
+#include "shell/LoadingEffect.h"
+#include "shell/TextFocusEffect.h"
+#include "shell/UITabControl.h"
+#include "tests/shell/ShellFixture.h"
+
+namespace {
+
+using platform::GameObject;
+using platform::Runtime;
+
+class EffectsTest : public ShellTest {};
+
+TEST_F(EffectsTest, LoadingTextCyclesAndRestartsFromTheFirstText) {
+    auto* go = GameObject::Create("Loading");
+    auto* text = go->AddComponent<platform::Text>();
+    text->SetText("-");
+    go->SetActive(false);
+    auto* effect = go->AddComponent<LoadingEffect>();
+    effect->text = text;
+
+    go->SetActive(true);
+    Runtime::RunSeconds(0.3);
+    go->SetActive(false);  // within 0.4 s: nothing changes
+    EXPECT_EQ(text->GetText(), "-");
+
+    go->SetActive(true);
+    std::vector<std::string> seen;
+    for (int i = 0; i < 5; ++i) {
+        Runtime::RunSeconds(LoadingEffect::STEP_SECONDS);
+        seen.push_back(text->GetText());
+    }
+    EXPECT_EQ(seen, (std::vector<std::string>{"Loading", "Loading.", "Loading..", "Loading...", "Loading"}));
+}
+
+TEST_F(EffectsTest, TabsShowOnePageAndAnIndexBeyondTheLastShowsNone) {
+    auto* go = GameObject::Create("Tabs");
+    auto* tabs = go->AddComponent<UITabControl>();
+    for (int i = 0; i < 3; ++i) {
+        auto* tab = GameObject::Create("Tab" + std::to_string(i), go->GetTransform());
+        auto* image = tab->AddComponent<platform::Image>();
+        auto* button = tab->AddComponent<platform::Button>();
+        button->targetGraphic = image;
+        tabs->tabs.push_back(button);
+        tabs->contents.push_back(GameObject::Create("Page" + std::to_string(i), go->GetTransform()));
+    }
+    tabs->showTab = 1;
+    Runtime::RunFrame();
+    const platform::Color grey(UITabControl::OFF_GREY, UITabControl::OFF_GREY, UITabControl::OFF_GREY, 1);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(tabs->contents[i]->ActiveSelf(), i == 1);
+        EXPECT_EQ(tabs->tabs[i]->targetGraphic->color, i == 1 ? platform::Color::White() : grey);
+    }
+    tabs->tabs[2]->OnPointerClick();
+    EXPECT_TRUE(tabs->contents[2]->ActiveSelf());
+    EXPECT_FALSE(tabs->contents[1]->ActiveSelf());
+
+    tabs->ShowTab(3);
+    EXPECT_EQ(tabs->showTab, 3u);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_FALSE(tabs->contents[i]->ActiveSelf());
+        EXPECT_EQ(tabs->tabs[i]->targetGraphic->color, grey);
+    }
+}
+
+TEST_F(EffectsTest, FocusPulseTurnsEarlyAndALongFrameJumpsToTheTurningPoint) {
+    auto* go = GameObject::Create("Pulse");
+    auto* text = go->AddComponent<platform::Text>();
+    auto* effect = go->AddComponent<TextFocusEffect>();
+    effect->text = text;
+    effect->len = 5;  // as after a frame longer than a second
+    Runtime::RunFrame();
+    EXPECT_FLOAT_EQ(text->color.a, 0.5f);
+    EXPECT_EQ(effect->from, 0.5f);
+    EXPECT_EQ(effect->target, 1);
+    EXPECT_EQ(effect->len, 0);
+    int frames = 0;
+    while (effect->from == 0.5f && frames < 200) {
+        Runtime::RunFrame();
+        ++frames;
+    }
+    EXPECT_LT(frames, 60);  // turned at 0.99, a step before a full second at 60 frames/s
+    EXPECT_GE(text->color.a, 0.99f);
+}
+
+}  // namespace

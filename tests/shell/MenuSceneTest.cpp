@@ -1,0 +1,104 @@
+// The real first scene and menu: start-up into the menu and what each menu button does.
+#include "board/BoardManager.h"
+#include "data/LanguageManager.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Toggle.h"
+#include "shell/ZervLoader.h"
+#include "tests/shell/ShellFixture.h"
+
+namespace {
+
+using platform::Runtime;
+using platform::SceneManager;
+
+class MenuSceneTest : public ShellTest {
+protected:
+    void SetUp() override {
+        ShellTest::SetUp();
+        SceneManager::LoadScene(FIRST_SCENE);
+        Runtime::RunSeconds(1.5);
+    }
+    platform::GameObject* At(const std::string& path) {
+        platform::GameObject* go = SceneManager::FindByPath(path);
+        EXPECT_NE(go, nullptr) << path;
+        return go;
+    }
+    void Press(const std::string& path) {
+        if (auto* go = At(path)) {
+            if (auto* b = go->GetComponent<platform::Button>()) b->OnPointerClick();
+            if (auto* t = go->GetComponent<platform::Toggle>()) t->OnPointerClick();
+        }
+    }
+    std::string TextAt(const std::string& path) {
+        auto* go = At(path);
+        return go ? go->GetComponent<platform::Text>()->GetText() : "";
+    }
+};
+
+TEST_F(MenuSceneTest, AppStartsIntoTheMenuBehindAFadedPanel) {
+    EXPECT_EQ(SceneManager::GetActiveScene()->GetName(), "menu");
+    ASSERT_NE(ZervLoader::instance(), nullptr);
+    EXPECT_FALSE(ZervLoader::instance()->loadingObject->ActiveSelf());
+    EXPECT_EQ(TextAt("Canvas/Main/SinglePlayerButton/Label"), "Play the computer");
+    EXPECT_EQ(TextAt("Canvas/Main/OnlineStatus/Text"), "Offline");
+    EXPECT_FALSE(At("Canvas/Dialogs/RateDialog")->ActiveSelf());  // not on the first start
+}
+
+TEST_F(MenuSceneTest, ModeButtonsSetTheModeAndStartTheChangeOfScene) {
+    struct Case {
+        const char* path;
+        ChessMode mode;
+    };
+    for (Case c : {Case{"Canvas/Main/TwoPlayersButton", ChessMode::TwoPlayer},
+                   Case{"Canvas/Main/SinglePlayerButton", ChessMode::SinglePlayer}}) {
+        BoardManager::chessMode = ChessMode::Online;
+        Press(c.path);
+        EXPECT_EQ(BoardManager::chessMode, c.mode);
+        EXPECT_TRUE(ZervLoader::instance()->loadingObject->ActiveSelf());
+        ZervLoader::instance()->StopAllCoroutines();  // stay in the menu for the next case
+    }
+}
+
+TEST_F(MenuSceneTest, OnlineAndRankingShowTheOfflineLook) {
+    for (const char* path : {"Canvas/Main/OnlineButton", "Canvas/Main/RankingButton"})
+        EXPECT_FALSE(At(path)->GetComponent<platform::Button>()->IsInteractable()) << path;
+}
+
+TEST_F(MenuSceneTest, CornerButtonsOpenOptionsPolicyAndAbout) {
+    Press("Canvas/Main/BottomBar/OptionsButton");
+    EXPECT_TRUE(At("Canvas/Dialogs/OptionsDialog")->ActiveSelf());
+    Press("Canvas/Dialogs/OptionsDialog/Frame/OkButton");
+    Runtime::RunSeconds(0.2);
+    EXPECT_FALSE(At("Canvas/Dialogs/OptionsDialog")->ActiveSelf());
+
+    Press("Canvas/Main/BottomBar/PolicyButton");
+    Runtime::RunFrame();
+    EXPECT_TRUE(At("Canvas/Dialogs/PolicyDialog")->ActiveSelf());
+    EXPECT_TRUE(At("Canvas/Dialogs/PolicyDialog/Frame/AndroidPolicy")->ActiveSelf());
+    EXPECT_FALSE(At("Canvas/Dialogs/PolicyDialog/Frame/iOSPolicy")->ActiveSelf());
+    Press("Canvas/Dialogs/PolicyDialog/Frame/CloseButton");
+    EXPECT_FALSE(At("Canvas/Dialogs/PolicyDialog")->ActiveSelf());
+
+    Press("Canvas/Main/BottomBar/AboutButton");
+    Runtime::RunSeconds(1.5);
+    auto x = [&](const char* p) { return At(p)->GetComponent<platform::RectTransform>()->GetOffsetMin().x; };
+    EXPECT_NEAR(x("Canvas/About"), 0, 1);
+    Press("Canvas/About/Card/FanPageButton");
+    EXPECT_FALSE(platform::Application::LastOpenedURL().empty());  // the social page opens everywhere
+    Press("Canvas/About/BackButton");
+    Runtime::RunSeconds(1.5);
+    EXPECT_NEAR(x("Canvas/Main"), 0, 1);
+}
+
+TEST_F(MenuSceneTest, PickingALanguageRelabelsTheOpenScreensAtOnce) {
+    Press("Canvas/Main/BottomBar/OptionsButton");
+    Runtime::RunFrame();
+    Press("Canvas/Dialogs/OptionsDialog/Frame/Languages/ru");
+    std::string expected = LanguageManager::instance()->GetStringByKey("single_player");
+    EXPECT_EQ(expected, "Против компьютера");
+    EXPECT_EQ(TextAt("Canvas/Main/SinglePlayerButton/Label"), expected);
+    EXPECT_EQ(TextAt("Canvas/Dialogs/OptionsDialog/Frame/Title"), "Настройки");
+    EXPECT_EQ(TextAt("Canvas/About/Card/Version"), "Версия 1.0.0.1");
+}
+
+}  // namespace
