@@ -6,7 +6,7 @@
 //   Board                                BoardManager, board picture, board collider
 //     Board/Stones/RedSampler, Board/Stones/BlueSampler   stone templates (inactive)
 //     Board/Stones/LastMoveMark          mark on the newest stone
-//   Background/Picture                   full-screen background behind the board
+//   Background/{Lower, Upper}            cloth above and below the board (Background/Picture in landscape)
 //   HUD                                  UIManager
 //   HUD/TopPanel/{Avatar, Avatar/Flash, Stone, Name, Clock, Score, GoldRow/Gold}     opponent
 //   HUD/Bottom                           rises above the ad banner (AdmobAffectedObject)

@@ -17,6 +17,7 @@ namespace game_scene {
 struct Layout {
     bool landscape = false;
     float canvasHeight = 1334;  // canvas units (the canvas is 750 wide)
+    float boardHalfHeight = 0;  // portrait: half the board's height on the canvas at the start size
 };
 Layout CurrentLayout();
 

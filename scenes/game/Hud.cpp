@@ -24,6 +24,8 @@ namespace {
 
 constexpr float BAR_HEIGHT = 128;
 constexpr float SIDE_COLUMN_WIDTH = 222;  // landscape: canvas units left of the board
+constexpr float BOARD_HALF_WORLD = 4;    // the board picture spans 8 world units
+constexpr float MAX_BANNER_SHIFT = 190;  // canvas units the board may rise for a banner
 constexpr platform::Color REVIEW_BACKDROP = platform::Color::FromBytes(20, 48, 54);
 // Result labels are read over the light wood: deep tones, not the HUD's light ones.
 constexpr platform::Color WIN_COLOUR = platform::Color::FromBytes(16, 92, 100);
@@ -111,6 +113,45 @@ Text* ResultLabel(Transform* parent, const std::string& name, const char* key, p
     return label;
 }
 
+
+// The cloth behind the board. In portrait the board hides the middle of it whatever the
+// banner does, so only the bands above and below are drawn (a software renderer pays for
+// every covered pixel).
+void BuildBackground(const Layout& layout) {
+    platform::Canvas* background = ui::MakeCanvas("Background", -1);
+    Transform* root = background->GetTransform();
+    platform::SpritePtr art = ui::LoadArt("game_bg");
+    auto band = [&](const std::string& name, float from, float to) {
+        platform::Image* image = ui::MakeImage(root, name, "game_bg");
+        image->raycastTarget = false;
+        RectTransform* rt = RectOf(image);
+        rt->anchorMin = {0, from / layout.canvasHeight};
+        rt->anchorMax = {1, to / layout.canvasHeight};
+        rt->sizeDelta = {0, 0};
+        rt->SetAnchoredPosition({0, 0});
+        if (art && art->texture) {
+            auto part = std::make_shared<platform::Sprite>(*art);
+            float rows = art->rect.height;
+            part->rect.y = art->rect.y + rows * from / layout.canvasHeight;
+            part->rect.height = rows * (to - from) / layout.canvasHeight;
+            image->sprite = part;
+        }
+    };
+    if (layout.landscape || layout.boardHalfHeight <= 0) {
+        band("Picture", 0, layout.canvasHeight);
+        return;
+    }
+    const float centre = layout.canvasHeight / 2;
+    const float hiddenFrom = centre - layout.boardHalfHeight + MAX_BANNER_SHIFT;
+    const float hiddenTo = centre + layout.boardHalfHeight - 4;
+    if (hiddenTo <= hiddenFrom) {
+        band("Picture", 0, layout.canvasHeight);
+        return;
+    }
+    band("Lower", 0, hiddenFrom);
+    band("Upper", hiddenTo, layout.canvasHeight);
+}
+
 }  // namespace
 
 Layout CurrentLayout() {
@@ -118,15 +159,19 @@ Layout CurrentLayout() {
     int w = platform::Screen::Width(), h = platform::Screen::Height();
     layout.landscape = w > 0 && h < w;
     layout.canvasHeight = w > 0 ? platform::Canvas::REFERENCE_WIDTH * h / w : 1334;
+    if (w > 0 && !layout.landscape) {
+        // The board camera's start size (CameraConfig) in canvas units per world unit.
+        float aspect = static_cast<float>(h) / w;
+        float size = CameraConfig::START_SIZE / CameraConfig::SCREEN_HEIGHT * CameraConfig::SCREEN_WIDTH / w * h;
+        if (aspect < 1.5f) size += 1.3f;
+        layout.boardHalfHeight = BOARD_HALF_WORLD * layout.canvasHeight / (2 * size);
+    }
     return layout;
 }
 
 Hud BuildHud(const Layout& layout, UIManager* controller, platform::Canvas* canvas) {
     Hud hud;
-    platform::Canvas* background = ui::MakeCanvas("Background", -1);
-    platform::Image* picture = ui::MakeImage(background->GetTransform(), "Picture", "game_bg");
-    RectOf(picture)->Stretch();
-    picture->raycastTarget = false;
+    BuildBackground(layout);
 
     Transform* root = canvas->GetTransform();
     hud.opponent = BuildPanel(root, "TopPanel", true, layout);
