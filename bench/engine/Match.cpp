@@ -34,204 +34,224 @@ namespace {
 // A player: an engine level (optionally with its own time per move) or a
 // Gomocup brain program.
 struct Player {
-  int level = 10;
-  int64_t timeMs = 0;  // 0: the level's own time
-  std::string brain;   // path of a pbrain program, empty for an engine level
-  std::string Name() const {
-    if (!brain.empty()) return brain.substr(brain.find_last_of('/') + 1);
-    return "L" + std::to_string(level) + (timeMs ? "@" + std::to_string(timeMs) + "ms" : "");
-  }
+    int level = 10;
+    int64_t timeMs = 0;  // 0: the level's own time
+    std::string brain;   // path of a pbrain program, empty for an engine level
+    std::string Name() const {
+        if (!brain.empty()) return brain.substr(brain.find_last_of('/') + 1);
+        return "L" + std::to_string(level) + (timeMs ? "@" + std::to_string(timeMs) + "ms" : "");
+    }
 };
 
 struct GameResult {
-  int scoreA2 = 0;  // 2 win, 1 draw, 0 loss for player A
-  int moves = 0;
-  double maxMsA = 0, maxMsB = 0, sumMsA = 0, sumMsB = 0;
-  int countA = 0, countB = 0;
+    int scoreA2 = 0;  // 2 win, 1 draw, 0 loss for player A
+    int moves = 0;
+    double maxMsA = 0, maxMsB = 0, sumMsA = 0, sumMsB = 0;
+    int countA = 0, countB = 0;
 };
 
 Player ParsePlayer(const char* text) {
-  Player p;
-  p.level = std::atoi(text);
-  if (const char* colon = std::strchr(text, ':')) p.timeMs = std::atoll(colon + 1);
-  return p;
+    Player p;
+    p.level = std::atoi(text);
+    if (const char* colon = std::strchr(text, ':')) p.timeMs = std::atoll(colon + 1);
+    return p;
 }
 
-int64_t TimeFor(const Player& p) { return p.timeMs ? p.timeMs : SettingsForLevel(p.level).timeMs; }
+int64_t TimeFor(const Player& p) {
+    return p.timeMs ? p.timeMs : SettingsForLevel(p.level).timeMs;
+}
 
 // One side of a game. Move() gets the opponent's last move (NO_POS for none)
 // and answers a crossing, or NO_POS when it failed to answer.
 class Side {
- public:
-  virtual ~Side() = default;
-  virtual Pos Move(const Board& judge, Pos last) = 0;
+public:
+    virtual ~Side() = default;
+    virtual Pos Move(const Board& judge, Pos last) = 0;
 };
 
 class EngineSide : public Side {
- public:
-  EngineSide(const Player& p, const bench::Opening& opening, uint64_t seed) : player(p), engine(15, TT_BYTES) {
-    engine.Seed(seed);
-    for (const auto& [x, y] : opening) engine.Play(x, y);
-  }
-  Pos Move(const Board&, Pos last) override {
-    if (last != NO_POS) engine.Play(PosX(last), PosY(last));
-    return engine.GenerateMove(player.level, TimeFor(player));
-  }
+public:
+    EngineSide(const Player& p, const bench::Opening& opening, uint64_t seed)
+        : player(p), engine(15, TT_BYTES) {
+        engine.Seed(seed);
+        for (const auto& [x, y] : opening) engine.Play(x, y);
+    }
+    Pos Move(const Board&, Pos last) override {
+        if (last != NO_POS) engine.Play(PosX(last), PosY(last));
+        return engine.GenerateMove(player.level, TimeFor(player));
+    }
 
- private:
-  static constexpr size_t TT_BYTES = size_t(32) << 20;
-  Player player;
-  Engine engine;
+private:
+    static constexpr size_t TT_BYTES = size_t(32) << 20;
+    Player player;
+    Engine engine;
 };
 
 class BrainSide : public Side {
- public:
-  BrainSide(const Player& p, int64_t turnMs) : process(p.brain), turnMs(turnMs) {
-    process.Send("START 15");
-    ready = process.ReadAnswer(5000) == std::optional<std::string>("OK");
-    process.Send("INFO timeout_turn " + std::to_string(turnMs));
-    process.Send("INFO timeout_match 0");
-    process.Send("INFO rule 0");
-  }
-  Pos Move(const Board& judge, Pos last) override {
-    if (!ready) return NO_POS;
-    if (first) {
-      // The whole position once, in play order; then one TURN per move.
-      first = false;
-      Color own = judge.StoneCount() % 2 == 0 ? BLACK : WHITE;
-      process.Send("BOARD");
-      for (int i = 0; i < judge.StoneCount(); ++i) {
-        Pos q = judge.MoveAt(i);
-        process.Send(std::to_string(PosX(q)) + "," + std::to_string(PosY(q)) + "," + (judge.At(q) == own ? "1" : "2"));
-      }
-      process.Send("DONE");
-    } else {
-      process.Send("TURN " + std::to_string(PosX(last)) + "," + std::to_string(PosY(last)));
+public:
+    BrainSide(const Player& p, int64_t turnMs) : process(p.brain), turnMs(turnMs) {
+        process.Send("START 15");
+        ready = process.ReadAnswer(5000) == std::optional<std::string>("OK");
+        process.Send("INFO timeout_turn " + std::to_string(turnMs));
+        process.Send("INFO timeout_match 0");
+        process.Send("INFO rule 0");
     }
-    std::optional<std::string> answer = process.ReadAnswer(int(turnMs) * 2 + 1000);
-    int x, y;
-    if (!answer || std::sscanf(answer->c_str(), "%d,%d", &x, &y) != 2 || !judge.Contains(x, y)) return NO_POS;
-    return MakePos(x, y);
-  }
+    Pos Move(const Board& judge, Pos last) override {
+        if (!ready) return NO_POS;
+        if (first) {
+            // The whole position once, in play order; then one TURN per move.
+            first = false;
+            Color own = judge.StoneCount() % 2 == 0 ? BLACK : WHITE;
+            process.Send("BOARD");
+            for (int i = 0; i < judge.StoneCount(); ++i) {
+                Pos q = judge.MoveAt(i);
+                process.Send(std::to_string(PosX(q)) + "," + std::to_string(PosY(q)) + "," +
+                             (judge.At(q) == own ? "1" : "2"));
+            }
+            process.Send("DONE");
+        } else {
+            process.Send("TURN " + std::to_string(PosX(last)) + "," + std::to_string(PosY(last)));
+        }
+        std::optional<std::string> answer = process.ReadAnswer(int(turnMs) * 2 + 1000);
+        int x, y;
+        if (!answer || std::sscanf(answer->c_str(), "%d,%d", &x, &y) != 2 || !judge.Contains(x, y))
+            return NO_POS;
+        return MakePos(x, y);
+    }
 
- private:
-  bench::BrainProcess process;
-  int64_t turnMs;
-  bool ready = false;
-  bool first = true;
+private:
+    bench::BrainProcess process;
+    int64_t turnMs;
+    bool ready = false;
+    bool first = true;
 };
 
-std::unique_ptr<Side> MakeSide(const Player& p, const bench::Opening& opening, uint64_t seed, int64_t turnMs) {
-  if (!p.brain.empty()) return std::make_unique<BrainSide>(p, turnMs);
-  return std::make_unique<EngineSide>(p, opening, seed);
+std::unique_ptr<Side> MakeSide(const Player& p, const bench::Opening& opening, uint64_t seed,
+                               int64_t turnMs) {
+    if (!p.brain.empty()) return std::make_unique<BrainSide>(p, turnMs);
+    return std::make_unique<EngineSide>(p, opening, seed);
 }
 
-GameResult PlayGame(const Player& a, const Player& b, const bench::Opening& opening, bool aIsBlack, uint64_t seed,
-                    int64_t turnMs) {
-  Engine judge(15, 1 << 16);
-  for (const auto& [x, y] : opening) judge.Play(x, y);
-  std::unique_ptr<Side> sideA = MakeSide(a, opening, seed, turnMs);
-  std::unique_ptr<Side> sideB = MakeSide(b, opening, seed * 7919 + 1, turnMs);
-  GameResult r;
-  // Three stones down: white is to move.
-  bool aToMove = !aIsBlack;
-  Pos last = NO_POS;
-  while (!judge.GetBoard().IsFull()) {
-    Side& mover = aToMove ? *sideA : *sideB;
-    auto t0 = std::chrono::steady_clock::now();
-    Pos m = mover.Move(judge.GetBoard(), last);
-    double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
-    if (aToMove) {
-      r.maxMsA = std::max(r.maxMsA, ms), r.sumMsA += ms, ++r.countA;
-    } else {
-      r.maxMsB = std::max(r.maxMsB, ms), r.sumMsB += ms, ++r.countB;
+GameResult PlayGame(const Player& a, const Player& b, const bench::Opening& opening, bool aIsBlack,
+                    uint64_t seed, int64_t turnMs) {
+    Engine judge(15, 1 << 16);
+    for (const auto& [x, y] : opening) judge.Play(x, y);
+    std::unique_ptr<Side> sideA = MakeSide(a, opening, seed, turnMs);
+    std::unique_ptr<Side> sideB = MakeSide(b, opening, seed * 7919 + 1, turnMs);
+    GameResult r;
+    // Three stones down: white is to move.
+    bool aToMove = !aIsBlack;
+    Pos last = NO_POS;
+    while (!judge.GetBoard().IsFull()) {
+        Side& mover = aToMove ? *sideA : *sideB;
+        auto t0 = std::chrono::steady_clock::now();
+        Pos m = mover.Move(judge.GetBoard(), last);
+        double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+        if (aToMove) {
+            r.maxMsA = std::max(r.maxMsA, ms), r.sumMsA += ms, ++r.countA;
+        } else {
+            r.maxMsB = std::max(r.maxMsB, ms), r.sumMsB += ms, ++r.countB;
+        }
+        // No answer, or an illegal one, loses the game.
+        if (m == NO_POS || !judge.Play(PosX(m), PosY(m))) {
+            r.scoreA2 = aToMove ? 0 : 2;
+            return r;
+        }
+        ++r.moves;
+        if (judge.IsWin()) {
+            r.scoreA2 = aToMove ? 2 : 0;
+            return r;
+        }
+        last = m;
+        aToMove = !aToMove;
     }
-    // No answer, or an illegal one, loses the game.
-    if (m == NO_POS || !judge.Play(PosX(m), PosY(m))) {
-      r.scoreA2 = aToMove ? 0 : 2;
-      return r;
-    }
-    ++r.moves;
-    if (judge.IsWin()) {
-      r.scoreA2 = aToMove ? 2 : 0;
-      return r;
-    }
-    last = m;
-    aToMove = !aToMove;
-  }
-  r.scoreA2 = 1;
-  return r;
+    r.scoreA2 = 1;
+    return r;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  Player a, b;
-  int threads = 8, rounds = 1;
-  int64_t turnMs = 1000;
-  int maxGames = 0;  // 0: every opening, both colours
-  bool verbose = false;
-  for (int i = 1; i < argc; ++i) {
-    std::string arg = argv[i];
-    if (arg == "--a" && i + 1 < argc) a = ParsePlayer(argv[++i]);
-    else if (arg == "--b" && i + 1 < argc) b = ParsePlayer(argv[++i]);
-    else if (arg == "--threads" && i + 1 < argc) threads = std::max(1, std::atoi(argv[++i]));
-    else if (arg == "--rounds" && i + 1 < argc) rounds = std::max(1, std::atoi(argv[++i]));
-    else if (arg == "--a-brain" && i + 1 < argc) a.brain = argv[++i];
-    else if (arg == "--b-brain" && i + 1 < argc) b.brain = argv[++i];
-    else if (arg == "--turn-ms" && i + 1 < argc) turnMs = std::max(1, std::atoi(argv[++i]));
-    else if (arg == "--games" && i + 1 < argc) maxGames = std::max(1, std::atoi(argv[++i]));
-    else if (arg == "--verbose") verbose = true;
-    else {
-      std::fprintf(stderr,
-                   "usage: engine-match (--a LEVEL[:MS] | --a-brain PATH) (--b LEVEL[:MS] | --b-brain PATH)\n"
-                   "                    [--turn-ms MS] [--threads N] [--rounds R] [--games N] [--verbose]\n");
-      return 2;
+    Player a, b;
+    int threads = 8, rounds = 1;
+    int64_t turnMs = 1000;
+    int maxGames = 0;  // 0: every opening, both colours
+    bool verbose = false;
+    for (int i = 1; i < argc; ++i) {
+        std::string arg = argv[i];
+        if (arg == "--a" && i + 1 < argc)
+            a = ParsePlayer(argv[++i]);
+        else if (arg == "--b" && i + 1 < argc)
+            b = ParsePlayer(argv[++i]);
+        else if (arg == "--threads" && i + 1 < argc)
+            threads = std::max(1, std::atoi(argv[++i]));
+        else if (arg == "--rounds" && i + 1 < argc)
+            rounds = std::max(1, std::atoi(argv[++i]));
+        else if (arg == "--a-brain" && i + 1 < argc)
+            a.brain = argv[++i];
+        else if (arg == "--b-brain" && i + 1 < argc)
+            b.brain = argv[++i];
+        else if (arg == "--turn-ms" && i + 1 < argc)
+            turnMs = std::max(1, std::atoi(argv[++i]));
+        else if (arg == "--games" && i + 1 < argc)
+            maxGames = std::max(1, std::atoi(argv[++i]));
+        else if (arg == "--verbose")
+            verbose = true;
+        else {
+            std::fprintf(
+                stderr,
+                "usage: engine-match (--a LEVEL[:MS] | --a-brain PATH) (--b LEVEL[:MS] | --b-brain PATH)\n"
+                "                    [--turn-ms MS] [--threads N] [--rounds R] [--games N] [--verbose]\n");
+            return 2;
+        }
     }
-  }
-  std::vector<bench::Opening> openings = bench::ThreeStoneOpenings();
-  int games = int(openings.size()) * 2 * rounds;
-  if (maxGames > 0) games = std::min(games, maxGames);
-  std::vector<GameResult> results(games);
-  std::atomic<int> next{0};
-  std::mutex printMutex;
-  auto worker = [&] {
-    for (int g; (g = next.fetch_add(1)) < games;) {
-      const bench::Opening& opening = openings[(g / 2) % openings.size()];
-      bool aIsBlack = g % 2 == 0;
-      results[g] = PlayGame(a, b, opening, aIsBlack, 1000 + g, turnMs);
-      if (verbose) {
-        std::lock_guard<std::mutex> lock(printMutex);
-        const char* outcome = results[g].scoreA2 == 2 ? "A wins" : results[g].scoreA2 == 1 ? "draw" : "B wins";
-        std::printf("game %3d opening %2d A %s  %-6s in %3d moves\n", g + 1, (g / 2) % int(openings.size()) + 1,
-                    aIsBlack ? "black" : "white", outcome, results[g].moves);
-        std::fflush(stdout);
-      }
-    }
-  };
-  std::vector<std::thread> pool;
-  for (int t = 0; t < threads; ++t) pool.emplace_back(worker);
-  for (auto& t : pool) t.join();
+    std::vector<bench::Opening> openings = bench::ThreeStoneOpenings();
+    int games = int(openings.size()) * 2 * rounds;
+    if (maxGames > 0) games = std::min(games, maxGames);
+    std::vector<GameResult> results(games);
+    std::atomic<int> next{0};
+    std::mutex printMutex;
+    auto worker = [&] {
+        for (int g; (g = next.fetch_add(1)) < games;) {
+            const bench::Opening& opening = openings[(g / 2) % openings.size()];
+            bool aIsBlack = g % 2 == 0;
+            results[g] = PlayGame(a, b, opening, aIsBlack, 1000 + g, turnMs);
+            if (verbose) {
+                std::lock_guard<std::mutex> lock(printMutex);
+                const char* outcome = results[g].scoreA2 == 2   ? "A wins"
+                                      : results[g].scoreA2 == 1 ? "draw"
+                                                                : "B wins";
+                std::printf("game %3d opening %2d A %s  %-6s in %3d moves\n", g + 1,
+                            (g / 2) % int(openings.size()) + 1, aIsBlack ? "black" : "white", outcome,
+                            results[g].moves);
+                std::fflush(stdout);
+            }
+        }
+    };
+    std::vector<std::thread> pool;
+    for (int t = 0; t < threads; ++t) pool.emplace_back(worker);
+    for (auto& t : pool) t.join();
 
-  int wins = 0, draws = 0, losses = 0, countA = 0, countB = 0;
-  double maxA = 0, maxB = 0, sumA = 0, sumB = 0;
-  for (const GameResult& r : results) {
-    (r.scoreA2 == 2 ? wins : r.scoreA2 == 1 ? draws : losses)++;
-    maxA = std::max(maxA, r.maxMsA), maxB = std::max(maxB, r.maxMsB);
-    sumA += r.sumMsA, sumB += r.sumMsB, countA += r.countA, countB += r.countB;
-  }
-  double n = games;
-  double score = (wins + 0.5 * draws) / n;
-  double var = (wins * std::pow(1 - score, 2) + draws * std::pow(0.5 - score, 2) + losses * std::pow(score, 2)) / n;
-  double se = std::sqrt(var / n);
-  auto elo = [](double s) {
-    s = std::clamp(s, 0.001, 0.999);
-    return -400.0 * std::log10(1.0 / s - 1.0);
-  };
-  std::printf("%s vs %s: games %d  +%d =%d -%d  score %.1f%%  Elo %+.0f [%+.0f, %+.0f]\n", a.Name().c_str(),
-              b.Name().c_str(), games, wins, draws, losses, 100 * score, elo(score), elo(score - 1.96 * se),
-              elo(score + 1.96 * se));
-  std::printf("  move time A: mean %.1f ms, max %.1f ms;  B: mean %.1f ms, max %.1f ms\n", countA ? sumA / countA : 0.0,
-              maxA, countB ? sumB / countB : 0.0, maxB);
-  return 0;
+    int wins = 0, draws = 0, losses = 0, countA = 0, countB = 0;
+    double maxA = 0, maxB = 0, sumA = 0, sumB = 0;
+    for (const GameResult& r : results) {
+        (r.scoreA2 == 2 ? wins : r.scoreA2 == 1 ? draws : losses)++;
+        maxA = std::max(maxA, r.maxMsA), maxB = std::max(maxB, r.maxMsB);
+        sumA += r.sumMsA, sumB += r.sumMsB, countA += r.countA, countB += r.countB;
+    }
+    double n = games;
+    double score = (wins + 0.5 * draws) / n;
+    double var =
+        (wins * std::pow(1 - score, 2) + draws * std::pow(0.5 - score, 2) + losses * std::pow(score, 2)) / n;
+    double se = std::sqrt(var / n);
+    auto elo = [](double s) {
+        s = std::clamp(s, 0.001, 0.999);
+        return -400.0 * std::log10(1.0 / s - 1.0);
+    };
+    std::printf("%s vs %s: games %d  +%d =%d -%d  score %.1f%%  Elo %+.0f [%+.0f, %+.0f]\n", a.Name().c_str(),
+                b.Name().c_str(), games, wins, draws, losses, 100 * score, elo(score), elo(score - 1.96 * se),
+                elo(score + 1.96 * se));
+    std::printf("  move time A: mean %.1f ms, max %.1f ms;  B: mean %.1f ms, max %.1f ms\n",
+                countA ? sumA / countA : 0.0, maxA, countB ? sumB / countB : 0.0, maxB);
+    return 0;
 }

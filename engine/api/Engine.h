@@ -13,44 +13,44 @@
 namespace gomoku {
 
 class Engine {
- public:
-  static constexpr int DEFAULT_SIZE = 15;
+public:
+    static constexpr int DEFAULT_SIZE = 15;
 
-  explicit Engine(int boardSize = DEFAULT_SIZE, size_t ttBytes = TranspositionTable::MAX_BYTES);
+    explicit Engine(int boardSize = DEFAULT_SIZE, size_t ttBytes = TranspositionTable::MAX_BYTES);
 
-  // Sizes outside MIN_SIZE..MAX_SIZE fall back to DEFAULT_SIZE.
-  void NewGame(int boardSize);
-  int Size() const { return board.Size(); }
+    // Sizes outside MIN_SIZE..MAX_SIZE fall back to DEFAULT_SIZE.
+    void NewGame(int boardSize);
+    int Size() const { return board.Size(); }
 
-  // Adds a stone for the side to move; false (and nothing recorded) when the
-  // crossing is off the board or taken.
-  bool Play(int x, int y);
-  // Adds a stone of a given colour; the side to move becomes its opponent.
-  bool Place(int x, int y, Color c);
-  // Removes the most recent stone; false when there is none.
-  bool Undo();
-  // True exactly when the most recent stone made five or more in a row.
-  bool IsWin() const { return board.LastMoveWon(); }
+    // Adds a stone for the side to move; false (and nothing recorded) when the
+    // crossing is off the board or taken.
+    bool Play(int x, int y);
+    // Adds a stone of a given colour; the side to move becomes its opponent.
+    bool Place(int x, int y, Color c);
+    // Removes the most recent stone; false when there is none.
+    bool Undo();
+    // True exactly when the most recent stone made five or more in a row.
+    bool IsWin() const { return board.LastMoveWon(); }
 
-  Color SideToMove() const { return toMove; }
-  void SetSideToMove(Color c) { toMove = c; }
-  const Board& GetBoard() const { return board; }
+    Color SideToMove() const { return toMove; }
+    void SetSideToMove(Color c) { toMove = c; }
+    const Board& GetBoard() const { return board; }
 
-  // Searches for the side to move without recording the move.
-  SearchResult Think(const SearchLimits& limits, const SearchCallbacks& callbacks = {});
-  // Chooses a move at `level` (time bounded by timeLimitMs when positive),
-  // applying the level's mistakes, and records it. NO_POS on a full board.
-  Pos GenerateMove(int level, int64_t timeLimitMs, const std::atomic<bool>* stop = nullptr);
+    // Searches for the side to move without recording the move.
+    SearchResult Think(const SearchLimits& limits, const SearchCallbacks& callbacks = {});
+    // Chooses a move at `level` (time bounded by timeLimitMs when positive),
+    // applying the level's mistakes, and records it. NO_POS on a full board.
+    Pos GenerateMove(int level, int64_t timeLimitMs, const std::atomic<bool>* stop = nullptr);
 
-  void Seed(uint64_t seed) { rng.seed(seed); }
+    void Seed(uint64_t seed) { rng.seed(seed); }
 
- private:
-  Pos MaybeMistake(const SearchResult& result, const LevelSettings& settings);
+private:
+    Pos MaybeMistake(const SearchResult& result, const LevelSettings& settings);
 
-  Board board;
-  Search search;
-  Color toMove = BLACK;
-  std::mt19937_64 rng;
+    Board board;
+    Search search;
+    Color toMove = BLACK;
+    std::mt19937_64 rng;
 };
 
 }  // namespace gomoku

@@ -20,42 +20,46 @@ constexpr int32_t NO_MOVE = -1;
 
 }  // namespace
 
-int32_t test(int32_t a) { return a; }
+int32_t test(int32_t a) {
+    return a;
+}
 
 void NewGame(int32_t boardSize, int32_t aiType) {
-  (void)aiType;  // every opponent uses the same engine; strength comes from the level
-  std::lock_guard<std::mutex> lock(gameMutex);
-  if (engine) engine->NewGame(boardSize);
-  else engine = std::make_unique<gomoku::Engine>(boardSize);
+    (void)aiType;  // every opponent uses the same engine; strength comes from the level
+    std::lock_guard<std::mutex> lock(gameMutex);
+    if (engine)
+        engine->NewGame(boardSize);
+    else
+        engine = std::make_unique<gomoku::Engine>(boardSize);
 }
 
 void HumanGo(int32_t x, int32_t y) {
-  std::lock_guard<std::mutex> lock(gameMutex);
-  if (engine) engine->Play(x, y);
+    std::lock_guard<std::mutex> lock(gameMutex);
+    if (engine) engine->Play(x, y);
 }
 
 int32_t GetMove(int32_t level, int32_t time) {
-  std::lock_guard<std::mutex> lock(gameMutex);
-  if (!engine) return NO_MOVE;
-  int64_t limitMs = time > 0 ? int64_t(time) * 1000 : 0;
-  gomoku::Pos move = engine->GenerateMove(level, limitMs, &abandonSearch);
-  if (move == gomoku::NO_POS) return NO_MOVE;
-  return (gomoku::PosY(move) << 16) | gomoku::PosX(move);
+    std::lock_guard<std::mutex> lock(gameMutex);
+    if (!engine) return NO_MOVE;
+    int64_t limitMs = time > 0 ? int64_t(time) * 1000 : 0;
+    gomoku::Pos move = engine->GenerateMove(level, limitMs, &abandonSearch);
+    if (move == gomoku::NO_POS) return NO_MOVE;
+    return (gomoku::PosY(move) << 16) | gomoku::PosX(move);
 }
 
 int32_t IsWin() {
-  std::lock_guard<std::mutex> lock(gameMutex);
-  return engine && engine->IsWin() ? 1 : 0;
+    std::lock_guard<std::mutex> lock(gameMutex);
+    return engine && engine->IsWin() ? 1 : 0;
 }
 
 void Undo() {
-  std::lock_guard<std::mutex> lock(gameMutex);
-  if (engine) engine->Undo();
+    std::lock_guard<std::mutex> lock(gameMutex);
+    if (engine) engine->Undo();
 }
 
 void Free() {
-  abandonSearch.store(true);
-  std::lock_guard<std::mutex> lock(gameMutex);
-  engine.reset();
-  abandonSearch.store(false);
+    abandonSearch.store(true);
+    std::lock_guard<std::mutex> lock(gameMutex);
+    engine.reset();
+    abandonSearch.store(false);
 }

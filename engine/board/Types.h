@@ -7,8 +7,12 @@ namespace gomoku {
 
 enum Color : uint8_t { EMPTY = 0, BLACK = 1, WHITE = 2, WALL = 3 };
 
-constexpr Color Opponent(Color c) { return Color(c ^ 3); }
-constexpr int ColorIndex(Color c) { return c - 1; }
+constexpr Color Opponent(Color c) {
+    return Color(c ^ 3);
+}
+constexpr int ColorIndex(Color c) {
+    return c - 1;
+}
 
 constexpr int MAX_SIZE = 20;
 constexpr int MIN_SIZE = 5;
@@ -22,9 +26,15 @@ constexpr int CELLS = STRIDE * STRIDE;
 using Pos = int16_t;
 constexpr Pos NO_POS = -1;
 
-constexpr Pos MakePos(int x, int y) { return Pos((y + PAD) * STRIDE + x + PAD); }
-constexpr int PosX(Pos p) { return p % STRIDE - PAD; }
-constexpr int PosY(Pos p) { return p / STRIDE - PAD; }
+constexpr Pos MakePos(int x, int y) {
+    return Pos((y + PAD) * STRIDE + x + PAD);
+}
+constexpr int PosX(Pos p) {
+    return p % STRIDE - PAD;
+}
+constexpr int PosY(Pos p) {
+    return p / STRIDE - PAD;
+}
 
 // Row, column, diagonal and anti-diagonal steps.
 constexpr int DIRECTIONS = 4;
@@ -35,6 +45,8 @@ constexpr int WIN = 30000;
 constexpr int WIN_THRESHOLD = WIN - 1000;
 constexpr int INF = 32000;
 
-constexpr bool IsMateScore(int score) { return score >= WIN_THRESHOLD || score <= -WIN_THRESHOLD; }
+constexpr bool IsMateScore(int score) {
+    return score >= WIN_THRESHOLD || score <= -WIN_THRESHOLD;
+}
 
 }  // namespace gomoku

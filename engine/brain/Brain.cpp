@@ -14,200 +14,219 @@ constexpr int64_t MIN_TURN_MS = 5;
 constexpr int64_t MOVES_LEFT_GUESS = 20;
 
 std::string Trim(const std::string& s) {
-  size_t b = s.find_first_not_of(" \t\r\n");
-  if (b == std::string::npos) return "";
-  size_t e = s.find_last_not_of(" \t\r\n");
-  return s.substr(b, e - b + 1);
+    size_t b = s.find_first_not_of(" \t\r\n");
+    if (b == std::string::npos) return "";
+    size_t e = s.find_last_not_of(" \t\r\n");
+    return s.substr(b, e - b + 1);
 }
 
 std::string Upper(std::string s) {
-  for (char& c : s) c = char(std::toupper(static_cast<unsigned char>(c)));
-  return s;
+    for (char& c : s) c = char(std::toupper(static_cast<unsigned char>(c)));
+    return s;
 }
 
 // Parses "a,b" or "a,b,c" into ints; false on anything else.
 bool ParseInts(const std::string& text, int* values, int count) {
-  std::string s = text;
-  std::replace(s.begin(), s.end(), ',', ' ');
-  std::istringstream in(s);
-  for (int i = 0; i < count; ++i)
-    if (!(in >> values[i])) return false;
-  std::string rest;
-  return !(in >> rest);
+    std::string s = text;
+    std::replace(s.begin(), s.end(), ',', ' ');
+    std::istringstream in(s);
+    for (int i = 0; i < count; ++i)
+        if (!(in >> values[i])) return false;
+    std::string rest;
+    return !(in >> rest);
 }
 
 bool ParseInt64(const std::string& text, int64_t& value) {
-  std::istringstream in(text);
-  std::string rest;
-  return (in >> value) && !(in >> rest);
+    std::istringstream in(text);
+    std::string rest;
+    return (in >> value) && !(in >> rest);
 }
 
 }  // namespace
 
 Brain::Brain(std::ostream& out) : out(out) {}
 
-void Brain::Send(const std::string& line) { out << line << std::endl; }
+void Brain::Send(const std::string& line) {
+    out << line << std::endl;
+}
 
 bool Brain::HandleLine(const std::string& raw) {
-  std::string line = Trim(raw);
-  if (line.empty()) return true;
-  if (readingBoard) {
-    if (Upper(line) == "DONE") HandleDone();
-    else HandleBoardLine(line);
-    return true;
-  }
-  size_t space = line.find(' ');
-  std::string command = Upper(line.substr(0, space));
-  std::string args = space == std::string::npos ? "" : Trim(line.substr(space + 1));
-
-  if (command == "END") return false;
-  if (command == "START") HandleStart(args);
-  else if (command == "RESTART") HandleRestart();
-  else if (command == "BEGIN") HandleBegin();
-  else if (command == "TURN") HandleTurn(args);
-  else if (command == "BOARD") {
-    if (RequireGame()) {
-      readingBoard = true;
-      boardStones.clear();
+    std::string line = Trim(raw);
+    if (line.empty()) return true;
+    if (readingBoard) {
+        if (Upper(line) == "DONE")
+            HandleDone();
+        else
+            HandleBoardLine(line);
+        return true;
     }
-  } else if (command == "TAKEBACK") HandleTakeback(args);
-  else if (command == "INFO") HandleInfo(args);
-  else if (command == "ABOUT") HandleAbout();
-  else Send("UNKNOWN command " + command);
-  return true;
+    size_t space = line.find(' ');
+    std::string command = Upper(line.substr(0, space));
+    std::string args = space == std::string::npos ? "" : Trim(line.substr(space + 1));
+
+    if (command == "END") return false;
+    if (command == "START")
+        HandleStart(args);
+    else if (command == "RESTART")
+        HandleRestart();
+    else if (command == "BEGIN")
+        HandleBegin();
+    else if (command == "TURN")
+        HandleTurn(args);
+    else if (command == "BOARD") {
+        if (RequireGame()) {
+            readingBoard = true;
+            boardStones.clear();
+        }
+    } else if (command == "TAKEBACK")
+        HandleTakeback(args);
+    else if (command == "INFO")
+        HandleInfo(args);
+    else if (command == "ABOUT")
+        HandleAbout();
+    else
+        Send("UNKNOWN command " + command);
+    return true;
 }
 
 bool Brain::RequireGame() {
-  if (engine) return true;
-  Send("ERROR no game: send START first");
-  return false;
+    if (engine) return true;
+    Send("ERROR no game: send START first");
+    return false;
 }
 
 void Brain::HandleStart(const std::string& args) {
-  int size = 0;
-  if (!ParseInts(args, &size, 1) || size < MIN_SIZE || size > MAX_SIZE) {
-    Send("ERROR unsupported board size, use " + std::to_string(MIN_SIZE) + " to " + std::to_string(MAX_SIZE));
-    return;
-  }
-  size_t tt = TranspositionTable::MAX_BYTES;
-  if (maxMemoryBytes > 0) tt = std::min<size_t>(tt, size_t(maxMemoryBytes) / 2);
-  engine = std::make_unique<Engine>(size, tt);
-  engine->NewGame(size);
-  Send("OK");
+    int size = 0;
+    if (!ParseInts(args, &size, 1) || size < MIN_SIZE || size > MAX_SIZE) {
+        Send("ERROR unsupported board size, use " + std::to_string(MIN_SIZE) + " to " +
+             std::to_string(MAX_SIZE));
+        return;
+    }
+    size_t tt = TranspositionTable::MAX_BYTES;
+    if (maxMemoryBytes > 0) tt = std::min<size_t>(tt, size_t(maxMemoryBytes) / 2);
+    engine = std::make_unique<Engine>(size, tt);
+    engine->NewGame(size);
+    Send("OK");
 }
 
 void Brain::HandleRestart() {
-  if (!RequireGame()) return;
-  engine->NewGame(engine->Size());
-  Send("OK");
+    if (!RequireGame()) return;
+    engine->NewGame(engine->Size());
+    Send("OK");
 }
 
 void Brain::HandleBegin() {
-  if (!RequireGame()) return;
-  if (engine->GetBoard().StoneCount() != 0) {
-    Send("ERROR BEGIN on a board that is not empty");
-    return;
-  }
-  PlayAndAnswer();
+    if (!RequireGame()) return;
+    if (engine->GetBoard().StoneCount() != 0) {
+        Send("ERROR BEGIN on a board that is not empty");
+        return;
+    }
+    PlayAndAnswer();
 }
 
 void Brain::HandleTurn(const std::string& args) {
-  if (!RequireGame()) return;
-  int xy[2];
-  if (!ParseInts(args, xy, 2)) {
-    Send("ERROR TURN expects x,y");
-    return;
-  }
-  if (!engine->Play(xy[0], xy[1])) {
-    Send("ERROR TURN " + args + " is off the board or taken");
-    return;
-  }
-  PlayAndAnswer();
+    if (!RequireGame()) return;
+    int xy[2];
+    if (!ParseInts(args, xy, 2)) {
+        Send("ERROR TURN expects x,y");
+        return;
+    }
+    if (!engine->Play(xy[0], xy[1])) {
+        Send("ERROR TURN " + args + " is off the board or taken");
+        return;
+    }
+    PlayAndAnswer();
 }
 
 void Brain::HandleBoardLine(const std::string& line) {
-  int v[3];
-  if (!ParseInts(line, v, 3) || v[2] < 1 || v[2] > 3) {
-    Send("ERROR BOARD expects x,y,field lines and DONE");
-    return;
-  }
-  boardStones.push_back({v[0], v[1], v[2]});
+    int v[3];
+    if (!ParseInts(line, v, 3) || v[2] < 1 || v[2] > 3) {
+        Send("ERROR BOARD expects x,y,field lines and DONE");
+        return;
+    }
+    boardStones.push_back({v[0], v[1], v[2]});
 }
 
 void Brain::HandleDone() {
-  readingBoard = false;
-  // Stones come in play order; with equal counts we moved first (black).
-  int own = 0, theirs = 0;
-  for (const BoardStone& s : boardStones) (s.field == 2 ? theirs : own)++;
-  Color ownColor = own == theirs ? BLACK : WHITE;
-  engine->NewGame(engine->Size());
-  for (const BoardStone& s : boardStones) {
-    Color c = s.field == 2 ? Opponent(ownColor) : ownColor;
-    if (!engine->Place(s.x, s.y, c)) {
-      Send("ERROR BOARD stone " + std::to_string(s.x) + "," + std::to_string(s.y) + " is off the board or taken");
-      engine->NewGame(engine->Size());
-      return;
+    readingBoard = false;
+    // Stones come in play order; with equal counts we moved first (black).
+    int own = 0, theirs = 0;
+    for (const BoardStone& s : boardStones) (s.field == 2 ? theirs : own)++;
+    Color ownColor = own == theirs ? BLACK : WHITE;
+    engine->NewGame(engine->Size());
+    for (const BoardStone& s : boardStones) {
+        Color c = s.field == 2 ? Opponent(ownColor) : ownColor;
+        if (!engine->Place(s.x, s.y, c)) {
+            Send("ERROR BOARD stone " + std::to_string(s.x) + "," + std::to_string(s.y) +
+                 " is off the board or taken");
+            engine->NewGame(engine->Size());
+            return;
+        }
     }
-  }
-  engine->SetSideToMove(ownColor);
-  PlayAndAnswer();
+    engine->SetSideToMove(ownColor);
+    PlayAndAnswer();
 }
 
 void Brain::HandleTakeback(const std::string& args) {
-  if (!RequireGame()) return;
-  int xy[2];
-  const Board& board = engine->GetBoard();
-  if (!ParseInts(args, xy, 2) || !board.Contains(xy[0], xy[1])) {
-    Send("ERROR TAKEBACK expects x,y on the board");
-    return;
-  }
-  if (board.LastMove() != MakePos(xy[0], xy[1])) {
-    Send("ERROR TAKEBACK " + args + " is not the most recent stone");
-    return;
-  }
-  engine->Undo();
-  Send("OK");
+    if (!RequireGame()) return;
+    int xy[2];
+    const Board& board = engine->GetBoard();
+    if (!ParseInts(args, xy, 2) || !board.Contains(xy[0], xy[1])) {
+        Send("ERROR TAKEBACK expects x,y on the board");
+        return;
+    }
+    if (board.LastMove() != MakePos(xy[0], xy[1])) {
+        Send("ERROR TAKEBACK " + args + " is not the most recent stone");
+        return;
+    }
+    engine->Undo();
+    Send("OK");
 }
 
 void Brain::HandleInfo(const std::string& args) {
-  size_t space = args.find(' ');
-  std::string key = args.substr(0, space);
-  std::string value = space == std::string::npos ? "" : Trim(args.substr(space + 1));
-  int64_t number = 0;
-  bool isNumber = ParseInt64(value, number);
-  if (key == "timeout_turn" && isNumber) timeoutTurnMs = number;
-  else if (key == "timeout_match" && isNumber) timeoutMatchMs = number;
-  else if (key == "time_left" && isNumber) timeLeftMs = number;
-  else if (key == "max_memory" && isNumber) maxMemoryBytes = number;
-  else if (key == "rule" && isNumber) {
-    if (number & 1 || number & 4) Send("MESSAGE only the freestyle rule is played: five or more wins");
-  } else if (key == "game_type" || key == "folder" || key == "evaluate") {
-    // Accepted and not needed.
-  } else if (!isNumber && (key == "timeout_turn" || key == "timeout_match" || key == "time_left" || key == "max_memory" || key == "rule")) {
-    Send("ERROR INFO " + key + " expects a number");
-  }
+    size_t space = args.find(' ');
+    std::string key = args.substr(0, space);
+    std::string value = space == std::string::npos ? "" : Trim(args.substr(space + 1));
+    int64_t number = 0;
+    bool isNumber = ParseInt64(value, number);
+    if (key == "timeout_turn" && isNumber)
+        timeoutTurnMs = number;
+    else if (key == "timeout_match" && isNumber)
+        timeoutMatchMs = number;
+    else if (key == "time_left" && isNumber)
+        timeLeftMs = number;
+    else if (key == "max_memory" && isNumber)
+        maxMemoryBytes = number;
+    else if (key == "rule" && isNumber) {
+        if (number & 1 || number & 4) Send("MESSAGE only the freestyle rule is played: five or more wins");
+    } else if (key == "game_type" || key == "folder" || key == "evaluate") {
+        // Accepted and not needed.
+    } else if (!isNumber && (key == "timeout_turn" || key == "timeout_match" || key == "time_left" ||
+                             key == "max_memory" || key == "rule")) {
+        Send("ERROR INFO " + key + " expects a number");
+    }
 }
 
 void Brain::HandleAbout() {
-  Send("name=\"GomokuEngine\", version=\"1.0\", author=\"Gomoku project\", country=\"-\"");
+    Send("name=\"GomokuEngine\", version=\"1.0\", author=\"Gomoku project\", country=\"-\"");
 }
 
 int64_t Brain::TurnBudgetMs() const {
-  int64_t budget = timeoutTurnMs > 0 ? timeoutTurnMs : 5000;
-  if (timeoutMatchMs > 0 && timeLeftMs > 0) budget = std::min(budget, timeLeftMs / MOVES_LEFT_GUESS);
-  return std::max(budget - TURN_MARGIN_MS, MIN_TURN_MS);
+    int64_t budget = timeoutTurnMs > 0 ? timeoutTurnMs : 5000;
+    if (timeoutMatchMs > 0 && timeLeftMs > 0) budget = std::min(budget, timeLeftMs / MOVES_LEFT_GUESS);
+    return std::max(budget - TURN_MARGIN_MS, MIN_TURN_MS);
 }
 
 void Brain::PlayAndAnswer() {
-  SearchLimits limits = LimitsForLevel(MAX_LEVEL, 0);
-  limits.timeMs = TurnBudgetMs();
-  SearchResult result = engine->Think(limits);
-  if (result.best == NO_POS) {
-    Send("ERROR the board is full");
-    return;
-  }
-  engine->Place(PosX(result.best), PosY(result.best), engine->SideToMove());
-  Send(std::to_string(PosX(result.best)) + "," + std::to_string(PosY(result.best)));
+    SearchLimits limits = LimitsForLevel(MAX_LEVEL, 0);
+    limits.timeMs = TurnBudgetMs();
+    SearchResult result = engine->Think(limits);
+    if (result.best == NO_POS) {
+        Send("ERROR the board is full");
+        return;
+    }
+    engine->Place(PosX(result.best), PosY(result.best), engine->SideToMove());
+    Send(std::to_string(PosX(result.best)) + "," + std::to_string(PosY(result.best)));
 }
 
 }  // namespace gomoku

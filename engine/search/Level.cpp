@@ -9,8 +9,8 @@ namespace {
 // 50 ms; levels 4 to 8 stay quick enough for a phone, level 10 up to ~3 s.
 constexpr LevelSettings LEVELS[MAX_LEVEL] = {
     // time depth vcf vcfNodes vct vctNodes defendVcf mistake% choices overlooksThrees
-    {10, 1, 0, 0, 0, 0, false, 45, 5, true},              // 1
-    {12, 2, 0, 0, 0, 0, false, 30, 4, true},              // 2
+    {10, 1, 0, 0, 0, 0, false, 45, 5, true},               // 1
+    {12, 2, 0, 0, 0, 0, false, 30, 4, true},               // 2
     {20, 3, 8, 3000, 0, 0, false, 15, 3, false},           // 3
     {120, 5, 12, 15000, 0, 0, true, 2, 2, false},          // 4
     {200, 5, 14, 25000, 0, 0, true, 0, 1, false},          // 5
@@ -24,20 +24,20 @@ constexpr LevelSettings LEVELS[MAX_LEVEL] = {
 }  // namespace
 
 const LevelSettings& SettingsForLevel(int level) {
-  return LEVELS[std::clamp(level, MIN_LEVEL, MAX_LEVEL) - 1];
+    return LEVELS[std::clamp(level, MIN_LEVEL, MAX_LEVEL) - 1];
 }
 
 SearchLimits LimitsForLevel(int level, int64_t timeLimitMs) {
-  const LevelSettings& s = SettingsForLevel(level);
-  SearchLimits limits;
-  limits.timeMs = timeLimitMs > 0 ? std::min(s.timeMs, timeLimitMs) : s.timeMs;
-  limits.maxDepth = s.maxDepth;
-  limits.vcfDepth = s.vcfDepth;
-  limits.vcfNodes = s.vcfNodes;
-  limits.vctDepth = s.vctDepth;
-  limits.vctNodes = s.vctNodes;
-  limits.defendVcf = s.defendVcf;
-  return limits;
+    const LevelSettings& s = SettingsForLevel(level);
+    SearchLimits limits;
+    limits.timeMs = timeLimitMs > 0 ? std::min(s.timeMs, timeLimitMs) : s.timeMs;
+    limits.maxDepth = s.maxDepth;
+    limits.vcfDepth = s.vcfDepth;
+    limits.vcfNodes = s.vcfNodes;
+    limits.vctDepth = s.vctDepth;
+    limits.vctNodes = s.vctNodes;
+    limits.defendVcf = s.defendVcf;
+    return limits;
 }
 
 }  // namespace gomoku

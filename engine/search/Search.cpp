@@ -11,28 +11,31 @@ namespace gomoku {
 namespace {
 
 // Position 0 is a padding cell no stone can take: its key marks the side to move.
-uint64_t SideKey(Color me) { return me == WHITE ? Board::ZobristKey(WHITE, 0) : 0; }
+uint64_t SideKey(Color me) {
+    return me == WHITE ? Board::ZobristKey(WHITE, 0) : 0;
+}
 
 // Moves that make a four or a double three, or take the opponent's such
 // crossing, are never pruned or reduced; everything else may be.
 bool IsQuiet(const Board& board, Color me, Pos m) {
-  return board.ThreatAt(me, m) < T_33 && board.ThreatAt(Opponent(me), m) < T_33;
+    return board.ThreatAt(me, m) < T_33 && board.ThreatAt(Opponent(me), m) < T_33;
 }
 
 // Quiet moves searched per node, by depth; later ones are pruned. Moves
 // that make or stop a three or a four are always searched.
 int QuietWidth(int depth, bool pvNode) {
-  if (pvNode) return 16 + depth;
-  return depth <= 1 ? 5 : depth <= 3 ? 6 + 2 * depth : 12;
+    if (pvNode) return 16 + depth;
+    return depth <= 1 ? 5 : depth <= 3 ? 6 + 2 * depth : 12;
 }
 
 // Late quiet moves are searched shallower, the later and deeper the more.
 struct ReductionTable {
-  int8_t value[64][64];
-  ReductionTable() {
-    for (int d = 0; d < 64; ++d)
-      for (int i = 0; i < 64; ++i) value[d][i] = int8_t(d < 2 || i < 2 ? 0 : 0.4 + std::log(d) * std::log(i) / 1.4);
-  }
+    int8_t value[64][64];
+    ReductionTable() {
+        for (int d = 0; d < 64; ++d)
+            for (int i = 0; i < 64; ++i)
+                value[d][i] = int8_t(d < 2 || i < 2 ? 0 : 0.4 + std::log(d) * std::log(i) / 1.4);
+    }
 };
 const ReductionTable REDUCTIONS;
 constexpr int KILLER_BONUS = 1 << 20;
@@ -50,259 +53,268 @@ constexpr int64_t ITERATION_GROWTH = 2;
 
 }  // namespace
 
-Search::Search(size_t ttBytes) : tt(ttBytes) { Clear(); }
+Search::Search(size_t ttBytes) : tt(ttBytes) {
+    Clear();
+}
 
 void Search::Clear() {
-  tt.Clear();
-  for (auto& k : killers) k[0] = k[1] = NO_POS;
-  for (auto& side : history)
-    for (int& h : side) h = 0;
+    tt.Clear();
+    for (auto& k : killers) k[0] = k[1] = NO_POS;
+    for (auto& side : history)
+        for (int& h : side) h = 0;
 }
 
 int Search::Evaluate(const Board& board, Color me) {
-  // The side to move answers the opponent's threats before they land, so
-  // the opponent's potential counts for a little less.
-  return board.Potential(me) - board.Potential(Opponent(me)) * 4 / 5;
+    // The side to move answers the opponent's threats before they land, so
+    // the opponent's potential counts for a little less.
+    return board.Potential(me) - board.Potential(Opponent(me)) * 4 / 5;
 }
 
 std::chrono::steady_clock::time_point Search::Deadline(int percent) const {
-  if (limits.timeMs <= 0) return std::chrono::steady_clock::time_point::max();
-  return start + std::chrono::milliseconds(limits.timeMs * percent / 100);
+    if (limits.timeMs <= 0) return std::chrono::steady_clock::time_point::max();
+    return start + std::chrono::milliseconds(limits.timeMs * percent / 100);
 }
 
 int64_t Search::ElapsedMs() const {
-  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start)
+        .count();
 }
 
 void Search::CheckLimits() {
-  if (limits.stop && limits.stop->load(std::memory_order_relaxed)) stopped = true;
-  if (limits.timeMs > 0 && ElapsedMs() >= limits.timeMs) stopped = true;
-  if (limits.maxNodes > 0 && nodes >= limits.maxNodes) stopped = true;
+    if (limits.stop && limits.stop->load(std::memory_order_relaxed)) stopped = true;
+    if (limits.timeMs > 0 && ElapsedMs() >= limits.timeMs) stopped = true;
+    if (limits.maxNodes > 0 && nodes >= limits.maxNodes) stopped = true;
 }
 
 void Search::ScoreMoves(Color me, std::vector<Pos>& moves, Pos ttMove, int ply) {
-  Color opp = Opponent(me);
-  std::vector<int>& scores = scoreStack[ply];
-  scores.resize(moves.size());
-  const int* hist = history[ColorIndex(me)];
-  for (size_t i = 0; i < moves.size(); ++i) {
-    Pos m = moves[i];
-    int s = (board->ValueAt(me, m) + board->ValueAt(opp, m)) * 64 + std::min(hist[m], 63 * 64) / 64;
-    if (m == ttMove) s += TT_MOVE_BONUS;
-    else if (m == killers[ply][0] || m == killers[ply][1]) s += KILLER_BONUS;
-    scores[i] = s;
-  }
+    Color opp = Opponent(me);
+    std::vector<int>& scores = scoreStack[ply];
+    scores.resize(moves.size());
+    const int* hist = history[ColorIndex(me)];
+    for (size_t i = 0; i < moves.size(); ++i) {
+        Pos m = moves[i];
+        int s = (board->ValueAt(me, m) + board->ValueAt(opp, m)) * 64 + std::min(hist[m], 63 * 64) / 64;
+        if (m == ttMove)
+            s += TT_MOVE_BONUS;
+        else if (m == killers[ply][0] || m == killers[ply][1])
+            s += KILLER_BONUS;
+        scores[i] = s;
+    }
 }
 
 // Moves are picked best-first as the loop reaches them: most nodes cut off
 // after a few moves, so a full sort would be wasted.
 Pos Search::PickNext(std::vector<Pos>& moves, size_t i, int ply) {
-  std::vector<int>& scores = scoreStack[ply];
-  size_t best = i;
-  for (size_t j = i + 1; j < moves.size(); ++j)
-    if (scores[j] > scores[best]) best = j;
-  std::swap(moves[i], moves[best]);
-  std::swap(scores[i], scores[best]);
-  return moves[i];
+    std::vector<int>& scores = scoreStack[ply];
+    size_t best = i;
+    for (size_t j = i + 1; j < moves.size(); ++j)
+        if (scores[j] > scores[best]) best = j;
+    std::swap(moves[i], moves[best]);
+    std::swap(scores[i], scores[best]);
+    return moves[i];
 }
 
 int Search::Pvs(Color me, int depth, int alpha, int beta, int ply) {
-  if ((++nodes & 255) == 0) CheckLimits();
-  if (stopped) return 0;
-  Color opp = Opponent(me);
-
-  // Step 1. Decided positions: a five to make, two fours against us, an open four to make.
-  // A counter-four does not help against five next move, so these are exact.
-  if (board->ThreatCount(me, T_FIVE)) return WIN - ply - 1;
-  int oppFives = board->ThreatCount(opp, T_FIVE);
-  if (oppFives >= 2) return -(WIN - ply - 2);
-  if (!oppFives && board->ThreatCount(me, T_FLEX4)) return WIN - ply - 3;
-  if (board->IsFull()) return 0;
-  // A four against us is answered at any depth: forced blocks extend the line.
-  if (ply >= MAX_PLY || (depth <= 0 && !oppFives)) return Evaluate(*board, me);
-
-  // Step 2. Transposition table.
-  bool pvNode = beta - alpha > 1;
-  uint64_t key = board->Hash() ^ SideKey(me);
-  Pos ttMove = NO_POS;
-  if (const TTEntry* e = tt.Probe(key)) {
-    ttMove = e->move;
-    int s = ScoreFromTT(e->score, ply);
-    if (!pvNode && e->depth >= depth &&
-        (e->bound == BOUND_EXACT || (e->bound == BOUND_LOWER && s >= beta) || (e->bound == BOUND_UPPER && s <= alpha)))
-      return s;
-  }
-
-  // Step 3. Moves, with forced-defence pruning, best guesses first.
-  std::vector<Pos>& moves = moveStack[ply];
-  MoveSet set = GenerateMoves(*board, me, moves);
-  if (moves.empty()) return 0;
-  ScoreMoves(me, moves, ttMove, ply);
-
-  // Step 4. Principal variation search with late-move reductions.
-  int best = -INF;
-  Pos bestMove = NO_POS;
-  int originalAlpha = alpha;
-  int newDepth = depth - 1;  // a block at the horizon still gets searched: see Step 1
-  int quietSearched = 0;
-  for (size_t i = 0; i < moves.size(); ++i) {
-    Pos m = PickNext(moves, i, ply);
-    bool quiet = set == MoveSet::ALL && IsQuiet(*board, me, m);
-    if (quiet && quietSearched >= QuietWidth(depth, pvNode) && best > -WIN_THRESHOLD) continue;
-    int reduction = 0;
-    if (quiet && i >= 2) {
-      reduction = REDUCTIONS.value[std::min(depth, 63)][std::min<size_t>(i, 63)] - pvNode;
-      reduction = std::clamp(reduction, 0, newDepth - 1 > 0 ? newDepth - 1 : 0);
-    }
-    quietSearched += quiet;
-
-    board->Play(m, me);
-    int score;
-    if (i == 0) {
-      score = -Pvs(opp, newDepth, -beta, -alpha, ply + 1);
-    } else {
-      score = -Pvs(opp, newDepth - reduction, -alpha - 1, -alpha, ply + 1);
-      if (score > alpha && reduction) score = -Pvs(opp, newDepth, -alpha - 1, -alpha, ply + 1);
-      if (score > alpha && score < beta) score = -Pvs(opp, newDepth, -beta, -alpha, ply + 1);
-    }
-    board->Undo();
+    if ((++nodes & 255) == 0) CheckLimits();
     if (stopped) return 0;
+    Color opp = Opponent(me);
 
-    if (score > best) {
-      best = score;
-      bestMove = m;
-      if (score > alpha) {
-        alpha = score;
-        if (alpha >= beta) {
-          if (quiet) {
-            if (killers[ply][0] != m) {
-              killers[ply][1] = killers[ply][0];
-              killers[ply][0] = m;
-            }
-            history[ColorIndex(me)][m] += depth * depth;
-          }
-          break;
-        }
-      }
+    // Step 1. Decided positions: a five to make, two fours against us, an open four to make.
+    // A counter-four does not help against five next move, so these are exact.
+    if (board->ThreatCount(me, T_FIVE)) return WIN - ply - 1;
+    int oppFives = board->ThreatCount(opp, T_FIVE);
+    if (oppFives >= 2) return -(WIN - ply - 2);
+    if (!oppFives && board->ThreatCount(me, T_FLEX4)) return WIN - ply - 3;
+    if (board->IsFull()) return 0;
+    // A four against us is answered at any depth: forced blocks extend the line.
+    if (ply >= MAX_PLY || (depth <= 0 && !oppFives)) return Evaluate(*board, me);
+
+    // Step 2. Transposition table.
+    bool pvNode = beta - alpha > 1;
+    uint64_t key = board->Hash() ^ SideKey(me);
+    Pos ttMove = NO_POS;
+    if (const TTEntry* e = tt.Probe(key)) {
+        ttMove = e->move;
+        int s = ScoreFromTT(e->score, ply);
+        if (!pvNode && e->depth >= depth &&
+            (e->bound == BOUND_EXACT || (e->bound == BOUND_LOWER && s >= beta) ||
+             (e->bound == BOUND_UPPER && s <= alpha)))
+            return s;
     }
-  }
 
-  Bound bound = best >= beta ? BOUND_LOWER : best > originalAlpha ? BOUND_EXACT : BOUND_UPPER;
-  tt.Store(key, depth, ScoreToTT(best, ply), bound, bestMove);
-  return best;
+    // Step 3. Moves, with forced-defence pruning, best guesses first.
+    std::vector<Pos>& moves = moveStack[ply];
+    MoveSet set = GenerateMoves(*board, me, moves);
+    if (moves.empty()) return 0;
+    ScoreMoves(me, moves, ttMove, ply);
+
+    // Step 4. Principal variation search with late-move reductions.
+    int best = -INF;
+    Pos bestMove = NO_POS;
+    int originalAlpha = alpha;
+    int newDepth = depth - 1;  // a block at the horizon still gets searched: see Step 1
+    int quietSearched = 0;
+    for (size_t i = 0; i < moves.size(); ++i) {
+        Pos m = PickNext(moves, i, ply);
+        bool quiet = set == MoveSet::ALL && IsQuiet(*board, me, m);
+        if (quiet && quietSearched >= QuietWidth(depth, pvNode) && best > -WIN_THRESHOLD) continue;
+        int reduction = 0;
+        if (quiet && i >= 2) {
+            reduction = REDUCTIONS.value[std::min(depth, 63)][std::min<size_t>(i, 63)] - pvNode;
+            reduction = std::clamp(reduction, 0, newDepth - 1 > 0 ? newDepth - 1 : 0);
+        }
+        quietSearched += quiet;
+
+        board->Play(m, me);
+        int score;
+        if (i == 0) {
+            score = -Pvs(opp, newDepth, -beta, -alpha, ply + 1);
+        } else {
+            score = -Pvs(opp, newDepth - reduction, -alpha - 1, -alpha, ply + 1);
+            if (score > alpha && reduction) score = -Pvs(opp, newDepth, -alpha - 1, -alpha, ply + 1);
+            if (score > alpha && score < beta) score = -Pvs(opp, newDepth, -beta, -alpha, ply + 1);
+        }
+        board->Undo();
+        if (stopped) return 0;
+
+        if (score > best) {
+            best = score;
+            bestMove = m;
+            if (score > alpha) {
+                alpha = score;
+                if (alpha >= beta) {
+                    if (quiet) {
+                        if (killers[ply][0] != m) {
+                            killers[ply][1] = killers[ply][0];
+                            killers[ply][0] = m;
+                        }
+                        history[ColorIndex(me)][m] += depth * depth;
+                    }
+                    break;
+                }
+            }
+        }
+    }
+
+    Bound bound = best >= beta ? BOUND_LOWER : best > originalAlpha ? BOUND_EXACT : BOUND_UPPER;
+    tt.Store(key, depth, ScoreToTT(best, ply), bound, bestMove);
+    return best;
 }
 
 void Search::FilterVcfDefences(Color me, std::vector<RootMove>& rootMoves) {
-  Color opp = Opponent(me);
-  ThreatSearch threats(*board, limits.stop, Deadline(DEFENCE_TIME_PERCENT));
-  if (threats.FindVcf(opp, limits.vcfDepth, limits.vcfNodes) == NO_POS) return;
-  std::vector<RootMove> defences;
-  for (const RootMove& rm : rootMoves) {
-    board->Play(rm.move, me);
-    bool refuted = threats.FindVcf(opp, limits.vcfDepth, DEFENCE_VCF_NODES) == NO_POS;
-    board->Undo();
-    if (refuted) defences.push_back(rm);
-  }
-  if (!defences.empty()) rootMoves = std::move(defences);  // if nothing defends, play on anyway
+    Color opp = Opponent(me);
+    ThreatSearch threats(*board, limits.stop, Deadline(DEFENCE_TIME_PERCENT));
+    if (threats.FindVcf(opp, limits.vcfDepth, limits.vcfNodes) == NO_POS) return;
+    std::vector<RootMove> defences;
+    for (const RootMove& rm : rootMoves) {
+        board->Play(rm.move, me);
+        bool refuted = threats.FindVcf(opp, limits.vcfDepth, DEFENCE_VCF_NODES) == NO_POS;
+        board->Undo();
+        if (refuted) defences.push_back(rm);
+    }
+    if (!defences.empty()) rootMoves = std::move(defences);  // if nothing defends, play on anyway
 }
 
 void Search::SearchRoot(Color me, std::vector<RootMove>& rootMoves, SearchResult& result,
                         const SearchCallbacks& callbacks) {
-  Color opp = Opponent(me);
-  int64_t lastIterationMs = 0;
-  for (int depth = 1; depth <= limits.maxDepth; ++depth) {
-    int64_t iterationStart = ElapsedMs();
-    int alpha = -INF, beta = INF;
-    Pos iterationBest = NO_POS;
-    int iterationScore = -INF;
-    for (size_t i = 0; i < rootMoves.size(); ++i) {
-      RootMove& rm = rootMoves[i];
-      board->Play(rm.move, me);
-      int score;
-      if (i == 0) {
-        score = -Pvs(opp, depth - 1, -beta, -alpha, 1);
-      } else {
-        score = -Pvs(opp, depth - 1, -alpha - 1, -alpha, 1);
-        if (score > alpha && !stopped) score = -Pvs(opp, depth - 1, -beta, -alpha, 1);
-      }
-      board->Undo();
-      if (stopped) break;
-      rm.score = score;
-      if (score > alpha) {
-        alpha = score;
-        iterationBest = rm.move;
-        iterationScore = score;
-        // Keep the best move first so the next iteration searches it first.
-        std::rotate(rootMoves.begin(), rootMoves.begin() + i, rootMoves.begin() + i + 1);
-      } else {
-        rm.score = std::min(score, alpha);
-      }
+    Color opp = Opponent(me);
+    int64_t lastIterationMs = 0;
+    for (int depth = 1; depth <= limits.maxDepth; ++depth) {
+        int64_t iterationStart = ElapsedMs();
+        int alpha = -INF, beta = INF;
+        Pos iterationBest = NO_POS;
+        int iterationScore = -INF;
+        for (size_t i = 0; i < rootMoves.size(); ++i) {
+            RootMove& rm = rootMoves[i];
+            board->Play(rm.move, me);
+            int score;
+            if (i == 0) {
+                score = -Pvs(opp, depth - 1, -beta, -alpha, 1);
+            } else {
+                score = -Pvs(opp, depth - 1, -alpha - 1, -alpha, 1);
+                if (score > alpha && !stopped) score = -Pvs(opp, depth - 1, -beta, -alpha, 1);
+            }
+            board->Undo();
+            if (stopped) break;
+            rm.score = score;
+            if (score > alpha) {
+                alpha = score;
+                iterationBest = rm.move;
+                iterationScore = score;
+                // Keep the best move first so the next iteration searches it first.
+                std::rotate(rootMoves.begin(), rootMoves.begin() + i, rootMoves.begin() + i + 1);
+            } else {
+                rm.score = std::min(score, alpha);
+            }
+        }
+        if (iterationBest != NO_POS) {
+            result.best = iterationBest;
+            result.score = iterationScore;
+        }
+        if (stopped) break;
+        result.depth = depth;
+        if (callbacks.onIteration)
+            callbacks.onIteration({depth, iterationScore, iterationBest, nodes, ElapsedMs()});
+        if (IsMateScore(iterationScore)) break;
+        // Do not start an iteration that cannot finish in the time left.
+        lastIterationMs = ElapsedMs() - iterationStart;
+        if (limits.timeMs > 0 && ElapsedMs() + lastIterationMs * ITERATION_GROWTH > limits.timeMs) break;
     }
-    if (iterationBest != NO_POS) {
-      result.best = iterationBest;
-      result.score = iterationScore;
-    }
-    if (stopped) break;
-    result.depth = depth;
-    if (callbacks.onIteration) callbacks.onIteration({depth, iterationScore, iterationBest, nodes, ElapsedMs()});
-    if (IsMateScore(iterationScore)) break;
-    // Do not start an iteration that cannot finish in the time left.
-    lastIterationMs = ElapsedMs() - iterationStart;
-    if (limits.timeMs > 0 && ElapsedMs() + lastIterationMs * ITERATION_GROWTH > limits.timeMs) break;
-  }
 }
 
-SearchResult Search::Think(Board& position, Color me, const SearchLimits& searchLimits, const SearchCallbacks& callbacks) {
-  board = &position;
-  limits = searchLimits;
-  start = std::chrono::steady_clock::now();
-  nodes = 0;
-  stopped = false;
-  SearchResult result;
-  auto finish = [&](Pos move, Decision decision) {
-    result.best = move;
-    result.decision = decision;
-    result.nodes = nodes;
-    result.elapsedMs = ElapsedMs();
-    return result;
-  };
+SearchResult Search::Think(Board& position, Color me, const SearchLimits& searchLimits,
+                           const SearchCallbacks& callbacks) {
+    board = &position;
+    limits = searchLimits;
+    start = std::chrono::steady_clock::now();
+    nodes = 0;
+    stopped = false;
+    SearchResult result;
+    auto finish = [&](Pos move, Decision decision) {
+        result.best = move;
+        result.decision = decision;
+        result.nodes = nodes;
+        result.elapsedMs = ElapsedMs();
+        return result;
+    };
 
-  if (board->IsFull()) return finish(NO_POS, Decision::NO_MOVE);
-  if (board->StoneCount() == 0) return finish(MakePos(board->Size() / 2, board->Size() / 2), Decision::OPENING);
+    if (board->IsFull()) return finish(NO_POS, Decision::NO_MOVE);
+    if (board->StoneCount() == 0)
+        return finish(MakePos(board->Size() / 2, board->Size() / 2), Decision::OPENING);
 
-  // Step 1. Moves the rules decide: win now, block a four, make an open four.
-  std::vector<Pos> moves;
-  MoveSet set = GenerateMoves(*board, me, moves);
-  if (set == MoveSet::WIN) return finish(moves[0], Decision::WIN);
-  if (set == MoveSet::BLOCK || set == MoveSet::LOST) return finish(moves[0], Decision::BLOCK);
-  if (board->ThreatCount(me, T_FLEX4)) return finish(board->FindThreat(me, T_FLEX4), Decision::WIN);
+    // Step 1. Moves the rules decide: win now, block a four, make an open four.
+    std::vector<Pos> moves;
+    MoveSet set = GenerateMoves(*board, me, moves);
+    if (set == MoveSet::WIN) return finish(moves[0], Decision::WIN);
+    if (set == MoveSet::BLOCK || set == MoveSet::LOST) return finish(moves[0], Decision::BLOCK);
+    if (board->ThreatCount(me, T_FLEX4)) return finish(board->FindThreat(me, T_FLEX4), Decision::WIN);
 
-  // Step 2. Forced wins by continuous fours, then by threes.
-  if (limits.vcfDepth > 0) {
-    ThreatSearch threats(*board, limits.stop, Deadline(VCF_TIME_PERCENT));
-    Pos win = threats.FindVcf(me, limits.vcfDepth, limits.vcfNodes);
-    if (win != NO_POS) return finish(win, Decision::VCF);
-  }
-  if (limits.vctDepth > 0) {
-    ThreatSearch threats(*board, limits.stop, Deadline(VCT_TIME_PERCENT));
-    Pos win = threats.FindVct(me, limits.vctDepth, std::min(limits.vcfDepth, 12), limits.vctNodes);
-    if (win != NO_POS) return finish(win, Decision::VCT);
-  }
+    // Step 2. Forced wins by continuous fours, then by threes.
+    if (limits.vcfDepth > 0) {
+        ThreatSearch threats(*board, limits.stop, Deadline(VCF_TIME_PERCENT));
+        Pos win = threats.FindVcf(me, limits.vcfDepth, limits.vcfNodes);
+        if (win != NO_POS) return finish(win, Decision::VCF);
+    }
+    if (limits.vctDepth > 0) {
+        ThreatSearch threats(*board, limits.stop, Deadline(VCT_TIME_PERCENT));
+        Pos win = threats.FindVct(me, limits.vctDepth, std::min(limits.vcfDepth, 12), limits.vctNodes);
+        if (win != NO_POS) return finish(win, Decision::VCT);
+    }
 
-  // Step 3. Root moves, best guesses first; drop those that lose to continuous fours.
-  ScoreMoves(me, moves, NO_POS, 0);
-  for (size_t i = 0; i < moves.size(); ++i) PickNext(moves, i, 0);
-  std::vector<RootMove> rootMoves;
-  for (Pos m : moves) rootMoves.push_back({m, -INF});
-  if (limits.defendVcf && set == MoveSet::ALL) FilterVcfDefences(me, rootMoves);
-  result.best = rootMoves[0].move;
-  result.rootMoves = rootMoves;
-  if (rootMoves.size() == 1) return finish(rootMoves[0].move, Decision::ONLY_MOVE);
+    // Step 3. Root moves, best guesses first; drop those that lose to continuous fours.
+    ScoreMoves(me, moves, NO_POS, 0);
+    for (size_t i = 0; i < moves.size(); ++i) PickNext(moves, i, 0);
+    std::vector<RootMove> rootMoves;
+    for (Pos m : moves) rootMoves.push_back({m, -INF});
+    if (limits.defendVcf && set == MoveSet::ALL) FilterVcfDefences(me, rootMoves);
+    result.best = rootMoves[0].move;
+    result.rootMoves = rootMoves;
+    if (rootMoves.size() == 1) return finish(rootMoves[0].move, Decision::ONLY_MOVE);
 
-  // Step 4. Iterative deepening until time, depth or nodes run out.
-  SearchRoot(me, rootMoves, result, callbacks);
-  result.rootMoves = rootMoves;
-  return finish(result.best, Decision::SEARCH);
+    // Step 4. Iterative deepening until time, depth or nodes run out.
+    SearchRoot(me, rootMoves, result, callbacks);
+    result.rootMoves = rootMoves;
+    return finish(result.best, Decision::SEARCH);
 }
 
 }  // namespace gomoku

@@ -16,81 +16,83 @@
 namespace gomoku {
 
 struct SearchLimits {
-  int maxDepth = 64;
-  int64_t timeMs = 0;     // 0: no time limit
-  uint64_t maxNodes = 0;  // 0: no node limit
-  const std::atomic<bool>* stop = nullptr;  // raised by another thread to abandon the search
-  int vcfDepth = 24;
-  uint64_t vcfNodes = 200000;
-  int vctDepth = 0;  // 0: no search for wins by threes at the root
-  uint64_t vctNodes = 0;
-  bool defendVcf = true;  // at the root, keep only moves that stop the opponent's continuous fours
+    int maxDepth = 64;
+    int64_t timeMs = 0;                       // 0: no time limit
+    uint64_t maxNodes = 0;                    // 0: no node limit
+    const std::atomic<bool>* stop = nullptr;  // raised by another thread to abandon the search
+    int vcfDepth = 24;
+    uint64_t vcfNodes = 200000;
+    int vctDepth = 0;  // 0: no search for wins by threes at the root
+    uint64_t vctNodes = 0;
+    bool defendVcf = true;  // at the root, keep only moves that stop the opponent's continuous fours
 };
 
 struct IterationInfo {
-  int depth;
-  int score;
-  Pos best;
-  uint64_t nodes;
-  int64_t elapsedMs;
+    int depth;
+    int score;
+    Pos best;
+    uint64_t nodes;
+    int64_t elapsedMs;
 };
 
 struct SearchCallbacks {
-  std::function<void(const IterationInfo&)> onIteration;
+    std::function<void(const IterationInfo&)> onIteration;
 };
 
 struct RootMove {
-  Pos move;
-  int score;
+    Pos move;
+    int score;
 };
 
 // Why the move was chosen; anything but SEARCH was decided before the main search.
 enum class Decision { OPENING, WIN, BLOCK, VCF, VCT, ONLY_MOVE, SEARCH, NO_MOVE };
 
 struct SearchResult {
-  Pos best = NO_POS;
-  int score = 0;
-  int depth = 0;
-  uint64_t nodes = 0;
-  int64_t elapsedMs = 0;
-  Decision decision = Decision::NO_MOVE;
-  std::vector<RootMove> rootMoves;  // best first, from the last completed iteration
+    Pos best = NO_POS;
+    int score = 0;
+    int depth = 0;
+    uint64_t nodes = 0;
+    int64_t elapsedMs = 0;
+    Decision decision = Decision::NO_MOVE;
+    std::vector<RootMove> rootMoves;  // best first, from the last completed iteration
 };
 
 class Search {
- public:
-  explicit Search(size_t ttBytes = TranspositionTable::MAX_BYTES);
+public:
+    explicit Search(size_t ttBytes = TranspositionTable::MAX_BYTES);
 
-  // Best move for `me` (to move) on `board`. The board is left as it was.
-  SearchResult Think(Board& board, Color me, const SearchLimits& limits, const SearchCallbacks& callbacks = {});
-  // Forget everything learnt from earlier positions.
-  void Clear();
+    // Best move for `me` (to move) on `board`. The board is left as it was.
+    SearchResult Think(Board& board, Color me, const SearchLimits& limits,
+                       const SearchCallbacks& callbacks = {});
+    // Forget everything learnt from earlier positions.
+    void Clear();
 
-  // Static evaluation from the side to move's point of view.
-  static int Evaluate(const Board& board, Color me);
+    // Static evaluation from the side to move's point of view.
+    static int Evaluate(const Board& board, Color me);
 
- private:
-  static constexpr int MAX_PLY = 96;
+private:
+    static constexpr int MAX_PLY = 96;
 
-  int Pvs(Color me, int depth, int alpha, int beta, int ply);
-  void SearchRoot(Color me, std::vector<RootMove>& rootMoves, SearchResult& result, const SearchCallbacks& callbacks);
-  void FilterVcfDefences(Color me, std::vector<RootMove>& rootMoves);
-  void ScoreMoves(Color me, std::vector<Pos>& moves, Pos ttMove, int ply);
-  Pos PickNext(std::vector<Pos>& moves, size_t i, int ply);
-  void CheckLimits();
-  int64_t ElapsedMs() const;
-  std::chrono::steady_clock::time_point Deadline(int percent) const;
+    int Pvs(Color me, int depth, int alpha, int beta, int ply);
+    void SearchRoot(Color me, std::vector<RootMove>& rootMoves, SearchResult& result,
+                    const SearchCallbacks& callbacks);
+    void FilterVcfDefences(Color me, std::vector<RootMove>& rootMoves);
+    void ScoreMoves(Color me, std::vector<Pos>& moves, Pos ttMove, int ply);
+    Pos PickNext(std::vector<Pos>& moves, size_t i, int ply);
+    void CheckLimits();
+    int64_t ElapsedMs() const;
+    std::chrono::steady_clock::time_point Deadline(int percent) const;
 
-  TranspositionTable tt;
-  Board* board = nullptr;
-  SearchLimits limits;
-  std::chrono::steady_clock::time_point start;
-  uint64_t nodes = 0;
-  bool stopped = false;
-  Pos killers[MAX_PLY + 1][2];
-  int history[2][CELLS];
-  std::vector<Pos> moveStack[MAX_PLY + 1];
-  std::vector<int> scoreStack[MAX_PLY + 1];
+    TranspositionTable tt;
+    Board* board = nullptr;
+    SearchLimits limits;
+    std::chrono::steady_clock::time_point start;
+    uint64_t nodes = 0;
+    bool stopped = false;
+    Pos killers[MAX_PLY + 1][2];
+    int history[2][CELLS];
+    std::vector<Pos> moveStack[MAX_PLY + 1];
+    std::vector<int> scoreStack[MAX_PLY + 1];
 };
 
 }  // namespace gomoku

@@ -14,39 +14,43 @@ namespace gomoku {
 enum Bound : uint8_t { BOUND_NONE, BOUND_UPPER, BOUND_LOWER, BOUND_EXACT };
 
 struct TTEntry {
-  uint32_t check;
-  int16_t score;
-  Pos move;
-  uint8_t depth;
-  Bound bound;
-  uint8_t pad[6];
+    uint32_t check;
+    int16_t score;
+    Pos move;
+    uint8_t depth;
+    Bound bound;
+    uint8_t pad[6];
 };
 static_assert(sizeof(TTEntry) == 16, "two entries per cache line half");
 
 class TranspositionTable {
- public:
-  // Largest size the engine allocates: the table never grows past it.
-  static constexpr size_t MAX_BYTES = size_t(64) << 20;
+public:
+    // Largest size the engine allocates: the table never grows past it.
+    static constexpr size_t MAX_BYTES = size_t(64) << 20;
 
-  explicit TranspositionTable(size_t bytes);
+    explicit TranspositionTable(size_t bytes);
 
-  const TTEntry* Probe(uint64_t key) const;
-  void Store(uint64_t key, int depth, int score, Bound bound, Pos move);
-  void Clear();
-  size_t Bytes() const { return count * sizeof(TTEntry); }
+    const TTEntry* Probe(uint64_t key) const;
+    void Store(uint64_t key, int depth, int score, Bound bound, Pos move);
+    void Clear();
+    size_t Bytes() const { return count * sizeof(TTEntry); }
 
- private:
-  struct FreeDeleter {
-    void operator()(TTEntry* p) const { std::free(p); }
-  };
-  size_t count = 0;
-  size_t mask = 0;
-  std::unique_ptr<TTEntry, FreeDeleter> entries;
+private:
+    struct FreeDeleter {
+        void operator()(TTEntry* p) const { std::free(p); }
+    };
+    size_t count = 0;
+    size_t mask = 0;
+    std::unique_ptr<TTEntry, FreeDeleter> entries;
 };
 
 // Mate scores are stored relative to the node so they stay right when the
 // same position is reached at another ply.
-inline int ScoreToTT(int score, int ply) { return score >= WIN_THRESHOLD ? score + ply : score <= -WIN_THRESHOLD ? score - ply : score; }
-inline int ScoreFromTT(int score, int ply) { return score >= WIN_THRESHOLD ? score - ply : score <= -WIN_THRESHOLD ? score + ply : score; }
+inline int ScoreToTT(int score, int ply) {
+    return score >= WIN_THRESHOLD ? score + ply : score <= -WIN_THRESHOLD ? score - ply : score;
+}
+inline int ScoreFromTT(int score, int ply) {
+    return score >= WIN_THRESHOLD ? score - ply : score <= -WIN_THRESHOLD ? score + ply : score;
+}
 
 }  // namespace gomoku

@@ -6,212 +6,217 @@
 namespace gomoku {
 namespace {
 
-bool MakesFour(Threat t) { return t >= T_B4; }
+bool MakesFour(Threat t) {
+    return t >= T_B4;
+}
 
 // Strongest threats first, then by the crossing's value.
 void SortByThreat(const Board& board, Color a, std::vector<Pos>& moves) {
-  std::sort(moves.begin(), moves.end(), [&](Pos x, Pos y) {
-    Threat tx = board.ThreatAt(a, x), ty = board.ThreatAt(a, y);
-    if (tx != ty) return tx > ty;
-    return board.ValueAt(a, x) + board.ValueAt(Opponent(a), x) > board.ValueAt(a, y) + board.ValueAt(Opponent(a), y);
-  });
+    std::sort(moves.begin(), moves.end(), [&](Pos x, Pos y) {
+        Threat tx = board.ThreatAt(a, x), ty = board.ThreatAt(a, y);
+        if (tx != ty) return tx > ty;
+        return board.ValueAt(a, x) + board.ValueAt(Opponent(a), x) >
+               board.ValueAt(a, y) + board.ValueAt(Opponent(a), y);
+    });
 }
 
 }  // namespace
 
 int ThreatSearch::LineDirection(Pos from, Pos to) {
-  int delta = to - from;
-  int dx = PosX(to) - PosX(from), dy = PosY(to) - PosY(from);
-  int distance = std::max(std::abs(dx), std::abs(dy));
-  if (distance == 0 || distance > LOCAL_REACH) return -1;
-  for (int d = 0; d < DIRECTIONS; ++d)
-    if (delta == distance * DIR[d] || delta == -distance * DIR[d]) return d;
-  return -1;
+    int delta = to - from;
+    int dx = PosX(to) - PosX(from), dy = PosY(to) - PosY(from);
+    int distance = std::max(std::abs(dx), std::abs(dy));
+    if (distance == 0 || distance > LOCAL_REACH) return -1;
+    for (int d = 0; d < DIRECTIONS; ++d)
+        if (delta == distance * DIR[d] || delta == -distance * DIR[d]) return d;
+    return -1;
 }
 
 bool ThreatSearch::ThreatIsOnLinesOf(Color a, Pos last) const {
-  // Each open-four crossing must owe its strength to one line through `last`.
-  bool onLines = true;
-  board.ForEachThreat(a, true, [&](Pos q) {
-    if (board.ThreatAt(a, q) != T_FLEX4) return;
-    int dir = LineDirection(last, q);
-    if (dir < 0 || board.LinePatternAt(a, q, dir) != P_F4) onLines = false;
-    for (int other = 0; other < DIRECTIONS; ++other)
-      if (other != dir && board.LinePatternAt(a, q, other) >= P_B4) onLines = false;
-  });
-  return onLines;
+    // Each open-four crossing must owe its strength to one line through `last`.
+    bool onLines = true;
+    board.ForEachThreat(a, true, [&](Pos q) {
+        if (board.ThreatAt(a, q) != T_FLEX4) return;
+        int dir = LineDirection(last, q);
+        if (dir < 0 || board.LinePatternAt(a, q, dir) != P_F4) onLines = false;
+        for (int other = 0; other < DIRECTIONS; ++other)
+            if (other != dir && board.LinePatternAt(a, q, other) >= P_B4) onLines = false;
+    });
+    return onLines;
 }
 
 bool ThreatSearch::OutOfBudget() {
-  if (aborted) return true;
-  if (++nodes > budget) aborted = true;
-  if ((nodes & 255) == 0) {
-    if (stop && stop->load(std::memory_order_relaxed)) aborted = true;
-    if (deadline != Clock::time_point::max() && Clock::now() >= deadline) aborted = true;
-  }
-  return aborted;
+    if (aborted) return true;
+    if (++nodes > budget) aborted = true;
+    if ((nodes & 255) == 0) {
+        if (stop && stop->load(std::memory_order_relaxed)) aborted = true;
+        if (deadline != Clock::time_point::max() && Clock::now() >= deadline) aborted = true;
+    }
+    return aborted;
 }
 
 void ThreatSearch::CollectFours(Color a, std::vector<Pos>& out) const {
-  out.clear();
-  board.ForEachThreat(a, true, [&](Pos q) { out.push_back(q); });
-  SortByThreat(board, a, out);
+    out.clear();
+    board.ForEachThreat(a, true, [&](Pos q) { out.push_back(q); });
+    SortByThreat(board, a, out);
 }
 
 Pos ThreatSearch::FindVcf(Color attacker, int maxDepth, uint64_t nodeBudget) {
-  nodes = 0;
-  budget = nodeBudget;
-  aborted = false;
-  Pos first = NO_POS;
-  return Vcf(attacker, maxDepth, &first) ? first : NO_POS;
+    nodes = 0;
+    budget = nodeBudget;
+    aborted = false;
+    Pos first = NO_POS;
+    return Vcf(attacker, maxDepth, &first) ? first : NO_POS;
 }
 
 Pos ThreatSearch::FindVct(Color attacker, int maxDepth, int vcfDepth, uint64_t nodeBudget) {
-  nodes = 0;
-  budget = nodeBudget;
-  aborted = false;
-  vcfDepthInVct = vcfDepth;
-  failCache.assign(FAIL_CACHE_SIZE, {0, -1});
-  attackPath.clear();
-  // Deepening finds short wins before exploring long hopeless lines.
-  for (int depth = 1; depth <= maxDepth; ++depth) {
-    Pos first = NO_POS;
-    if (VctAttack(attacker, depth, &first)) return first;
-    if (aborted) break;
-  }
-  return NO_POS;
+    nodes = 0;
+    budget = nodeBudget;
+    aborted = false;
+    vcfDepthInVct = vcfDepth;
+    failCache.assign(FAIL_CACHE_SIZE, {0, -1});
+    attackPath.clear();
+    // Deepening finds short wins before exploring long hopeless lines.
+    for (int depth = 1; depth <= maxDepth; ++depth) {
+        Pos first = NO_POS;
+        if (VctAttack(attacker, depth, &first)) return first;
+        if (aborted) break;
+    }
+    return NO_POS;
 }
 
 bool ThreatSearch::Vcf(Color a, int depth, Pos* first) {
-  Color d = Opponent(a);
-  if (board.ThreatCount(a, T_FIVE)) {
-    *first = board.FindThreat(a, T_FIVE);
-    return true;
-  }
-  int defenderFives = board.ThreatCount(d, T_FIVE);
-  if (defenderFives >= 2) return false;
-  if (defenderFives == 0 && board.ThreatCount(a, T_FLEX4)) {
-    *first = board.FindThreat(a, T_FLEX4);
-    return true;
-  }
-  if (depth <= 0 || OutOfBudget()) return false;
+    Color d = Opponent(a);
+    if (board.ThreatCount(a, T_FIVE)) {
+        *first = board.FindThreat(a, T_FIVE);
+        return true;
+    }
+    int defenderFives = board.ThreatCount(d, T_FIVE);
+    if (defenderFives >= 2) return false;
+    if (defenderFives == 0 && board.ThreatCount(a, T_FLEX4)) {
+        *first = board.FindThreat(a, T_FLEX4);
+        return true;
+    }
+    if (depth <= 0 || OutOfBudget()) return false;
 
-  std::vector<Pos> moves;
-  if (defenderFives == 1) {
-    // The defender's four must be blocked, and the block must be a four too.
-    Pos block = board.FindThreat(d, T_FIVE);
-    if (!MakesFour(board.ThreatAt(a, block))) return false;
-    moves.push_back(block);
-  } else {
-    CollectFours(a, moves);
-  }
+    std::vector<Pos> moves;
+    if (defenderFives == 1) {
+        // The defender's four must be blocked, and the block must be a four too.
+        Pos block = board.FindThreat(d, T_FIVE);
+        if (!MakesFour(board.ThreatAt(a, block))) return false;
+        moves.push_back(block);
+    } else {
+        CollectFours(a, moves);
+    }
 
-  for (Pos m : moves) {
-    board.Play(m, a);
-    bool win = board.ThreatCount(a, T_FIVE) >= 2;  // two ways to five: unstoppable
-    if (!win) {
-      Pos block = board.FindThreatNear(a, T_FIVE, m);
-      if (block != NO_POS) {
-        board.Play(block, d);
-        Pos ignored;
-        win = !board.LastMoveWon() && Vcf(a, depth - 1, &ignored);
+    for (Pos m : moves) {
+        board.Play(m, a);
+        bool win = board.ThreatCount(a, T_FIVE) >= 2;  // two ways to five: unstoppable
+        if (!win) {
+            Pos block = board.FindThreatNear(a, T_FIVE, m);
+            if (block != NO_POS) {
+                board.Play(block, d);
+                Pos ignored;
+                win = !board.LastMoveWon() && Vcf(a, depth - 1, &ignored);
+                board.Undo();
+            }
+        }
         board.Undo();
-      }
+        if (win) {
+            *first = m;
+            return true;
+        }
+        if (aborted) return false;
     }
-    board.Undo();
-    if (win) {
-      *first = m;
-      return true;
-    }
-    if (aborted) return false;
-  }
-  return false;
+    return false;
 }
 
 bool ThreatSearch::VctAttack(Color a, int depth, Pos* first) {
-  Color d = Opponent(a);
-  if (board.ThreatCount(a, T_FIVE)) {
-    *first = board.FindThreat(a, T_FIVE);
-    return true;
-  }
-  int defenderFives = board.ThreatCount(d, T_FIVE);
-  if (defenderFives >= 2) return false;
-  if (defenderFives == 0 && board.ThreatCount(a, T_FLEX4)) {
-    *first = board.FindThreat(a, T_FLEX4);
-    return true;
-  }
-  if (OutOfBudget()) return false;
-  if (Vcf(a, vcfDepthInVct, first)) return true;
-  if (depth <= 0 || aborted) return false;
-  FailEntry& cached = failCache[board.Hash() & (FAIL_CACHE_SIZE - 1)];
-  if (cached.key == board.Hash() && cached.depth >= depth) return false;
-
-  std::vector<Pos> moves;
-  if (defenderFives == 1) {
-    // Blocking is forced; the attack goes on only if the threats it leaves still win.
-    moves.push_back(board.FindThreat(d, T_FIVE));
-  } else {
-    // After the first threat, only threats on the lines of earlier ones:
-    // unrelated threats rarely help, and skipping them only misses wins.
-    board.ForEachThreat(a, false, [&](Pos q) {
-      bool related = attackPath.empty();
-      for (Pos p : attackPath) related = related || LineDirection(p, q) >= 0;
-      if (related) moves.push_back(q);
-    });
-    SortByThreat(board, a, moves);
-  }
-  for (Pos m : moves) {
-    board.Play(m, a);
-    attackPath.push_back(m);
-    bool win = VctDefend(a, depth - 1);
-    attackPath.pop_back();
-    board.Undo();
-    if (win) {
-      *first = m;
-      return true;
+    Color d = Opponent(a);
+    if (board.ThreatCount(a, T_FIVE)) {
+        *first = board.FindThreat(a, T_FIVE);
+        return true;
     }
-    if (aborted) return false;
-  }
-  cached = {board.Hash(), depth};
-  return false;
+    int defenderFives = board.ThreatCount(d, T_FIVE);
+    if (defenderFives >= 2) return false;
+    if (defenderFives == 0 && board.ThreatCount(a, T_FLEX4)) {
+        *first = board.FindThreat(a, T_FLEX4);
+        return true;
+    }
+    if (OutOfBudget()) return false;
+    if (Vcf(a, vcfDepthInVct, first)) return true;
+    if (depth <= 0 || aborted) return false;
+    FailEntry& cached = failCache[board.Hash() & (FAIL_CACHE_SIZE - 1)];
+    if (cached.key == board.Hash() && cached.depth >= depth) return false;
+
+    std::vector<Pos> moves;
+    if (defenderFives == 1) {
+        // Blocking is forced; the attack goes on only if the threats it leaves still win.
+        moves.push_back(board.FindThreat(d, T_FIVE));
+    } else {
+        // After the first threat, only threats on the lines of earlier ones:
+        // unrelated threats rarely help, and skipping them only misses wins.
+        board.ForEachThreat(a, false, [&](Pos q) {
+            bool related = attackPath.empty();
+            for (Pos p : attackPath) related = related || LineDirection(p, q) >= 0;
+            if (related) moves.push_back(q);
+        });
+        SortByThreat(board, a, moves);
+    }
+    for (Pos m : moves) {
+        board.Play(m, a);
+        attackPath.push_back(m);
+        bool win = VctDefend(a, depth - 1);
+        attackPath.pop_back();
+        board.Undo();
+        if (win) {
+            *first = m;
+            return true;
+        }
+        if (aborted) return false;
+    }
+    cached = {board.Hash(), depth};
+    return false;
 }
 
 bool ThreatSearch::VctDefend(Color a, int depth) {
-  Color d = Opponent(a);
-  if (board.ThreatCount(d, T_FIVE)) return false;  // the defender wins first
-  int attackerFives = board.ThreatCount(a, T_FIVE);
-  if (attackerFives >= 2) return true;
-  if (OutOfBudget()) return false;
-  Pos ignored;
-  if (attackerFives == 1) {
-    board.Play(board.FindThreat(a, T_FIVE), d);
-    bool win = VctAttack(a, depth, &ignored);
-    board.Undo();
-    return win;
-  }
-  if (board.ThreatCount(a, T_FLEX4) == 0) return false;  // no threat left to answer
+    Color d = Opponent(a);
+    if (board.ThreatCount(d, T_FIVE)) return false;  // the defender wins first
+    int attackerFives = board.ThreatCount(a, T_FIVE);
+    if (attackerFives >= 2) return true;
+    if (OutOfBudget()) return false;
+    Pos ignored;
+    if (attackerFives == 1) {
+        board.Play(board.FindThreat(a, T_FIVE), d);
+        bool win = VctAttack(a, depth, &ignored);
+        board.Undo();
+        return win;
+    }
+    if (board.ThreatCount(a, T_FLEX4) == 0) return false;  // no threat left to answer
 
-  // Every crossing where the attacker would make a four, plus the defender's
-  // own fours. When the threat lies on the lines of the attacker's last stone
-  // only, stopping it takes a stone on those lines.
-  Pos last = board.LastMove();
-  bool local = ThreatIsOnLinesOf(a, last);
-  auto blocksAttack = [&](Pos q) { return MakesFour(board.ThreatAt(a, q)) && (!local || LineDirection(last, q) >= 0); };
-  std::vector<Pos> defences;
-  board.ForEachThreat(a, true, [&](Pos q) {
-    if (blocksAttack(q)) defences.push_back(q);
-  });
-  board.ForEachThreat(d, true, [&](Pos q) {
-    if (!blocksAttack(q)) defences.push_back(q);
-  });
-  SortByThreat(board, a, defences);
-  for (Pos q : defences) {
-    board.Play(q, d);
-    bool win = VctAttack(a, depth, &ignored);
-    board.Undo();
-    if (!win) return false;
-  }
-  return !aborted;
+    // Every crossing where the attacker would make a four, plus the defender's
+    // own fours. When the threat lies on the lines of the attacker's last stone
+    // only, stopping it takes a stone on those lines.
+    Pos last = board.LastMove();
+    bool local = ThreatIsOnLinesOf(a, last);
+    auto blocksAttack = [&](Pos q) {
+        return MakesFour(board.ThreatAt(a, q)) && (!local || LineDirection(last, q) >= 0);
+    };
+    std::vector<Pos> defences;
+    board.ForEachThreat(a, true, [&](Pos q) {
+        if (blocksAttack(q)) defences.push_back(q);
+    });
+    board.ForEachThreat(d, true, [&](Pos q) {
+        if (!blocksAttack(q)) defences.push_back(q);
+    });
+    SortByThreat(board, a, defences);
+    for (Pos q : defences) {
+        board.Play(q, d);
+        bool win = VctAttack(a, depth, &ignored);
+        board.Undo();
+        if (!win) return false;
+    }
+    return !aborted;
 }
 
 }  // namespace gomoku

@@ -13,47 +13,48 @@
 namespace gomoku {
 
 class ThreatSearch {
- public:
-  using Clock = std::chrono::steady_clock;
+public:
+    using Clock = std::chrono::steady_clock;
 
-  // The search gives up when `stop` is raised or the deadline passes.
-  ThreatSearch(Board& board, const std::atomic<bool>* stop = nullptr, Clock::time_point deadline = Clock::time_point::max())
-      : board(board), stop(stop), deadline(deadline) {}
+    // The search gives up when `stop` is raised or the deadline passes.
+    ThreatSearch(Board& board, const std::atomic<bool>* stop = nullptr,
+                 Clock::time_point deadline = Clock::time_point::max())
+        : board(board), stop(stop), deadline(deadline) {}
 
-  // First move of a forced win for `attacker` (who is to move), or NO_POS
-  // when none is found within the depth and node budget.
-  Pos FindVcf(Color attacker, int maxDepth, uint64_t nodeBudget);
-  Pos FindVct(Color attacker, int maxDepth, int vcfDepth, uint64_t nodeBudget);
+    // First move of a forced win for `attacker` (who is to move), or NO_POS
+    // when none is found within the depth and node budget.
+    Pos FindVcf(Color attacker, int maxDepth, uint64_t nodeBudget);
+    Pos FindVct(Color attacker, int maxDepth, int vcfDepth, uint64_t nodeBudget);
 
-  uint64_t Nodes() const { return nodes; }
-  bool Aborted() const { return aborted; }
+    uint64_t Nodes() const { return nodes; }
+    bool Aborted() const { return aborted; }
 
- private:
-  bool Vcf(Color a, int depth, Pos* first);
-  bool VctAttack(Color a, int depth, Pos* first);
-  bool VctDefend(Color a, int depth);
-  bool OutOfBudget();
-  bool ThreatIsOnLinesOf(Color a, Pos last) const;
-  // Direction index of the line from `from` to `to` within LOCAL_REACH, or -1.
-  static int LineDirection(Pos from, Pos to);
-  static constexpr int LOCAL_REACH = 5;
-  void CollectFours(Color a, std::vector<Pos>& out) const;
+private:
+    bool Vcf(Color a, int depth, Pos* first);
+    bool VctAttack(Color a, int depth, Pos* first);
+    bool VctDefend(Color a, int depth);
+    bool OutOfBudget();
+    bool ThreatIsOnLinesOf(Color a, Pos last) const;
+    // Direction index of the line from `from` to `to` within LOCAL_REACH, or -1.
+    static int LineDirection(Pos from, Pos to);
+    static constexpr int LOCAL_REACH = 5;
+    void CollectFours(Color a, std::vector<Pos>& out) const;
 
-  Board& board;
-  const std::atomic<bool>* stop;
-  Clock::time_point deadline;
-  // Attacker positions already proven not to win within a depth.
-  static constexpr size_t FAIL_CACHE_SIZE = 1 << 16;
-  struct FailEntry {
-    uint64_t key;
-    int depth;
-  };
-  std::vector<FailEntry> failCache;
-  std::vector<Pos> attackPath;  // the attacker's threats on the current line
-  uint64_t nodes = 0;
-  uint64_t budget = 0;
-  int vcfDepthInVct = 0;
-  bool aborted = false;
+    Board& board;
+    const std::atomic<bool>* stop;
+    Clock::time_point deadline;
+    // Attacker positions already proven not to win within a depth.
+    static constexpr size_t FAIL_CACHE_SIZE = 1 << 16;
+    struct FailEntry {
+        uint64_t key;
+        int depth;
+    };
+    std::vector<FailEntry> failCache;
+    std::vector<Pos> attackPath;  // the attacker's threats on the current line
+    uint64_t nodes = 0;
+    uint64_t budget = 0;
+    int vcfDepthInVct = 0;
+    bool aborted = false;
 };
 
 }  // namespace gomoku
