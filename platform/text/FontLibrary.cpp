@@ -3,6 +3,7 @@
 #include <SDL_ttf.h>
 #include <fontconfig/fontconfig.h>
 
+#include <cstdlib>
 #include <map>
 #include <optional>
 #include <utility>
@@ -76,6 +77,11 @@ bool EnsureTtf() {
         Debug::LogError(std::string("SDL_ttf: ") + TTF_GetError());
         return false;
     }
+    // Fonts stay open for the whole run and close at exit, so leak checkers stay quiet.
+    // The table exists before the handler is registered, so it outlives the handler.
+    Fonts();
+    static const bool closeAtExit = (std::atexit([] { FontLibrary::CloseAll(); }), true);
+    (void)closeAtExit;
     return true;
 }
 
@@ -128,6 +134,8 @@ void FontLibrary::CloseAll() {
     for (auto& [key, open] : Fonts())
         if (open.font) TTF_CloseFont(open.font);
     Fonts().clear();
+    if (TTF_WasInit()) TTF_Quit();
+    FcFini();
 }
 
 bool IsEmojiCodepoint(char32_t c) {

@@ -57,7 +57,7 @@ struct Tag {
     int sprite = -1;
 };
 
-// The tag written in text[0, end): "<...>" with its brackets, or nothing when not a tag.
+// The tag between a pair of angle brackets, or nothing when it is not one of ours.
 std::optional<Tag> ReadTag(std::string_view inner) {
     auto is = [&](std::string_view name) { return EqualsIgnoreCase(inner, name); };
     if (is("b")) return Tag{TagKind::Bold, {}};

@@ -10,13 +10,13 @@ bool IsContinuation(unsigned char c) { return (c & 0xC0) == 0x80; }
 char32_t Next(std::string_view s, size_t& i) {
     unsigned char c = static_cast<unsigned char>(s[i]);
     int length = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 0;
-    if (length == 0 || i + length > s.size()) {
-        ++i;
-        return length == 1 ? c : REPLACEMENT;
-    }
     if (length == 1) {
         ++i;
         return c;
+    }
+    if (length == 0 || i + length > s.size()) {  // a stray or cut-off byte
+        ++i;
+        return REPLACEMENT;
     }
     char32_t cp = c & (0x7F >> length);
     for (int k = 1; k < length; ++k) {
