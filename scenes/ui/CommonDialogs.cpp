@@ -99,14 +99,14 @@ MsgText* BuildMsgText(platform::Transform* parent) {
 }
 
 RateDialog* BuildRateDialog(platform::Transform* parent) {
-    DialogFrame d = MakeDialogFrame(parent, "RateDialog", TextKey("rate_title"), {640, 600});
+    DialogFrame d = MakeDialogFrame(parent, "RateDialog", TextKey("rate_title"), {640, 640});
     auto* dialog = d.root->AddComponent<RateDialog>();
     platform::Transform* f = d.frame->GetTransform();
     platform::Image* stars = MakeImage(f, "Stars", "icon_rate");
     stars->preserveAspect = true;
-    FromTop(stars->GetRect(), {120, 120}, 0, 170);
+    FromTop(stars->GetRect(), {110, 110}, 0, 160);
     platform::Text* body = MakeLocalizedLabel(f, "Content", TextKey("rate_message"), 30);
-    body->GetRect()->Stretch(56, 250, 56, 240);
+    body->GetRect()->Stretch(56, 250, 56, 228);
     body->lineSpacing = 1.15f;
     platform::Button* yes = DialogButton(f, "YesButton", TextKey("rate_now"), ButtonStyle::Primary, {520, 96}, {0, 196});
     platform::Button* no = DialogButton(f, "NoButton", TextKey("rate_later"), ButtonStyle::Secondary, {250, 88}, {-135, 84});

@@ -146,8 +146,8 @@ platform::Toggle* MakeToggleRow(platform::Transform* parent, const std::string& 
         glyph->color = colors::TEAL;
         glyph->GetRect()->Place({0, 0.5f}, {0, 0.5f}, {52, 52}, {0, 0});
     }
-    platform::Text* label = MakeLocalizedLabel(t, "Label", labelKey, 32, colors::INK, platform::TextAnchor::MiddleLeft);
-    label->GetRect()->Stretch(icon.empty() ? 0 : 72, 0, 140, 0);
+    platform::Text* label = MakeLocalizedLabel(t, "Label", labelKey, 30, colors::INK, platform::TextAnchor::MiddleLeft);
+    label->GetRect()->Stretch(icon.empty() ? 0 : 70, 0, 130, 0);
 
     platform::Image* off = MakeImage(t, "Switch", "toggle_off");
     off->raycastTarget = true;
