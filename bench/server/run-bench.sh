@@ -19,6 +19,7 @@ RELAY_SECONDS=${RELAY_SECONDS:-20}
 RANK_CONNECTIONS=${RANK_CONNECTIONS:-200}
 RANK_RATE=${RANK_RATE:-2000}
 RANK_SECONDS=${RANK_SECONDS:-15}
+RANK_GAMES=${RANK_GAMES:-2000000}  # finished games in the database behind the rankings
 ISO_RATE=${ISO_RATE:-25000}
 BOT_THREADS=${BOT_THREADS:-8}
 SERVER_THREADS=${SERVER_THREADS:-4}
@@ -36,7 +37,7 @@ trap 'stop_server; rm -rf "$work"' EXIT
 
 # start_server EXTRA_FLAGS...: a fresh server on a free port, limits opened for load.
 start_server() {
-  rm -rf "$work/data"
+  [ "${KEEP_DATA:-0}" = 1 ] || rm -rf "$work/data"
   "$bin/gomoku-server" --port 0 --data-dir "$work/data" --threads "$SERVER_THREADS" \
     --max-connections-per-address 100000 --max-handshakes-per-address 100000 --max-connections 19950 "$@" \
     2>"$work/server.log" &
@@ -88,11 +89,19 @@ bench_latency() {
 
 bench_ranking() {
   echo "== ranking: $RANK_RATE requests/s over $RANK_CONNECTIONS connections, cache refreshed each 60 s"
-  start_server --text-requests-per-second 1000 --text-requests-burst 1000
-  # Some results first, so the rankings are not empty.
-  "$bin/gomoku-bot" play --port "$port" --connections 40 --threads 2 --games 2 --think-ms 5 --seconds 60 --tag seed >/dev/null
+  start_server
+  # Players and a few real results first, then $RANK_GAMES games written straight into SQLite.
+  "$bin/gomoku-bot" play --port "$port" --connections 200 --threads 2 --games 1 --think-ms 5 --seconds 60 --tag seed >/dev/null
+  stop_server
+  if command -v sqlite3 >/dev/null; then
+    sqlite3 "$work/data/gomoku-server.sqlite" "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < $RANK_GAMES)
+      INSERT INTO games(winner_id, loser_id, draw, blocked_rule, moves, reason, ended_at)
+      SELECT 1 + abs(random()) % 200, 1 + abs(random()) % 200, 0, 0, 30, 'five', strftime('%s','now') - abs(random()) % (400 * 86400) FROM n;"
+    echo "games_in_database=$(sqlite3 "$work/data/gomoku-server.sqlite" 'SELECT COUNT(*) FROM games')"
+  fi
+  KEEP_DATA=1 start_server --text-requests-per-second 1000 --text-requests-burst 1000
   "$bin/gomoku-bot" rank --port "$port" --connections "$RANK_CONNECTIONS" --threads 4 --rate "$RANK_RATE" \
-    --seconds "$RANK_SECONDS" --warmup 3 --tag rank
+    --seconds "$RANK_SECONDS" --warmup 5 --tag rank
   stop_server
 }
 

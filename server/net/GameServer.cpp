@@ -211,7 +211,13 @@ bool GameServer::Start() {
     }
     LogInfo("storage_ready", {{"backend", c.database == "sqlite" ? "sqlite" : "postgresql"},
                               {"schema", std::to_string(storage->SchemaVersion())}});
-    s.storage = std::make_unique<StorageService>(std::move(storage), c.rankingRefreshSeconds, c.rankingSize);
+    // A second connection rebuilds the cached rankings (not needed when every request reads afresh).
+    std::unique_ptr<Storage> rankingStorage;
+    if (c.rankingRefreshSeconds > 0) {
+        rankingStorage = OpenStorage(c, error);
+        if (!rankingStorage) LogWarn("ranking_connection_failed", {{"error", error}});
+    }
+    s.storage = std::make_unique<StorageService>(std::move(storage), c.rankingRefreshSeconds, c.rankingSize, std::move(rankingStorage));
     s.countries = std::make_unique<CountryLookup>(c.countryRanges, c.defaultCountry);
     s.routes = std::make_unique<HttpRoutes>(*s.countries);
     s.limiter = std::make_unique<AddressLimiter>(c.maxConnections, c.maxConnectionsPerAddress, c.maxHandshakesPerAddress);

@@ -6,50 +6,55 @@
 
 namespace GomokuServer {
 
-StorageService::StorageService(std::unique_ptr<Storage> storage, int rankingRefreshSeconds, int rankingSize)
-    : storage(std::move(storage)), refreshInterval(rankingRefreshSeconds), rankingSize(rankingSize),
-      worker([this] { Run(); }) {}
+StorageService::StorageService(std::unique_ptr<Storage> storage, int rankingRefreshSeconds, int rankingSize,
+                               std::unique_ptr<Storage> rankingStorage)
+    : refreshInterval(rankingRefreshSeconds), rankingSize(rankingSize) {
+    writer.storage = std::move(storage);
+    reader.storage = std::move(rankingStorage);
+    writer.thread = std::thread([this] { Run(writer); });
+    if (reader.storage) reader.thread = std::thread([this] { Run(reader); });
+}
 
 StorageService::~StorageService() { Stop(); }
 
 void StorageService::Stop() {
     {
         std::lock_guard lock(mutex);
-        if (stopping && !worker.joinable()) return;
         stopping = true;
     }
     wake.notify_all();
-    if (worker.joinable()) worker.join();
+    if (writer.thread.joinable()) writer.thread.join();
+    if (reader.thread.joinable()) reader.thread.join();
 }
 
-void StorageService::Post(std::function<void()> job) {
+void StorageService::Post(Worker& worker, std::function<void()> job) {
     {
         std::lock_guard lock(mutex);
-        jobs.push_back(std::move(job));
+        worker.jobs.push_back(std::move(job));
     }
-    wake.notify_one();
+    wake.notify_all();
 }
 
-void StorageService::Run() {
+void StorageService::Run(Worker& worker) {
     for (;;) {
         std::function<void()> job;
         {
             std::unique_lock lock(mutex);
-            wake.wait(lock, [this] { return stopping || !jobs.empty(); });
-            if (jobs.empty()) return; // stopping, and everything written
-            job = std::move(jobs.front());
-            jobs.pop_front();
+            wake.wait(lock, [&] { return stopping || !worker.jobs.empty(); });
+            if (worker.jobs.empty()) return; // stopping, and everything written
+            job = std::move(worker.jobs.front());
+            worker.jobs.pop_front();
         }
         job();
     }
 }
 
 void StorageService::FindOrCreateGuest(GuestProfile profile, AccountCallback done) {
-    Post([this, profile = std::move(profile), done = std::move(done)] { done(storage->FindOrCreateGuest(profile)); });
+    Post(writer, [this, profile = std::move(profile), done = std::move(done)] { done(writer.storage->FindOrCreateGuest(profile)); });
 }
 
 void StorageService::RecordGame(GameRecord record) {
-    Post([this, record = std::move(record)] { storage->RecordGame(record); });
+    Post(writer, [this, record = std::move(record)] { writer.storage->RecordGame(record); });
 }
 
 int StorageService::SlotOf(int days) {
@@ -57,37 +62,47 @@ int StorageService::SlotOf(int days) {
     return days == 7 ? 0 : days == 30 ? 1 : 2;
 }
 
-std::shared_ptr<const std::string> StorageService::Rebuild(int slot, int days) {
+std::shared_ptr<const std::string> StorageService::Rebuild(Storage& storage, int slot, int days) {
     const auto nowUnix = std::chrono::duration_cast<std::chrono::seconds>(
         std::chrono::system_clock::now().time_since_epoch()).count();
-    auto json = std::make_shared<const std::string>(RankingJson(storage->TopWinners(nowUnix - int64_t(days) * 86400, rankingSize)));
-    std::lock_guard lock(mutex);
-    rankings[slot] = {json, std::chrono::steady_clock::now(), false};
+    auto json = std::make_shared<const std::string>(RankingJson(storage.TopWinners(nowUnix - int64_t(days) * 86400, rankingSize)));
+    std::vector<TextCallback> waiting;
+    {
+        std::lock_guard lock(mutex);
+        auto& entry = rankings[slot];
+        entry.json = json;
+        entry.builtAt = std::chrono::steady_clock::now();
+        entry.rebuildQueued = false;
+        waiting.swap(entry.waiters);
+    }
+    for (auto& done : waiting) done(json);
     return json;
 }
 
 void StorageService::Ranking(int days, TextCallback done) {
     const int slot = SlotOf(days);
+    if (refreshInterval.count() == 0) {
+        // No caching: answer after every write queued before this request.
+        Post(writer, [this, slot, days, done = std::move(done)] { done(Rebuild(*writer.storage, slot, days)); });
+        return;
+    }
     std::shared_ptr<const std::string> cached;
     bool queueRebuild = false;
     {
         std::lock_guard lock(mutex);
         auto& entry = rankings[slot];
-        const bool fresh = entry.json && refreshInterval.count() > 0 &&
-                           std::chrono::steady_clock::now() - entry.builtAt < refreshInterval;
-        if (fresh || (entry.json && refreshInterval.count() > 0)) cached = entry.json;
-        if (!fresh && cached && !entry.rebuildQueued) {
+        cached = entry.json;
+        const bool fresh = cached && std::chrono::steady_clock::now() - entry.builtAt < refreshInterval;
+        if (!cached) entry.waiters.push_back(std::move(done)); // the one rebuild answers them all
+        if (!fresh && !entry.rebuildQueued) {
             entry.rebuildQueued = true;
             queueRebuild = true;
         }
     }
-    if (cached) {
-        done(cached);
-        if (queueRebuild) Post([this, slot, days] { Rebuild(slot, days); });
-        return;
-    }
-    // No copy yet (or no caching): answer after every write queued before us.
-    Post([this, slot, days, done = std::move(done)] { done(Rebuild(slot, days)); });
+    // One rebuild at a time per period; meanwhile the older copy answers.
+    Worker& rebuilder = reader.storage ? reader : writer;
+    if (queueRebuild) Post(rebuilder, [this, &rebuilder, slot, days] { Rebuild(*rebuilder.storage, slot, days); });
+    if (cached) done(cached);
 }
 
 std::string StorageService::RankingJson(const std::vector<RankingEntry>& entries) {

@@ -10,6 +10,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace GomokuServer {
 
@@ -21,7 +22,11 @@ public:
     using AccountCallback = std::function<void(std::optional<Account>)>;
     using TextCallback = std::function<void(std::shared_ptr<const std::string>)>;
 
-    StorageService(std::unique_ptr<Storage> storage, int rankingRefreshSeconds, int rankingSize);
+    // `rankingStorage`, when given, is a second connection to the same database:
+    // rankings are rebuilt on it, on a thread of their own, so a long ranking
+    // query never holds up sign-ins and results.
+    StorageService(std::unique_ptr<Storage> storage, int rankingRefreshSeconds, int rankingSize,
+                   std::unique_ptr<Storage> rankingStorage = nullptr);
     ~StorageService();
     StorageService(const StorageService&) = delete;
     StorageService& operator=(const StorageService&) = delete;
@@ -43,23 +48,30 @@ private:
         std::shared_ptr<const std::string> json;
         std::chrono::steady_clock::time_point builtAt{};
         bool rebuildQueued = false;
+        std::vector<TextCallback> waiters; // asked before the first copy existed
     };
 
-    void Post(std::function<void()> job);
-    void Run();
-    std::shared_ptr<const std::string> Rebuild(int slot, int days);
+    // One queue and thread per database connection.
+    struct Worker {
+        std::unique_ptr<Storage> storage;
+        std::deque<std::function<void()>> jobs;
+        std::thread thread;
+    };
+
+    void Post(Worker& worker, std::function<void()> job);
+    void Run(Worker& worker);
+    std::shared_ptr<const std::string> Rebuild(Storage& storage, int slot, int days);
     static int SlotOf(int days);
 
-    std::unique_ptr<Storage> storage;
     const std::chrono::seconds refreshInterval;
     const int rankingSize;
 
     std::mutex mutex;
     std::condition_variable wake;
-    std::deque<std::function<void()>> jobs;
     bool stopping = false;
     CachedRanking rankings[3];
-    std::thread worker;
+    Worker writer;
+    Worker reader; // rankings, when a second connection was given
 };
 
 } // namespace GomokuServer
