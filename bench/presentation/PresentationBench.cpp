@@ -2,6 +2,7 @@
 //   frame: 225 stones on a board, 40 controls and 30 labels in mixed scripts, drawn by the
 //          software renderer at 750 × 1334 on one core (target under 4 ms per frame);
 //   first frame: the same frame with empty caches (text rendered, pictures resized);
+//   zoom: frames while the camera zooms (pictures change size every frame);
 //   gallery: resident memory with the gallery scene shown (target under 150 MB).
 // Run from the build's bin folder so that the art is found: ./presentation-bench [frames]
 #include <SDL.h>
@@ -132,6 +133,21 @@ int main(int argc, char** argv) {
                 "30 labels, software, 750x1334, one core)\n",
                 mean, times[times.size() / 2], times[times.size() * 95 / 100], frames);
     std::printf("first frame: %.1f ms (text and resized pictures made once)\n", first);
+
+    // A pinch zoom: the board and stones change size every frame.
+    Camera* camera = Camera::Main();
+    double zoomTotal = 0, zoomWorst = 0;
+    const int zoomFrames = 60;
+    for (int i = 0; i < zoomFrames; ++i) {
+        camera->orthographicSize = 6.67f * (1 - 0.005f * i);
+        auto t0 = std::chrono::steady_clock::now();
+        RenderSystem::DrawFrame(renderer, WIDTH, HEIGHT);
+        double ms = Milliseconds(std::chrono::steady_clock::now() - t0);
+        zoomTotal += ms;
+        zoomWorst = std::max(zoomWorst, ms);
+    }
+    std::printf("zoom: %.2f ms mean, %.2f ms worst per frame while the camera zooms every frame\n",
+                zoomTotal / zoomFrames, zoomWorst);
 
     if (SceneManager::IsRegistered("gallery")) {
         SceneManager::LoadScene("gallery");

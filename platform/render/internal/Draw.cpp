@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <cmath>
 #include <list>
 #include <map>
@@ -28,13 +29,31 @@ struct SizedCopy {
 
 // What a renderer keeps of a texture: an SDL texture for a hardware renderer, premultiplied
 // pixels and resized copies for the software compositor.
+struct SizeKey {
+    PixelRect src;
+    int w = 0, h = 0;
+    bool operator==(const SizeKey& o) const {
+        return w == o.w && h == o.h && src.x == o.src.x && src.y == o.src.y && src.w == o.src.w && src.h == o.src.h;
+    }
+};
+
 struct GpuTexture {
     SDL_Renderer* renderer = nullptr;
     std::uint64_t version = 0;
     SDL_Texture* full = nullptr;
     std::optional<PremultipliedImage> soft;
     std::list<SizedCopy> copies;  // most recently used first
+    // Sizes asked for that had no copy, by frame: a picture whose size changes (a zoom, a
+    // pop) is drawn with plain sampling until its size holds still for a frame.
+    std::int64_t missFrame = -10;
+    int missStreak = 0;
+    std::vector<SizeKey> missedBefore, missedNow;
 };
+
+std::int64_t frameIndex = 0;
+
+// Frames in a row with a new size before resizing waits for the size to settle.
+constexpr int ANIMATED_AFTER_FRAMES = 2;
 
 std::set<Texture2D*>& Uploaded() {
     static std::set<Texture2D*> uploaded;
@@ -85,18 +104,34 @@ const PremultipliedImage& SoftImage(Texture2D& texture, GpuTexture& gpu) {
     return *gpu.soft;
 }
 
-const PremultipliedImage& SizedImage(Texture2D& texture, GpuTexture& gpu, PixelRect src, int w, int h) {
+// The resized copy, or nullptr while the picture's size is animating.
+const PremultipliedImage* SizedImage(Texture2D& texture, GpuTexture& gpu, PixelRect src, int w, int h) {
     for (auto it = gpu.copies.begin(); it != gpu.copies.end(); ++it)
         if (it->w == w && it->h == h && it->src.x == src.x && it->src.y == src.y && it->src.w == src.w &&
             it->src.h == src.h) {
             gpu.copies.splice(gpu.copies.begin(), gpu.copies, it);
-            return gpu.copies.front().image;
+            return &gpu.copies.front().image;
         }
+    if (gpu.missFrame != frameIndex) {
+        bool consecutive = gpu.missFrame == frameIndex - 1;
+        gpu.missStreak = consecutive ? gpu.missStreak + 1 : 1;
+        gpu.missedBefore = consecutive ? std::move(gpu.missedNow) : std::vector<SizeKey>{};
+        gpu.missedNow.clear();
+        gpu.missFrame = frameIndex;
+    }
+    SizeKey key{src, w, h};
+    bool settled = std::find(gpu.missedBefore.begin(), gpu.missedBefore.end(), key) != gpu.missedBefore.end();
+    gpu.missedNow.push_back(key);
+    // A new size of a region already drawn at another size is a resize in progress.
+    bool resized = std::any_of(gpu.copies.begin(), gpu.copies.end(), [&](const SizedCopy& c) {
+        return c.src.x == src.x && c.src.y == src.y && c.src.w == src.w && c.src.h == src.h;
+    });
+    if ((resized || gpu.missStreak >= ANIMATED_AFTER_FRAMES) && !settled) return nullptr;
     std::vector<std::uint8_t> pixels =
         ResampleRgba(texture.Pixels().data(), texture.Width(), src.x, src.y, src.w, src.h, w, h);
     gpu.copies.push_front({src, w, h, Premultiply(pixels.data(), w, h)});
     if (gpu.copies.size() > MAX_SIZED_COPIES) gpu.copies.pop_back();
-    return gpu.copies.front().image;
+    return &gpu.copies.front().image;
 }
 
 Uint8 Byte(float v) { return static_cast<Uint8>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); }
@@ -135,6 +170,7 @@ DrawTarget BeginFrame(SDL_Renderer* renderer, int width, int height, Color clear
     SDL_RendererInfo info{};
     SDL_GetRendererInfo(renderer, &info);
     DrawTarget target{renderer, width, height, nullptr};
+    ++frameIndex;
     if (info.flags & SDL_RENDERER_SOFTWARE) {
         Presenter& p = Presenters()[renderer];
         p.frame.Begin(width, height, static_cast<std::uint32_t>(Byte(clear.r)) << 16 | Byte(clear.g) << 8 | Byte(clear.b));
@@ -204,8 +240,11 @@ void DrawTexture(const DrawTarget& target, Texture2D& texture, PixelRect src, Re
         if (w <= 0 || h <= 0) return;
         if (w == src.w && h == src.h) {
             target.frame->Blit(SoftImage(texture, gpu), {src.x, src.y, src.w, src.h}, x0, y0, ToTint(tint), flipX, flipY);
+        } else if (const PremultipliedImage* sized = SizedImage(texture, gpu, src, w, h)) {
+            target.frame->Blit(*sized, {0, 0, w, h}, x0, y0, ToTint(tint), flipX, flipY);
         } else {
-            target.frame->Blit(SizedImage(texture, gpu, src, w, h), {0, 0, w, h}, x0, y0, ToTint(tint), flipX, flipY);
+            target.frame->BlitScaled(SoftImage(texture, gpu), {src.x, src.y, src.w, src.h}, x0, y0, w, h, ToTint(tint),
+                                     flipX, flipY);
         }
         return;
     }

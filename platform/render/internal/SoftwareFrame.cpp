@@ -104,6 +104,32 @@ void SoftwareFrame::Blit(const PremultipliedImage& image, IntRect src, int dx, i
     }
 }
 
+void SoftwareFrame::BlitScaled(const PremultipliedImage& image, IntRect src, int dx, int dy, int w, int h, Tint tint,
+                               bool flipX, bool flipY) {
+    IntRect area = Clipped({dx, dy, w, h});
+    if (area.w <= 0 || area.h <= 0 || tint.a <= 0) return;
+    std::vector<int> columns(area.w);
+    for (int x = 0; x < area.w; ++x) {
+        int u = static_cast<int>((static_cast<std::int64_t>(area.x + x - dx) * src.w) / w);
+        columns[x] = src.x + (flipX ? src.w - 1 - u : u);
+    }
+    bool plain = tint.IsIdentity();
+    for (int y = area.y; y < area.y + area.h; ++y) {
+        int v = static_cast<int>((static_cast<std::int64_t>(y - dy) * src.h) / h);
+        const std::uint32_t* row = image.pixels.data() + static_cast<size_t>(src.y + (flipY ? src.h - 1 - v : v)) * image.width;
+        std::uint32_t* out = pixels.data() + static_cast<size_t>(y) * width + area.x;
+        for (int x = 0; x < area.w; ++x) {
+            std::uint32_t p = row[columns[x]];
+            if (!plain) p = Tinted(p, tint);
+            std::uint32_t a = p >> 24;
+            if (a == 255)
+                out[x] = p;
+            else if (a != 0)
+                out[x] = Over(p, out[x]);
+        }
+    }
+}
+
 void SoftwareFrame::BlitRotated(const PremultipliedImage& image, IntRect src, float dx, float dy, float dw, float dh,
                                 float degrees, float pivotX, float pivotY, Tint tint, bool flipX, bool flipY) {
     if (dw <= 0 || dh <= 0 || tint.a <= 0) return;

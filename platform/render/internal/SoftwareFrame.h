@@ -40,6 +40,10 @@ public:
     void SetClip(std::optional<IntRect> clip);
     // Copies a region 1:1 to (dx, dy), tinted.
     void Blit(const PremultipliedImage& image, IntRect src, int dx, int dy, Tint tint, bool flipX, bool flipY);
+    // Draws a region into a w × h rectangle at (dx, dy) with nearest sampling: for pictures
+    // whose size changes every frame.
+    void BlitScaled(const PremultipliedImage& image, IntRect src, int dx, int dy, int w, int h, Tint tint, bool flipX,
+                    bool flipY);
     // Draws a region into an arbitrary rectangle rotated about a point (nearest sampling):
     // for the rare rotated picture.
     void BlitRotated(const PremultipliedImage& image, IntRect src, float dx, float dy, float dw, float dh,
