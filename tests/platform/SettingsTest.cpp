@@ -97,17 +97,29 @@ TEST_F(SettingsStore, KillDuringSaveLeavesAWholeState) {
     ASSERT_TRUE(Settings::Save());
 
     int lastSeen = 0;
+    const pid_t parent = getpid();
     for (int round = 0; round < 25; ++round) {
         pid_t child = fork();
         ASSERT_GE(child, 0);
         if (child == 0) {
-            for (int n = lastSeen + 1;; ++n) {
+            // Bounded, and gone with the parent, should the parent die first.
+            for (int n = lastSeen + 1; n < lastSeen + 100000 && getppid() == parent; ++n) {
                 Settings::SetInt("counter", n);
                 Settings::SetString("payload", payloadFor(n));
                 Settings::Save();
             }
+            _exit(0);
         }
-        std::this_thread::sleep_for(std::chrono::microseconds(500 + (round * 1731) % 4000));
+        // Once the child has saved something new, kill it a little later: somewhere inside
+        // one of the saves that follow. Waiting for progress keeps a slow machine honest.
+        auto counterOnDisk = [&] {
+            auto json = nlohmann::json::parse(ReadWholeFile(FilePath()).value_or(""), nullptr, false);
+            return json.is_object() && json["counter"].is_number() ? json["counter"].get<int>() : -1;
+        };
+        auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (counterOnDisk() <= lastSeen && std::chrono::steady_clock::now() < giveUp)
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        std::this_thread::sleep_for(std::chrono::microseconds((round * 1731) % 3000));
         kill(child, SIGKILL);
         int status = 0;
         waitpid(child, &status, 0);
@@ -117,7 +129,7 @@ TEST_F(SettingsStore, KillDuringSaveLeavesAWholeState) {
         auto json = nlohmann::json::parse(*text, nullptr, false);
         ASSERT_TRUE(json.is_object()) << "round " << round << ": torn file";
         int counter = json["counter"].get<int>();
-        EXPECT_GE(counter, lastSeen);
+        EXPECT_GT(counter, lastSeen);
         EXPECT_EQ(json["payload"].get<std::string>(), payloadFor(counter));
         lastSeen = counter;
         Settings::Reload();
