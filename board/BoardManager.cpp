@@ -1,6 +1,5 @@
 #include "board/BoardManager.h"
 
-#include <cassert>
 #include <string>
 
 #include "board/AIEngine.h"
@@ -26,7 +25,13 @@ platform::Transform* BoardManager::StonesParent() const {
 }
 
 void BoardManager::CreateChess(ChessGroup chessGroup, int x, int y, bool isSilent) {
-    assert(IsOnBoard(x, y) && !ChessMatrix[y][x] && "callers place stones on free crossings only");
+    // Callers place stones on free crossings; a relayed online move is the one input from
+    // outside, so a bad one is refused here rather than corrupting the matrix.
+    if (!IsOnBoard(x, y) || ChessMatrix[y][x]) {
+        platform::Debug::LogWarning("Stone refused: crossing (" + std::to_string(x) + ", " + std::to_string(y) +
+                                    ") is off the board or taken");
+        return;
+    }
     HideShadows();
     Chess* sampler = chessGroup == ChessGroup::Red ? redChessSampler : blueChessSampler;
     GameObject* stone = GameObject::Instantiate(sampler->GetGameObject(), StonesParent());

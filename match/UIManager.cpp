@@ -12,6 +12,7 @@
 #include "match/OfflineModeOpponent.h"
 #include "match/SelectOpponentDialog.h"
 #include "online/GomokuOnline.h"
+#include "platform/core/Log.h"
 #include "platform/scene/GameObject.h"
 #include "services/AdManager.h"
 #include "services/AnalyticsManager.h"
@@ -25,6 +26,19 @@ namespace {
 std::string Localized(const char* key) { return LanguageManager::instance()->GetStringByKey(key); }
 BoardManager* Board() { return BoardManager::instance; }
 }  // namespace
+
+// A saved match is replayed only when every stone is on a free crossing and the player is
+// to move after it (a match is saved only on the player's turn); otherwise it is dropped.
+bool IsResumable(const SavedGameData& saved) {
+    if (!BoardManager::IsValidSavedGame(saved.lastSaveGame)) return false;
+    bool playerToMove = saved.isMeMoveFirst == (saved.lastSaveGame.size() % 2 == 0);
+    if (!playerToMove) {
+        platform::Debug::LogWarning("Saved match discarded: " + std::to_string(saved.lastSaveGame.size()) +
+                                    " moves leave the computer to move");
+        return false;
+    }
+    return true;
+}
 
 int ReadScore(const platform::Text* label) {
     if (!label) return 0;
@@ -78,7 +92,7 @@ void UIManager::SetUpSinglePlayer() {
     BoardManager* board = Board();
     if (!board) return;
     SavedGameData& saved = GameData::GetData().savedGame;
-    if (!saved.lastSaveGame.empty() && !BoardManager::IsValidSavedGame(saved.lastSaveGame)) {
+    if (!saved.lastSaveGame.empty() && !IsResumable(saved)) {
         saved.lastSaveGame.clear();
         GameData::GetData().Save();
     }

@@ -93,3 +93,6 @@ private:
 
 // The number a score label shows (blanks ignored); 0 when it is not a number.
 int ReadScore(const platform::Text* label);
+struct SavedGameData;
+// Whether a saved match can be replayed; logs one line when it cannot.
+bool IsResumable(const SavedGameData& saved);

@@ -57,16 +57,18 @@ TEST_F(BoardMovesTest, RestoresThreeStonesWithTheComputerFirst) {
 }
 
 TEST_F(BoardMovesTest, DiscardsDamagedSavedMatchWithOneLogLine) {
-    const std::vector<std::vector<std::int32_t>> damaged = {
-        {PackMove(7, 7), PackMove(7, 7)},  // the same crossing twice
-        {PackMove(15, 0)},                 // off the board
-        {PackMove(3, 20), PackMove(1, 1)},
-        {-5},
+    struct Case { std::vector<std::int32_t> moves; bool meFirst; } damaged[] = {
+        {{PackMove(7, 7), PackMove(7, 7)}, true},  // the same crossing twice
+        {{PackMove(15, 0), PackMove(1, 1)}, true},  // off the board
+        {{PackMove(3, 20), PackMove(1, 1)}, true},
+        {{-5, PackMove(1, 1)}, true},
+        {{PackMove(7, 7)}, true},                   // the computer would be to move
+        {{PackMove(7, 7), PackMove(8, 8)}, false},
     };
-    for (const auto& moves : damaged) {
+    for (const auto& [moves, meFirst] : damaged) {
         TearDown();
         SetUp();
-        SaveMatch(moves, true, 4);
+        SaveMatch(moves, meFirst, 4);
         std::vector<std::string> lines;
         auto previous = platform::Debug::SetSink([&lines](std::string_view, std::string_view line) {
             if (line.find("Saved match") != std::string_view::npos) lines.emplace_back(line);
