@@ -60,7 +60,14 @@ void RunFixedSteps() {
     const std::int64_t step = std::max<std::int64_t>(1000, std::llround(Time::fixedDeltaTime * 1e6));
     const float frameDelta = Time::deltaTime;
     Time::deltaTime = Time::fixedDeltaTime;  // as FixedUpdate code expects
-    while (L().fixedTimeMicros + step <= Time::timeMicros + 10) {
+    // A high time scale must not make one frame run thousands of steps and fall further
+    // behind: past a third of a second of steps the backlog is dropped.
+    const std::int64_t maxSteps = std::llround(Runtime::MAX_FRAME_SECONDS * 1e6) / step + 1;
+    for (std::int64_t n = 0; L().fixedTimeMicros + step <= Time::timeMicros + 10; ++n) {
+        if (n == maxSteps) {
+            L().fixedTimeMicros = Time::timeMicros;
+            break;
+        }
         L().fixedTimeMicros += step;
         LifecycleDriver::RunFixedUpdate();
     }

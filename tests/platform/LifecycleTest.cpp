@@ -2,6 +2,7 @@
 #include <functional>
 
 #include "HeadlessFixture.h"
+#include "platform/core/Time.h"
 #include "platform/scene/GameObject.h"
 #include "platform/scene/SceneManager.h"
 
@@ -286,6 +287,44 @@ TEST_F(LifecycleOrder, InstantiateCopiesThroughThePrefabFactory) {
     CaptureLog();
     EXPECT_EQ(GameObject::Instantiate(board, nullptr), nullptr);  // no factory: logged, no crash
     EXPECT_EQ(logLines.size(), 1u);
+}
+
+}  // namespace
+
+namespace {
+
+struct StepCounter : platform::Component {
+    int steps = 0;
+    void FixedUpdate() override { ++steps; }
+};
+
+TEST_F(LifecycleOrder, FixedStepsFollowGameTime) {
+    struct StepCase {
+        double frameTime;
+        float timeScale;
+        int frames;
+        int expectedSteps;
+    };
+    const std::vector<StepCase> cases = {
+        {1.0 / 60, 1, 60, 50},      // 1 s of game time
+        {0.1, 1, 10, 50},           // five steps in each long frame
+        {1.0 / 60, 0.5f, 120, 50},  // half speed: 2 s of frames, 1 s of game time
+        {1.0 / 60, 0, 120, 0},      // frozen
+        {0.25, 100, 4, 4 * 17},     // a huge scale is capped at a third of a second of steps
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.frameTime << " s frames at scale " << c.timeScale);
+        Runtime::Shutdown();
+        AppOptions options;
+        options.frameTime = c.frameTime;
+        Runtime::InitializeHeadless(options);
+        auto* counter = GameObject::Create("Physics")->AddComponent<StepCounter>();
+        Runtime::RunFrame();  // Start; 1/60 s is still short of a step
+        counter->steps = 0;
+        Time::timeScale = c.timeScale;
+        Runtime::RunFrames(c.frames);
+        EXPECT_EQ(counter->steps, c.expectedSteps);
+    }
 }
 
 }  // namespace
