@@ -254,6 +254,11 @@ void DrawTexture(const DrawTarget& target, Texture2D& texture, PixelRect src, Re
     SDL_SetTextureAlphaMod(t, Byte(tint.a));
     SDL_Rect srcRect{src.x, src.y, src.w, src.h};
     SDL_FRect d{dst.x, top, dst.width, dst.height};
+    if (rotationDegrees == 0) {
+        // Whole-pixel edges: the pieces of a sliced panel meet without seams.
+        float x0 = std::round(dst.x), y0 = std::round(top);
+        d = {x0, y0, std::round(dst.x + dst.width) - x0, std::round(top + dst.height) - y0};
+    }
     SDL_FPoint centre{dst.width * pivot.x, dst.height * (1 - pivot.y)};
     int flip = (flipX ? SDL_FLIP_HORIZONTAL : 0) | (flipY ? SDL_FLIP_VERTICAL : 0);
     SDL_RenderCopyExF(target.renderer, t, &srcRect, &d, -rotationDegrees, &centre, static_cast<SDL_RendererFlip>(flip));
