@@ -6,10 +6,8 @@
 #include <string>
 
 #include "platform/app/Backend.h"
-#include "platform/image/ImageCodec.h"
 #include "platform/render/RenderSystem.h"
-#include "platform/render/Texture.h"
-#include "platform/services/AtomicFile.h"
+#include "platform/render/Screenshot.h"
 
 namespace platform {
 namespace {
@@ -37,20 +35,7 @@ public:
         SDL_RenderClear(renderer);
         RenderSystem::DrawFrame(renderer, width, height);
         SDL_RenderFlush(renderer);
-        std::vector<std::uint8_t> rgba(static_cast<size_t>(width) * height * 4);
-        if (SDL_RenderReadPixels(renderer, nullptr, SDL_PIXELFORMAT_ABGR8888, rgba.data(), width * 4) != 0) {
-            error = std::string("reading the frame failed: ") + SDL_GetError();
-            return false;
-        }
-        for (size_t i = 3; i < rgba.size(); i += 4) rgba[i] = 255;  // the frame is opaque
-        std::vector<std::uint8_t> png = ImageCodec::EncodeToPNG(Texture2D(width, height, std::move(rgba)));
-        if (png.empty()) {
-            error = "PNG encoding failed";
-            return false;
-        }
-        error = WriteFileAtomically(pngPath,
-                                    std::string_view(reinterpret_cast<const char*>(png.data()), png.size()));
-        return error.empty();
+        return Screenshot::SavePng(renderer, width, height, pngPath, error);
     }
 
     int ScreenWidth() const override { return width; }
