@@ -24,6 +24,8 @@ namespace {
 
 constexpr float BAR_HEIGHT = 128;
 constexpr float SIDE_COLUMN_WIDTH = 222;  // landscape: canvas units left of the board
+constexpr float LAND_PANEL_HEIGHT = 136;
+constexpr float LAND_BAR_HEIGHT = 72;
 constexpr float BOARD_HALF_WORLD = 4;    // the board picture spans 8 world units
 constexpr float MAX_BANNER_SHIFT = 190;  // canvas units the board may rise for a banner
 constexpr platform::Color REVIEW_BACKDROP = platform::Color::FromBytes(20, 48, 54);
@@ -42,9 +44,9 @@ OpponentView BuildPanel(Transform* parent, const std::string& name, bool upper, 
     platform::Image* card = ui::MakePanel(parent, name, "panel_dark");
     RectTransform* rt = RectOf(card);
     const bool land = layout.landscape;
-    const float height = land ? 150 : 124;
-    if (land && upper) Place(rt, {0, 1}, {0, 1}, {SIDE_COLUMN_WIDTH - 12, height}, {6, -8});
-    else if (land) Place(rt, {0, 0}, {0, 0}, {SIDE_COLUMN_WIDTH - 12, height}, {6, 78});
+    const float height = land ? LAND_PANEL_HEIGHT : 124;
+    // Landscape stacks the column from the bottom: bar, review bar slot, player, opponent.
+    if (land) Place(rt, {0, 0}, {0, 0}, {SIDE_COLUMN_WIDTH - 12, height}, {6, upper ? 332.0f : 190.0f});
     else if (upper) Place(rt, {0.5f, 1}, {0.5f, 1}, {714, height}, {0, -36});
     else Place(rt, {0.5f, 0}, {0.5f, 0}, {714, height}, {0, BAR_HEIGHT + 6});
     Transform* t = card->GetTransform();
@@ -174,7 +176,6 @@ Hud BuildHud(const Layout& layout, UIManager* controller, platform::Canvas* canv
     BuildBackground(layout);
 
     Transform* root = canvas->GetTransform();
-    hud.opponent = BuildPanel(root, "TopPanel", true, layout);
     // Everything along the bottom edge moves up together when the ad banner shows.
     RectTransform* bottomGroup = ui::MakeRect(root, "Bottom");
     bottomGroup->anchorMin = {0, 0};
@@ -185,6 +186,8 @@ Hud BuildHud(const Layout& layout, UIManager* controller, platform::Canvas* canv
     auto* bannerAware = bottomGroup->AddComponent<AdmobAffectedObject>();
     bannerAware->borderPadding = 0;  // the bar's own margin is enough
     Transform* bottom = bottomGroup->GetTransform();
+    // Landscape has room only when the whole column rises with the banner.
+    hud.opponent = BuildPanel(layout.landscape ? bottom : root, "TopPanel", true, layout);
     hud.me = BuildPanel(bottom, "BottomPanel", false, layout);
 
     // Bottom bar: settings, undo, back, restart; the online room's extra buttons sit in a
@@ -194,7 +197,7 @@ Hud BuildHud(const Layout& layout, UIManager* controller, platform::Canvas* canv
     Transform* b = bar->GetTransform();
     Button *settings, *undo, *back, *restart;
     if (layout.landscape) {
-        Place(bar, {0, 0}, {0, 0}, {SIDE_COLUMN_WIDTH, 72}, {0, 0});
+        Place(bar, {0, 0}, {0, 0}, {SIDE_COLUMN_WIDTH, LAND_BAR_HEIGHT}, {0, 0});
         settings = BarButton(b, "SettingsButton", "icon_settings", {0.125f, 0.5f}, {0, 0}, 50);
         undo = BarButton(b, "UndoButton", "icon_undo", {0.375f, 0.5f}, {0, 0}, 50);
         back = BarButton(b, "BackButton", "icon_back", {0.625f, 0.5f}, {0, 0}, 50);
@@ -238,7 +241,9 @@ Hud BuildHud(const Layout& layout, UIManager* controller, platform::Canvas* canv
 
     // Review bar, hidden until a result has been shown.
     RectTransform* reviewRect = ui::MakeRect(bottom, "ReviewBar");
-    Place(reviewRect, {0.5f, 0}, {0.5f, 0}, {750, 112}, {0, -45});
+    const bool land = layout.landscape;
+    if (land) Place(reviewRect, {0, 0}, {0, 0}, {SIDE_COLUMN_WIDTH, 112}, {0, -45});
+    else Place(reviewRect, {0.5f, 0}, {0.5f, 0}, {750, 112}, {0, -45});
     Transform* rv = reviewRect->GetTransform();
     // The bar rests over the player's panel: an opaque backdrop under its translucent art.
     RectTransform* backdropRect = ui::MakeRect(rv, "Backdrop");
@@ -248,11 +253,17 @@ Hud BuildHud(const Layout& layout, UIManager* controller, platform::Canvas* canv
     UIMatchReviewBar* reviewBar = reviewRect->AddComponent<UIMatchReviewBar>();
     reviewBar->rect = reviewRect;
     reviewBar->bottomBar = bar;
-    reviewBar->reviewText = ui::MakeLocalizedLabel(rv, "Caption", ui::TextKey("match_review"), 34, ui::colors::CREAM,
-                                                   TextAnchor::MiddleLeft);
-    Place(RectOf(reviewBar->reviewText), {0, 0.5f}, {0, 0.5f}, {420, 80}, {36, 0});
-    Button* replay = BarButton(rv, "ReplayButton", "icon_replay", {1, 0.5f}, {-200, 0}, 88);
-    Button* next = BarButton(rv, "NextButton", "icon_next", {1, 0.5f}, {-80, 0}, 88);
+    if (land) {
+        // The bar rests 144 above this rectangle: in landscape right on top of the bottom bar.
+        RectTransform* rest = ui::MakeRect(bottom, "ReviewRest");
+        Place(rest, {0, 0}, {0, 0}, {SIDE_COLUMN_WIDTH, 0}, {0, LAND_BAR_HEIGHT - UIMatchReviewBar::SHOWN_OFFSET});
+        reviewBar->bottomBar = rest;
+    }
+    reviewBar->reviewText = ui::MakeLocalizedLabel(rv, "Caption", ui::TextKey("match_review"), land ? 22 : 34,
+                                                   ui::colors::CREAM, TextAnchor::MiddleLeft);
+    Place(RectOf(reviewBar->reviewText), {0, 0.5f}, {0, 0.5f}, {land ? 90.0f : 420.0f, 80}, {land ? 12.0f : 36.0f, 0});
+    Button* replay = BarButton(rv, "ReplayButton", "icon_replay", {1, 0.5f}, {land ? -106.0f : -200.0f, 0}, land ? 60 : 88);
+    Button* next = BarButton(rv, "NextButton", "icon_next", {1, 0.5f}, {land ? -40.0f : -80.0f, 0}, land ? 60 : 88);
     ui::OnClick(replay, [reviewBar] { reviewBar->OnPreviewMatch(); });
     ui::OnClick(next, [reviewBar] { reviewBar->OnNextMatch(); });
     auto* appear = reviewRect->AddComponent<platform::AudioSource>();
