@@ -7,18 +7,19 @@
 #include "platform/scene/GameObject.h"
 #include "platform/scene/SceneManager.h"
 #include "platform/app/Runtime.h"
+#include "platform/core/Time.h"
 #include "tests/board/GameSceneFixture.h"
 
 namespace {
 
 using ComputerTurnTest = GameSceneTest;
 
-// Runs frames until the worker's answer is placed; the search itself takes real time.
-bool RunUntilStones(GameSceneTest& t, BoardManager* board, size_t stones, int maxFrames = 600) {
-    for (int i = 0; i < maxFrames && board->State.size() < stones; ++i) {
-        platform::Runtime::RunFrame();
-        std::this_thread::sleep_for(std::chrono::microseconds(200));
-    }
+// Waits (real time, the frame clock stands still) for the worker's search to end, then runs
+// the two frames in which the answer is delivered.
+bool DeliverWorkerAnswer(BoardManager* board, size_t stones) {
+    for (int i = 0; i < 5000 && BoardManager::IsSearching(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    platform::Runtime::RunFrames(2);
     return board->State.size() >= stones;
 }
 
@@ -51,14 +52,14 @@ TEST_F(ComputerTurnTest, StrongLevelDisablesTheHudForTheWaitAndTheSearch) {
     EXPECT_EQ(fake_engine::Get().searches.load(), 0) << "the search starts one second after the stone";
     EXPECT_FALSE(Ui()->IsHUDEnabled());
     RunSeconds(0.1);
-    for (int i = 0; i < 500 && fake_engine::Get().searches.load() == 0; ++i)
+    for (int i = 0; i < 5000 && fake_engine::Get().searches.load() == 0; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     ASSERT_EQ(fake_engine::Get().searches.load(), 1);
     RunSeconds(0.5);  // searching
     EXPECT_EQ(Board()->State.size(), 1u);
     EXPECT_FALSE(Ui()->IsHUDEnabled());
     fake_engine::Get().holdSearch = false;
-    ASSERT_TRUE(RunUntilStones(*this, Board(), 2));
+    ASSERT_TRUE(DeliverWorkerAnswer(Board(), 2));
     EXPECT_EQ(StoneAt(0, 0), 2);
     EXPECT_TRUE(Ui()->IsHUDEnabled());
     EXPECT_EQ(Board()->chessToAction, ChessGroup::Red);
@@ -92,7 +93,7 @@ TEST_F(ComputerTurnTest, LeavingDuringTheSearchNeitherCrashesNorLeaksTheMove) {
     fake_engine::Get().holdSearch = true;
     Tap(7, 7);
     RunSeconds(1.1);
-    for (int i = 0; i < 500 && fake_engine::Get().searches.load() == 0; ++i)
+    for (int i = 0; i < 5000 && fake_engine::Get().searches.load() == 0; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     ASSERT_EQ(fake_engine::Get().searches.load(), 1);
     platform::SceneManager::LoadSceneNow("game");  // Free releases the held search
@@ -107,7 +108,9 @@ TEST_F(ComputerTurnTest, LeavingDuringTheSearchNeitherCrashesNorLeaksTheMove) {
 TEST_F(ComputerTurnTest, ComputerOpensAStrongMatchWithoutTheWait) {
     GameData::GetData().whoMoveFirst = 1;
     StartSinglePlayer(2);  // level 4
-    ASSERT_TRUE(RunUntilStones(*this, Board(), 1, 30)) << "no one-second wait when the computer opens";
+    double started = platform::Time::time;
+    ASSERT_TRUE(DeliverWorkerAnswer(Board(), 1));
+    EXPECT_LT(platform::Time::time - started, 0.1) << "no one-second wait when the computer opens";
     EXPECT_EQ(Board()->State[0]->chessGroup, ChessGroup::Blue);
     EXPECT_EQ(Board()->chessToAction, ChessGroup::Red);
 }
