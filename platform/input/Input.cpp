@@ -10,7 +10,11 @@ namespace {
 
 struct InputState {
     std::vector<Touch> touches;
-    std::map<int, Vector2> pendingEnds;  // touches that ended in the frame they began
+    struct PendingEnd {
+        Vector2 position;
+        TouchPhase phase;
+    };
+    std::map<int, PendingEnd> pendingEnds;  // touches that ended in the frame they began
     Vector2 mousePosition;
     bool mouseDown = false;
     std::set<int> keysDown;
@@ -48,11 +52,11 @@ void Input::BeginFrame() {
         t.deltaPosition = {};
     }
     // A press and release within one frame still shows Began first, then Ended here.
-    for (auto& [id, position] : s.pendingEnds)
+    for (auto& [id, end] : s.pendingEnds)
         if (Touch* t = FindTouch(id)) {
-            t->deltaPosition = position - t->position;
-            t->position = position;
-            t->phase = TouchPhase::Ended;
+            t->deltaPosition = end.position - t->position;
+            t->position = end.position;
+            t->phase = end.phase;
         }
     s.pendingEnds.clear();
     s.keysDown.clear();
@@ -74,7 +78,7 @@ void Input::FeedTouch(int fingerId, TouchPhase phase, Vector2 position) {
     }
     if (!t || IsOver(t->phase)) return;  // no such touch in progress
     if (IsOver(phase) && t->phase == TouchPhase::Began) {
-        s.pendingEnds[fingerId] = position;
+        s.pendingEnds[fingerId] = {position, phase};
         return;
     }
     t->deltaPosition = t->deltaPosition + (position - t->position);

@@ -174,6 +174,14 @@ private:
     void OnWindowEvent(const SDL_WindowEvent& w) {
         switch (w.event) {
             case SDL_WINDOWEVENT_SIZE_CHANGED: UpdateGameArea(); break;
+            case SDL_WINDOWEVENT_FOCUS_LOST:
+                // A press the window will never see released is cancelled, not clicked.
+                if (mouseDown) {
+                    mouseDown = false;
+                    Input::FeedTouch(0, TouchPhase::Canceled, Input::MousePosition());
+                    Input::FeedMouse(Input::MousePosition(), false);
+                }
+                break;
             case SDL_WINDOWEVENT_MINIMIZED:
                 if (!paused) Runtime::SetPaused(paused = true);
                 break;
