@@ -82,6 +82,15 @@ TEST_F(BoardInputTest, TouchBegunWhileHeldIsNotConfirmed) {
     EXPECT_EQ(StoneAt(5, 5), 1) << "the next press is a normal one";
 }
 
+TEST_F(BoardInputTest, TouchOverTheUserInterfaceNeverReachesTheBoard) {
+    Ui()->OnSettingButton();  // the options dialog covers the board
+    Board()->isPause = false;  // only the dialog stands in the way now
+    RunFrames(2);
+    Tap(7, 7);
+    EXPECT_TRUE(Board()->State.empty());
+    EXPECT_TRUE(Board()->chessShadowRed == nullptr || !Board()->chessShadowRed->ActiveSelf());
+}
+
 TEST_F(BoardInputTest, HalfwayBetweenCrossingsGoesToTheEvenOne) {
     struct Case { float local; int crossing; } cases[] = {
         {-3.5f, 0}, {-3.25f, 0}, {-2.75f, 2}, {-2.25f, 2}, {0.25f, 8}, {0.75f, 8}, {3.5f, 14}, {3.74f, 14}};
