@@ -20,6 +20,7 @@ void ZervLoader::Start() {
     platform::Screen::sleepTimeout = platform::Screen::NEVER_SLEEP;
     platform::GameObject::DontDestroyOnLoad(GetGameObject());
     sceneLoadedId = platform::SceneManager::sceneLoaded.AddListener([this](platform::LoadedScene&) {
+        changing = false;
         StopCoroutine(fadeOut);
         fadeOut = StartCoroutine(_FadeOutLoading());
     });
@@ -34,6 +35,8 @@ void ZervLoader::LoadScene(Scene name) {
 }
 
 void ZervLoader::LoadSceneA(Scene name) {
+    if (changing) return;
+    changing = true;
     if (loadingObject) loadingObject->SetActive(true);
     // A fade-out still running would fight the fade-in.
     StopCoroutine(fadeOut);

@@ -25,7 +25,9 @@ public:
     static ZervLoader* instance();
     // Through the loader when there is one; otherwise loads at once without the panel.
     static void LoadScene(Scene name);
+    // A request while a change is already under way (a second tap) is ignored.
     void LoadSceneA(Scene name);
+    bool IsChangingScene() const { return changing; }
     void SetStatusText(const std::string& text);
 
 protected:
@@ -42,4 +44,5 @@ private:
     static inline ZervLoader* live = nullptr;
     platform::Event<platform::LoadedScene&>::Id sceneLoadedId = 0;
     platform::TaskHandle fadeOut = 0;
+    bool changing = false;  // from LoadSceneA until the new scene has loaded
 };

@@ -81,6 +81,20 @@ TEST_F(LoaderTest, ChangeOfSceneFadesInPausesLoadsAndFadesOut) {
     EXPECT_FALSE(loader->loadingObject->ActiveSelf());
 }
 
+TEST_F(LoaderTest, SecondRequestDuringAChangeIsIgnored) {
+    ZervLoader* loader = MakeLoader(0);
+    Runtime::RunFrames(3);
+    ZervLoader::LoadScene(Scene::game);
+    Runtime::RunFrames(5);
+    ZervLoader::LoadScene(Scene::game);  // a second tap
+    Runtime::RunSeconds(2);
+    EXPECT_EQ(gameBuilds, 1);
+    EXPECT_FALSE(loader->IsChangingScene());
+    ZervLoader::LoadScene(Scene::menu);  // and the next change works again
+    Runtime::RunSeconds(2);
+    EXPECT_EQ(menuBuilds, 2);
+}
+
 TEST_F(LoaderTest, OpaquePanelReachesFullAlphaAfterOneWait) {
     ZervLoader* loader = MakeLoader(0);
     Runtime::RunFrames(3);

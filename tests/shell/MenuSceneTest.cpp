@@ -55,7 +55,11 @@ TEST_F(MenuSceneTest, ModeButtonsSetTheModeAndStartTheChangeOfScene) {
         Press(c.path);
         EXPECT_EQ(BoardManager::chessMode, c.mode);
         EXPECT_TRUE(ZervLoader::instance()->loadingObject->ActiveSelf());
-        ZervLoader::instance()->StopAllCoroutines();  // stay in the menu for the next case
+        Runtime::RunSeconds(2);
+        EXPECT_EQ(SceneManager::GetActiveScene()->GetName(), "game");
+        ZervLoader::LoadScene(Scene::menu);
+        Runtime::RunSeconds(2);
+        ASSERT_EQ(SceneManager::GetActiveScene()->GetName(), "menu");
     }
 }
 
