@@ -72,6 +72,7 @@ void Lobby::SendBoth(Player& a, Player& b, const Pexa::BaseMessage& message) {
 
 void Lobby::Refuse(const Player& from, const char* request, const char* reason) {
     ServerMetrics().requestsIgnored++;
+    if (!LogEnabled(LogLevel::Debug)) return; // a flood of refusals must stay cheap
     LogDebug("request_ignored", {{"session", std::to_string(from.session)}, {"user", from.account.userId},
                                  {"request", request}, {"reason", reason}});
 }

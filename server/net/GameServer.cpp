@@ -31,6 +31,10 @@ using Executor = asio::io_context::executor_type;
 
 constexpr auto TICK_INTERVAL = std::chrono::milliseconds(250);
 constexpr auto SHUTDOWN_GRACE = std::chrono::seconds(3);
+// A fixed kernel send buffer per connection: without it Linux grows the buffer
+// to megabytes for a peer that stops reading, and the outgoing-queue limit
+// would only bite after that much memory is gone.
+constexpr int SOCKET_SEND_BUFFER_BYTES = 64 * 1024;
 
 // Storage answers on its worker thread; the game wants its answers on its strand.
 class PostingAccounts final : public AccountDirectory {
@@ -137,6 +141,7 @@ struct GameServer::Impl {
             auto endpoint = socket.remote_endpoint(addrEc);
             std::string address = addrEc ? std::string("?") : endpoint.address().to_string();
             socket.set_option(tcp::no_delay(true), addrEc);
+            socket.set_option(asio::socket_base::send_buffer_size(SOCKET_SEND_BUFFER_BYTES), addrEc);
             if (!limiter->TryOpen(address)) {
                 ServerMetrics().connectionsRefused++;
                 LogDebug("connection_refused", {{"address", address}});

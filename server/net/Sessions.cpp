@@ -211,8 +211,15 @@ private:
     void HandleText(std::string text) {
         if (IsKeepAlive(text)) return; // answered by nothing, by design
         // Over the rate a request is refused with a reply all the same: the client
-        // holds every later request until this one is answered.
+        // holds every later request until this one is answered. One that keeps
+        // asking far over the rate is cut off, like a frame flood.
         const bool refused = !textRate.Take();
+        if (!refused) textStrikes = 0;
+        else if (++textStrikes > 2 * context.config.textRequestsBurst) {
+            LogInfo("text_flood_closed", {{"session", std::to_string(id)}, {"address", slot.Address()}});
+            beast::get_lowest_layer(ws).socket().close();
+            return;
+        }
         textQueue.push_back({std::move(text), refused});
         PumpText();
     }
@@ -282,7 +289,7 @@ private:
     SmallQueue<Outgoing> queue;
     SmallQueue<PendingText> textQueue;
     RateLimiter frameRate, textRate;
-    int strikes = 0;
+    int strikes = 0, textStrikes = 0;
     int logBudget = LOGGED_DROPS_PER_SESSION;
     bool accepted = false, writing = false, closePending = false, closing = false, finished = false, textBusy = false;
 };

@@ -104,7 +104,7 @@ private:
         if (role == Role::Flooder) return Flood();
         if (role == Role::SlowReader) {
             // Asks and asks and never reads: the server must cut it off.
-            for (int i = 0; i < 4000; ++i) SendText("leaderboard?type=7");
+            for (int i = 0; i < 20000; ++i) SendText("leaderboard?type=7");
             return;
         }
         if (role == Role::Ranker) {
