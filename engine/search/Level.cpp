@@ -12,7 +12,7 @@ constexpr LevelSettings LEVELS[MAX_LEVEL] = {
     {10, 1, 0, 0, 0, 0, false, 45, 5, true},               // 1
     {12, 2, 0, 0, 0, 0, false, 30, 4, true},               // 2
     {20, 3, 8, 3000, 0, 0, false, 15, 3, false},           // 3
-    {120, 5, 12, 15000, 0, 0, true, 2, 2, false},          // 4
+    {120, 4, 12, 15000, 0, 0, true, 3, 2, false},          // 4
     {200, 5, 14, 25000, 0, 0, true, 0, 1, false},          // 5
     {300, 6, 16, 40000, 0, 0, true, 0, 1, false},          // 6
     {500, 7, 18, 60000, 2, 10000, true, 0, 1, false},      // 7
