@@ -89,22 +89,22 @@ bool AppConfig::ReadFile(const std::string& path, AppConfig& out) {
     return true;
 }
 
-std::string AppConfig::FindFile() {
-    std::filesystem::path local = std::filesystem::path(platform::Application::PersistentDataPath()) / CONFIG_FILE;
-    std::error_code ec;
-    if (std::filesystem::exists(local, ec)) return local.string();
-    return platform::Resources::AssetPath(CONFIG_FILE);
+std::string AppConfig::LocalFile() {
+    return (std::filesystem::path(platform::Application::PersistentDataPath()) / CONFIG_FILE).string();
 }
 
 const AppConfig& AppConfig::Get() {
     auto& config = Current();
     if (!config) {
         config = std::make_unique<AppConfig>();
-        std::string path = FindFile();
-        if (path.empty())
-            platform::Debug::LogWarning("configuration: no config/gomoku.json found; using the development defaults");
+        std::string builtIn = platform::Resources::AssetPath(CONFIG_FILE);
+        if (builtIn.empty())
+            platform::Debug::LogWarning("configuration: no built-in config/gomoku.json; using the development defaults");
         else
-            ReadFile(path, *config);
+            ReadFile(builtIn, *config);
+        // The data folder's copy is read over it: its values win, the rest stays.
+        std::error_code ec;
+        if (std::filesystem::exists(LocalFile(), ec)) ReadFile(LocalFile(), *config);
     }
     return *config;
 }

@@ -1,8 +1,9 @@
 #pragma once
 // The installation configuration (assets/config/gomoku.json): server addresses, protocol
 // versions, the payload key, web hosts, advert ids and switch, links, the leaderboard id.
-// A copy in the data folder wins over the one beside the executable; missing values keep
-// the development defaults below.
+// The built-in file (bin/assets/config/gomoku.json) is read first, then a copy in the data
+// folder (<data folder>/config/gomoku.json) over it: each value it holds wins. Values that
+// neither holds keep the development defaults below.
 #include <array>
 #include <string>
 
@@ -34,8 +35,8 @@ struct AppConfig {
     // Reads the file at `path` over the defaults; false (and one log line) when it is
     // missing or not JSON, leaving `out` at what it was.
     static bool ReadFile(const std::string& path, AppConfig& out);
-    // The file that Get() reads: the data folder's copy if present, else the built-in one.
-    static std::string FindFile();
+    // Where the data folder's copy is looked for.
+    static std::string LocalFile();
     // Replaces the configuration of this run (tests), or forgets it so the next Get() reads
     // the file again (nullptr).
     static void Override(const AppConfig* config);
