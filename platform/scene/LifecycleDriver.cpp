@@ -53,8 +53,6 @@ void Guarded(Component* c, const char* hook, F&& call) {
 
 // Nested in the driver, so it shares the driver's friend access to objects and components.
 struct LifecycleDriver::Ops {
-    static bool Running(Component* c) { return c->enabledCalled; }
-
     static void Enable(Component* c) {
         c->enabledCalled = true;
         Guarded(c, "OnEnable", [c] { c->OnEnable(); });
@@ -119,23 +117,25 @@ struct LifecycleDriver::Ops {
     }
 
     // Frees what was destroyed: detaches it from live parents, then drops the ownership.
+    // Everything is moved out before anything is freed: destructors may create objects.
     static void FreeDestroyed(LoadedScene& scene) {
+        std::vector<std::unique_ptr<Component>> deadComponents;
+        std::vector<std::unique_ptr<GameObject>> deadObjects;
         for (auto& o : scene.objects) {
             if (o->IsDestroyed()) {
                 Transform* parent = o->transform.parent;
                 if (parent && !parent->GetGameObject()->IsDestroyed())
                     std::erase(parent->children, &o->transform);
-            } else {
-                std::erase_if(o->components,
-                              [](const std::unique_ptr<Component>& c) { return c->IsDestroyed(); });
+                deadObjects.push_back(std::move(o));
+                continue;
             }
+            for (auto& c : o->components)
+                if (c->IsDestroyed()) deadComponents.push_back(std::move(c));
+            std::erase(o->components, nullptr);
         }
-        // Moved out first: destructors of components may create or destroy objects.
-        std::vector<std::unique_ptr<GameObject>> dead;
-        for (auto& o : scene.objects)
-            if (o->IsDestroyed()) dead.push_back(std::move(o));
         std::erase(scene.objects, nullptr);
-        dead.clear();
+        deadComponents.clear();
+        deadObjects.clear();
     }
 
     static void PurgeLists() {

@@ -109,6 +109,9 @@ bool Step(Entry& e) {
         } catch (const std::exception& ex) {
             Debug::LogError("wait condition of a task of " + OwnerName(e) + " failed: " + ex.what());
             return true;
+        } catch (...) {
+            Debug::LogError("wait condition of a task of " + OwnerName(e) + " failed");
+            return true;
         }
         if (!due) return false;
         promise.wake = {};
