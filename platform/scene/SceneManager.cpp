@@ -34,6 +34,18 @@ std::map<std::string, SceneManager::Builder>& Builders() {
     return builders;
 }
 
+// Game code runs inside a load; a failure there is logged and the load completes.
+template <class F>
+void Guarded(const std::string& what, F&& call) {
+    try {
+        call();
+    } catch (const std::exception& e) {
+        Debug::LogError(what + " failed: " + e.what());
+    } catch (...) {
+        Debug::LogError(what + " failed");
+    }
+}
+
 }  // namespace
 
 LoadedScene::~LoadedScene() = default;
@@ -108,13 +120,9 @@ bool SceneManager::LoadSceneNow(const std::string& name) {
     if (s.active) LifecycleDriver::DestroyScene(*s.active);
     s.active = std::make_unique<LoadedScene>(name);
     LifecycleDriver::BeginSceneBuild();
-    try {
-        builder(*s.active);
-    } catch (const std::exception& e) {
-        Debug::LogError("building scene '" + name + "' failed: " + e.what());
-    }
+    Guarded("building scene '" + name + "'", [&] { builder(*s.active); });
     LifecycleDriver::EndSceneBuild();
-    sceneLoaded.Invoke(*s.active);
+    Guarded("a sceneLoaded listener of '" + name + "'", [&] { sceneLoaded.Invoke(*s.active); });
     return true;
 }
 
