@@ -13,7 +13,10 @@
 //   LateUpdate - every frame, after tasks.
 //   OnApplicationPause(bool) - the app went to background (true) or came back (false).
 //   OnDisable  - when the component or its object is disabled, and before OnDestroy.
-//   OnDestroy  - when the component or its object is destroyed (also on scene unload, quit).
+//   OnDestroy  - when the component or its object is destroyed (also on scene unload, quit),
+//                for components that had their Awake.
+// Per-frame hooks run in the order components were added. A hook that throws is logged
+// and the frame goes on.
 #include <memory>
 #include <string>
 #include <vector>
@@ -40,7 +43,8 @@ public:
 
     // Frame-stepped tasks owned by this component. A task runs at once up to its first wait.
     // Stopping them, disabling the component, deactivating its object or destroying it
-    // cancels every pending wait: a cancelled task never resumes.
+    // cancels every pending wait: a cancelled task never resumes. Refused (logged, handle 0)
+    // unless the component is active and enabled.
     TaskHandle StartCoroutine(Task task);
     void StopCoroutine(TaskHandle handle);
     void StopAllCoroutines();
