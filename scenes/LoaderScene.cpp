@@ -28,7 +28,8 @@ void BuildLoaderScene(platform::LoadedScene&) {
     platform::Image* logo = ui::MakeImage(t, "Logo", "logo");
     logo->preserveAspect = true;
     logo->GetRect()->Place({0.5f, 0.5f}, {0.5f, 0.5f}, {520, 260}, {0, 140});
-    platform::Text* text = ui::MakeLabel(t, "Text", "Loading", 34, ui::colors::CREAM);
+    platform::Text* text = ui::MakeLabel(t, "Text", "Loading", 34, ui::colors::TEAL);
+    text->bold = true;
     text->GetRect()->Place({0.5f, 0.5f}, {0.5f, 0.5f}, {400, 60}, {0, -80});
     auto* effect = text->GetGameObject()->AddComponent<LoadingEffect>();
     effect->text = text;
