@@ -111,6 +111,24 @@ TEST_F(BoardInputTest, TapOutsideTheBoardPlacesNothing) {
     EXPECT_FALSE(Board()->isMouseDown);
 }
 
+TEST_F(BoardInputTest, CameraStartSizeByScreenShape) {
+    CameraConfig* config = Board()->gameCamera->GetComponent<CameraConfig>();
+    platform::Camera* camera = config->theCamera;
+    struct Case { int w, h; float size; } cases[] = {
+        {750, 1334, 6.7f},
+        {1080, 1920, 6.7f / 1334 * 750 / 1080 * 1920},
+        {768, 1024, 6.7f / 1334 * 750 / 768 * 1024 + 1.3f},  // below 1.5: a little wider
+        {1200, 900, 4.5f},                                  // landscape
+    };
+    for (auto& c : cases) {
+        config->ApplyStartSize(c.w, c.h);
+        EXPECT_NEAR(camera->orthographicSize, c.size, 1e-4) << c.w << "x" << c.h;
+        EXPECT_FLOAT_EQ(config->CAMERA_MAX_SIZE, camera->orthographicSize);
+    }
+    EXPECT_EQ(camera->GetTransform()->GetPosition(), platform::Vector3(-1.65f, -0.42f, -10));
+    EXPECT_EQ(CameraConfig::CamRealPos, camera->GetTransform()->localPosition) << "the view rests where it starts";
+}
+
 TEST_F(BoardInputTest, PinchClampsAtOneAndEasesBackToThree) {
     platform::Camera* camera = Board()->gameCamera;
     float startSize = camera->orthographicSize;
