@@ -200,7 +200,9 @@ TEST_F(CApiTest, ManyNewGameFreeCycles) {
     for (int i = 0; i < 200; ++i) {
         NewGame(15, 1);
         HumanGo(7, 7);
-        if (i % 50 == 0) ASSERT_TRUE(IsCrossing(GetMove(2, 20)));
+        if (i % 50 == 0) {
+            ASSERT_TRUE(IsCrossing(GetMove(2, 20)));
+        }
         Free();
     }
 }
