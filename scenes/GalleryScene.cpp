@@ -228,6 +228,21 @@ void BuildLanguages(Transform* content, float& cursor) {
 // A scroll view inside the page: its rows are clipped to the view, and a drag or the wheel
 // over it scrolls it rather than the page.
 void BuildScrollView(Transform* content, float& cursor) {
+    // Turned and scaled pieces: the whole subtree turns about its pivot.
+    GameObject* turned = Row(content, "Turned", cursor, 80);
+    GameObject* flipped = GameObject::Create("UpsideDown", turned->GetTransform());
+    Place(flipped, {0, 0.5f}, {0.5f, 0.5f}, {300, 60}, {150, 0});
+    flipped->GetTransform()->localEulerAngles = {0, 0, 180};
+    auto* flippedBack = flipped->AddComponent<Image>();
+    flippedBack->sprite = ui::LoadArt("toast_bg");
+    flippedBack->type = Image::Type::Sliced;
+    Label(flipped->GetTransform(), "Label", "Upside down 180°", 26, ui::colors::CREAM, TextAnchor::MiddleCenter);
+    Image* tilted = Picture(turned->GetTransform(), "Tilted", "icon_star", {0, 0.5f}, {64, 64}, {380, 0});
+    tilted->GetTransform()->localEulerAngles = {0, 0, 30};
+    tilted->color = ui::colors::AMBER;
+    Image* grown = Picture(turned->GetTransform(), "Scaled", "medal_1", {0, 0.5f}, {48, 48}, {480, 0});
+    grown->GetTransform()->localScale = {1.4f, 1.4f, 1};
+
     Header(content, "ScrollViewSection", "Scroll view", cursor);
     GameObject* view = Row(content, "ScrollView", cursor, 260);
     auto* back = view->AddComponent<Image>();

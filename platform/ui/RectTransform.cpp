@@ -12,9 +12,21 @@ float Lerp(float a, float b, float t) { return a + (b - a) * t; }
 }  // namespace
 
 Rect UiFrame::CanvasRect() const {
-    Vector2 a = ToCanvas({rect.x, rect.y});
-    Vector2 b = ToCanvas({rect.x + rect.width, rect.y + rect.height});
-    return {std::min(a.x, b.x), std::min(a.y, b.y), std::fabs(b.x - a.x), std::fabs(b.y - a.y)};
+    Vector2 corners[4] = {ToCanvas({rect.x, rect.y}), ToCanvas({rect.x + rect.width, rect.y}),
+                          ToCanvas({rect.x, rect.y + rect.height}),
+                          ToCanvas({rect.x + rect.width, rect.y + rect.height})};
+    float x0 = corners[0].x, x1 = x0, y0 = corners[0].y, y1 = y0;
+    for (const Vector2& c : corners) {
+        x0 = std::min(x0, c.x), x1 = std::max(x1, c.x);
+        y0 = std::min(y0, c.y), y1 = std::max(y1, c.y);
+    }
+    return {x0, y0, x1 - x0, y1 - y0};
+}
+
+Rect UiFrame::UnrotatedCanvasRect() const {
+    Vector2 centre = ToCanvas(rect.Center());
+    float w = rect.width * ScaleX(), h = rect.height * ScaleY();
+    return {centre.x - w / 2, centre.y - h / 2, w, h};
 }
 
 UiFrame RootUiFrame(Vector2 canvasSize) {
@@ -54,10 +66,17 @@ UiFrame ChildUiFrame(const UiFrame& parent, const Transform& child) {
         f.rect = {(parent.rect.x - pivotPos.x) * ix, (parent.rect.y - pivotPos.y) * iy,
                   parent.rect.width * ix, parent.rect.height * iy};
     }
-    f.sx = parent.sx * scale.x;
-    f.sy = parent.sy * scale.y;
-    f.tx = parent.tx + parent.sx * pivotPos.x;
-    f.ty = parent.ty + parent.sy * pivotPos.y;
+    // Own frame -> parent frame: scale, then rotation about the pivot, then the pivot's place.
+    float rad = child.localEulerAngles.z * 0.0174532925f;
+    float c = std::cos(rad), s = std::sin(rad);
+    float l00 = c * scale.x, l01 = -s * scale.y, l10 = s * scale.x, l11 = c * scale.y;
+    f.m00 = parent.m00 * l00 + parent.m01 * l10;
+    f.m01 = parent.m00 * l01 + parent.m01 * l11;
+    f.m10 = parent.m10 * l00 + parent.m11 * l10;
+    f.m11 = parent.m10 * l01 + parent.m11 * l11;
+    Vector2 t = parent.ToCanvas(pivotPos);
+    f.tx = t.x;
+    f.ty = t.y;
     return f;
 }
 

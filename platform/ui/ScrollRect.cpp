@@ -21,9 +21,10 @@ Extent Measure(const ScrollRect& s) {
 
 // Canvas units per unit of the content's parent frame (anchoredPosition lives there).
 Vector2 ParentScale(const RectTransform& content) {
-    UiFrame f = UiFrameOf(*content.GetTransform());
-    Vector3 local = content.GetTransform()->localScale;
-    return {local.x != 0 ? f.sx / local.x : 1.0f, local.y != 0 ? f.sy / local.y : 1.0f};
+    const Transform* parent = content.GetTransform()->GetParent();
+    if (!parent) return {1, 1};
+    UiFrame f = UiFrameOf(*parent);
+    return {f.ScaleX() > 0 ? f.ScaleX() : 1.0f, f.ScaleY() > 0 ? f.ScaleY() : 1.0f};
 }
 
 // Where the content's lower-left corner may be: the viewport stays covered; content smaller

@@ -52,6 +52,16 @@ TEST_F(LayoutTest, AnchorsOffsetsAndPivotsGiveTheExpectedRectangles) {
     }
 }
 
+TEST_F(LayoutTest, RotationTurnsTheSubtreeAboutThePivot) {
+    // Upside down, as a result label shown to the player across the table.
+    GameObject* panel = MakeRect("Panel", canvas->GetTransform(), {0.5f, 0.5f}, {0.5f, 0.5f}, {200, 100}, {0, 0});
+    panel->GetTransform()->localEulerAngles = {0, 0, 180};
+    GameObject* corner = MakeRect("Corner", panel->GetTransform(), {0, 0}, {0, 0}, {20, 10}, {0, 0});
+    ExpectRect(panel->GetComponent<RectTransform>()->CanvasRect(), {275, 617, 200, 100}, "panel");
+    ExpectRect(corner->GetComponent<RectTransform>()->CanvasRect(), {455, 707, 20, 10}, "corner");
+    EXPECT_NEAR(corner->GetComponent<RectTransform>()->GetSize().x, 20, 1e-4);
+}
+
 TEST_F(LayoutTest, OffsetsFollowTheirDefinitionsAndSettersKeepTheOtherCorner) {
     GameObject* go = MakeRect("Box", canvas->GetTransform(), {0, 0}, {0.25f, 0.75f}, {200, 100}, {50, 60});
     auto* rt = go->GetComponent<RectTransform>();

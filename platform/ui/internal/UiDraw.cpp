@@ -29,7 +29,27 @@ PixelRect SourceOf(const Sprite& s, float x, float y, float w, float h) {
             static_cast<int>(std::lround(w)), static_cast<int>(std::lround(h))};
 }
 
-void DrawSliced(const DrawTarget& target, const Sprite& s, Rect dst, float scale, Color tint) {
+// Where an element is drawn: pieces are laid out unrotated, then turned with the element
+// about its centre (a label turned upside down for the player across the table).
+struct Placement {
+    const DrawTarget& target;
+    Vector2 centre;  // pixels
+    float degrees = 0;
+};
+
+void Put(const Placement& at, Texture2D& texture, PixelRect src, Rect dst, Color tint) {
+    if (at.degrees == 0) {
+        DrawTexture(at.target, texture, src, dst, tint);
+        return;
+    }
+    float rad = at.degrees * 0.0174532925f, c = std::cos(rad), s = std::sin(rad);
+    Vector2 d = dst.Center() - at.centre;
+    Vector2 turned{at.centre.x + d.x * c - d.y * s, at.centre.y + d.x * s + d.y * c};
+    DrawTexture(at.target, texture, src, {turned.x - dst.width / 2, turned.y - dst.height / 2, dst.width, dst.height},
+                tint, at.degrees);
+}
+
+void DrawSliced(const Placement& at, const Sprite& s, Rect dst, float scale, Color tint) {
     // Borders are sprite pixels; at 100 pixels per unit one pixel is one canvas unit.
     float unit = 100.0f / (s.pixelsPerUnit > 0 ? s.pixelsPerUnit : 100.0f) * scale;
     float l = s.borderLeft * unit, r = s.borderRight * unit, b = s.borderBottom * unit, t = s.borderTop * unit;
@@ -47,19 +67,19 @@ void DrawSliced(const DrawTarget& target, const Sprite& s, Rect dst, float scale
             float sw = sxs[ix + 1] - sxs[ix], sh = sys[iy + 1] - sys[iy];
             float dw = dxs[ix + 1] - dxs[ix], dh = dys[iy + 1] - dys[iy];
             if (sw <= 0 || sh <= 0 || dw <= 0 || dh <= 0) continue;
-            DrawTexture(target, *s.texture, SourceOf(s, sxs[ix], sys[iy], sw, sh), {dxs[ix], dys[iy], dw, dh}, tint);
+            Put(at, *s.texture, SourceOf(s, sxs[ix], sys[iy], sw, sh), {dxs[ix], dys[iy], dw, dh}, tint);
         }
 }
 
-void DrawImage(const DrawTarget& target, const Image& image, Rect dst, float scale, Color tint, float rotation) {
+void DrawImage(const Placement& at, const Image& image, Rect dst, float scale, Color tint) {
     if (!image.sprite || !image.sprite->texture) {
-        if (!image.sprite) FillRect(target, dst, tint);  // an image without a picture is a plain panel
+        if (!image.sprite) FillRect(at.target, dst, tint);  // an image without a picture is a plain panel
         return;
     }
     const Sprite& s = *image.sprite;
     bool hasBorders = s.borderLeft + s.borderRight + s.borderTop + s.borderBottom > 0;
     if (image.type == Image::Type::Sliced && hasBorders) {
-        DrawSliced(target, s, dst, scale, tint);
+        DrawSliced(at, s, dst, scale, tint);
         return;
     }
     if (image.preserveAspect && s.rect.width > 0 && s.rect.height > 0) {
@@ -68,7 +88,7 @@ void DrawImage(const DrawTarget& target, const Image& image, Rect dst, float sca
         if (h > dst.height) h = dst.height, w = dst.height * aspect;
         dst = {dst.x + (dst.width - w) / 2, dst.y + (dst.height - h) / 2, w, h};
     }
-    DrawTexture(target, *s.texture, SourceOf(s, s.rect.x, s.rect.y, s.rect.width, s.rect.height), dst, tint, rotation);
+    Put(at, *s.texture, SourceOf(s, s.rect.x, s.rect.y, s.rect.width, s.rect.height), dst, tint);
 }
 
 // Top-left corner of the text block inside its rectangle, by alignment.
@@ -92,7 +112,7 @@ float LineLeft(TextAnchor a, Rect dst, float lineWidth) {
     }
 }
 
-void DrawText(const DrawTarget& target, const Text& text, Rect dst, float scale, Color tint) {
+void DrawText(const Placement& at, const Text& text, Rect dst, float scale, Color tint) {
     const TextLayout& layout = text.Layout(scale);
     int pixelSize = std::max(1, static_cast<int>(std::lround(text.fontSize * scale)));
     float top = std::round(BlockTop(text.alignment, dst, layout.height));
@@ -107,8 +127,8 @@ void DrawText(const DrawTarget& target, const Text& text, Rect dst, float scale,
                 if (p.sprite < static_cast<int>(text.spriteAsset.size()) && text.spriteAsset[p.sprite]) {
                     const Sprite& s = *text.spriteAsset[p.sprite];
                     if (s.texture)
-                        DrawTexture(target, *s.texture, SourceOf(s, s.rect.x, s.rect.y, s.rect.width, s.rect.height),
-                                    {left + p.x, y, p.width, p.height}, Color::White().WithAlpha(tint.a));
+                        Put(at, *s.texture, SourceOf(s, s.rect.x, s.rect.y, s.rect.width, s.rect.height),
+                            {left + p.x, y, p.width, p.height}, Color::White().WithAlpha(tint.a));
                 }
                 continue;
             }
@@ -117,8 +137,7 @@ void DrawText(const DrawTarget& target, const Text& text, Rect dst, float scale,
             if (p.face == FontFace::Emoji) c = Color::White().WithAlpha(tint.a);  // colour glyphs keep their colours
             float h = static_cast<float>(run->Height());
             float runY = p.face == FontFace::Emoji ? y : std::round(lineTop - h);
-            DrawTexture(target, *run, {0, 0, run->Width(), run->Height()},
-                        {left + p.x, runY, static_cast<float>(run->Width()), h}, c);
+            Put(at, *run, {0, 0, run->Width(), run->Height()}, {left + p.x, runY, static_cast<float>(run->Width()), h}, c);
         }
     }
 }
@@ -177,18 +196,18 @@ void DrawUiCanvas(const DrawTarget& target, const UiCanvas& canvas) {
             currentClip = e.clip;
             SetClip(target, currentClip ? std::optional(ToPixels(*currentClip, canvas.scale)) : std::nullopt);
         }
-        Rect dst = ToPixels(e.frame.CanvasRect(), canvas.scale);
+        Rect dst = ToPixels(e.frame.UnrotatedCanvasRect(), canvas.scale);
+        float degrees = e.frame.RotationDegrees();
+        Placement at{target, dst.Center(), std::fabs(degrees) < 0.01f ? 0.0f : degrees};
         if (auto* image = dynamic_cast<const Image*>(&g)) {
-            float rotation = g.GetTransform()->GetWorldRotationZ();
-            DrawImage(target, *image, dst, canvas.scale * std::fabs(e.frame.sx), tint, rotation);
+            DrawImage(at, *image, dst, canvas.scale * e.frame.ScaleX(), tint);
         } else if (auto* raw = dynamic_cast<const RawImage*>(&g)) {
-            if (raw->texture)
-                DrawTexture(target, *raw->texture, {0, 0, raw->texture->Width(), raw->texture->Height()}, dst, tint);
+            if (raw->texture) Put(at, *raw->texture, {0, 0, raw->texture->Width(), raw->texture->Height()}, dst, tint);
         } else if (auto* text = dynamic_cast<const Text*>(&g)) {
             // A scaled label (a popping button) is laid out at its drawn size, so it stays sharp.
-            float scale = canvas.scale * std::fabs(e.frame.sy);
+            float scale = canvas.scale * e.frame.ScaleY();
             if (std::fabs(scale - canvas.scale) < 1e-3f) scale = canvas.scale;
-            DrawText(target, *text, dst, scale, tint);
+            DrawText(at, *text, dst, scale, tint);
         }
         if (InputField* focused = InputField::Focused(); focused && focused->textComponent == &g)
             DrawCaret(target, *focused, canvas);
