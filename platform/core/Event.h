@@ -27,14 +27,19 @@ public:
         for (auto& l : listeners) l.fn = nullptr;
     }
     void Invoke(Args... args) {
-        // Index loop: listeners added during Invoke run next time, not now.
+        // Index loop: listeners added during Invoke run next time, not now. A listener may
+        // raise this same event again; removed slots are only compacted by the outermost call.
+        struct Depth {
+            int& n;
+            ~Depth() { --n; }
+        } depth{++invoking};
         size_t count = listeners.size();
-        for (size_t i = 0; i < count; ++i)
+        for (size_t i = 0; i < count && i < listeners.size(); ++i)
             if (listeners[i].fn) {
                 auto fn = listeners[i].fn;  // copy: the slot may be cleared by the call
                 fn(args...);
             }
-        std::erase_if(listeners, [](const Entry& e) { return !e.fn; });
+        if (invoking == 1) std::erase_if(listeners, [](const Entry& e) { return !e.fn; });
     }
     size_t ListenerCount() const {
         size_t n = 0;
@@ -49,6 +54,7 @@ private:
     };
     std::vector<Entry> listeners;
     Id lastId = 0;
+    int invoking = 0;
 };
 
 }  // namespace platform
