@@ -60,8 +60,11 @@ void DrawSliced(const Placement& at, const Sprite& s, Rect dst, float scale, Col
     l = std::round(l), r = std::round(r), b = std::round(b), t = std::round(t);
     float sxs[4] = {s.rect.x, s.rect.x + s.borderLeft, s.rect.x + s.rect.width - s.borderRight, s.rect.x + s.rect.width};
     float sys[4] = {s.rect.y, s.rect.y + s.borderBottom, s.rect.y + s.rect.height - s.borderTop, s.rect.y + s.rect.height};
-    float dxs[4] = {dst.x, dst.x + l, dst.x + dst.width - r, dst.x + dst.width};
-    float dys[4] = {dst.y, dst.y + b, dst.y + dst.height - t, dst.y + dst.height};
+    // Whole-pixel piece edges: neighbouring pieces meet exactly, with no gap at any scale.
+    float dxs[4] = {std::round(dst.x), std::round(dst.x + l), std::round(dst.x + dst.width - r),
+                    std::round(dst.x + dst.width)};
+    float dys[4] = {std::round(dst.y), std::round(dst.y + b), std::round(dst.y + dst.height - t),
+                    std::round(dst.y + dst.height)};
     for (int iy = 0; iy < 3; ++iy)
         for (int ix = 0; ix < 3; ++ix) {
             float sw = sxs[ix + 1] - sxs[ix], sh = sys[iy + 1] - sys[iy];
