@@ -101,14 +101,17 @@ void Board::RefreshDirection(Pos q, int dir) {
         Color c = Color(ci + 1);
         uint16_t pack = uint16_t((packed[ci][q] & ~(15 << (4 * dir))) |
                                  (tables.LinePattern(c, keys[dir][q]) << (4 * dir)));
+        // Distant stones often leave the shape as it was: nothing else moves then.
+        if (pack == packed[ci][q]) continue;
         const CellInfo& info = tables.Cell(pack);
         packed[ci][q] = pack;
+        potential[ci] += info.value - value[ci][q];
+        value[ci][q] = info.value;
+        if (info.threat == threat[ci][q]) continue;
         counts[ci][threat[ci][q]]--;
         counts[ci][info.threat]++;
-        potential[ci] += info.value - value[ci][q];
-        if (info.threat != threat[ci][q]) SetHot(ci, q, info.threat);
+        SetHot(ci, q, info.threat);
         threat[ci][q] = info.threat;
-        value[ci][q] = info.value;
     }
 }
 

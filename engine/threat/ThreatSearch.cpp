@@ -75,14 +75,17 @@ Pos ThreatSearch::FindVct(Color attacker, int maxDepth, int vcfDepth, uint64_t n
     aborted = false;
     vcfDepthInVct = vcfDepth;
     failCache.assign(FAIL_CACHE_SIZE, {0, -1});
+    vcfFailCache.assign(FAIL_CACHE_SIZE, {0, -1});
+    cacheVcf = true;
     attackPath.clear();
     // Deepening finds short wins before exploring long hopeless lines.
-    for (int depth = 1; depth <= maxDepth; ++depth) {
+    Pos win = NO_POS;
+    for (int depth = 1; depth <= maxDepth && win == NO_POS && !aborted; ++depth) {
         Pos first = NO_POS;
-        if (VctAttack(attacker, depth, &first)) return first;
-        if (aborted) break;
+        if (VctAttack(attacker, depth, &first)) win = first;
     }
-    return NO_POS;
+    cacheVcf = false;
+    return win;
 }
 
 bool ThreatSearch::Vcf(Color a, int depth, Pos* first) {
@@ -98,6 +101,11 @@ bool ThreatSearch::Vcf(Color a, int depth, Pos* first) {
         return true;
     }
     if (depth <= 0 || OutOfBudget()) return false;
+    FailEntry* cached = nullptr;
+    if (cacheVcf) {
+        cached = &vcfFailCache[board.Hash() & (FAIL_CACHE_SIZE - 1)];
+        if (cached->key == board.Hash() && cached->depth >= depth) return false;
+    }
 
     std::vector<Pos> moves;
     if (defenderFives == 1) {
@@ -128,6 +136,7 @@ bool ThreatSearch::Vcf(Color a, int depth, Pos* first) {
         }
         if (aborted) return false;
     }
+    if (cached) *cached = {board.Hash(), depth};
     return false;
 }
 

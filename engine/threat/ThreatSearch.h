@@ -50,6 +50,10 @@ private:
         int depth;
     };
     std::vector<FailEntry> failCache;
+    // The same for continuous fours, kept while a VCT runs: its nodes ask
+    // the same VCF questions again and again.
+    std::vector<FailEntry> vcfFailCache;
+    bool cacheVcf = false;
     std::vector<Pos> attackPath;  // the attacker's threats on the current line
     uint64_t nodes = 0;
     uint64_t budget = 0;
