@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -88,7 +89,19 @@ int main(int argc, char** argv) {
     platform::Runtime::Shutdown();
     GameData::Unload();
     double warm = LaunchToMenu(dataDir);
-    std::printf("launch to first menu frame: cold %.1f ms, warm %.1f ms\n", cold, warm);
+    std::printf("launch to first menu frame: cold %.1f ms, warm %.1f ms (in process)\n", cold, warm);
+
+    // The whole process: start, loader, first menu frame, exit (two frames, no drawing).
+    std::string game = platform::Application::ExecutableFolder() + "/gomoku";
+    if (std::filesystem::exists(game)) {
+        std::string command = "'" + game + "' --headless --frames 2 --data-dir '" + dataDir + "/process' >/dev/null 2>&1";
+        for (const char* label : {"first", "second"}) {
+            auto start = Clock::now();
+            int status = std::system(command.c_str());
+            std::printf("process start to exit after the first menu frame, %s run: %.1f ms (status %d)\n", label,
+                        Ms(start), status);
+        }
+    }
 
     Canvas canvas;
     platform::Runtime::RunSeconds(1.5);  // the panel has faded: the menu itself is drawn
