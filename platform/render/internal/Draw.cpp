@@ -227,10 +227,13 @@ void DrawTexture(const DrawTarget& target, Texture2D& texture, PixelRect src, Re
     float top = target.height - (dst.y + dst.height);
     if (target.frame) {
         if (rotationDegrees != 0) {
-            const PremultipliedImage& image = SoftImage(texture, gpu);
-            target.frame->BlitRotated(image, {src.x, src.y, src.w, src.h}, dst.x, top, dst.width, dst.height,
-                                      rotationDegrees, dst.width * pivot.x, dst.height * (1 - pivot.y), ToTint(tint),
-                                      flipX, flipY);
+            // Resized first (smooth), then turned with bilinear sampling.
+            int w = std::max(1, static_cast<int>(std::lround(dst.width))), h = std::max(1, static_cast<int>(std::lround(dst.height)));
+            const PremultipliedImage* sized = w == src.w && h == src.h ? nullptr : SizedImage(texture, gpu, src, w, h);
+            const PremultipliedImage& image = sized ? *sized : SoftImage(texture, gpu);
+            IntRect region = sized ? IntRect{0, 0, w, h} : IntRect{src.x, src.y, src.w, src.h};
+            target.frame->BlitRotated(image, region, dst.x, top, dst.width, dst.height, rotationDegrees,
+                                      dst.width * pivot.x, dst.height * (1 - pivot.y), ToTint(tint), flipX, flipY);
             return;
         }
         // Snap to whole pixels; the size is rounded on its own so that equal sprites at

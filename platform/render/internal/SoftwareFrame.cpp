@@ -147,16 +147,31 @@ void SoftwareFrame::BlitRotated(const PremultipliedImage& image, IntRect src, fl
                             static_cast<int>(std::ceil(maxX) - std::floor(minX)),
                             static_cast<int>(std::ceil(maxY) - std::floor(minY))});
     bool plain = tint.IsIdentity();
+    // Premultiplied texel, transparent outside the region: the rectangle's edges come out
+    // smooth as well.
+    auto texel = [&](int sx, int sy) -> std::uint32_t {
+        if (sx < 0 || sy < 0 || sx >= src.w || sy >= src.h) return 0;
+        if (flipX) sx = src.w - 1 - sx;
+        if (flipY) sy = src.h - 1 - sy;
+        return image.pixels[static_cast<size_t>(src.y + sy) * image.width + src.x + sx];
+    };
+    float kx = src.w / dw, ky = src.h / dh;
     for (int y = area.y; y < area.y + area.h; ++y)
         for (int x = area.x; x < area.x + area.w; ++x) {
-            // Back to the unrotated rectangle, then into the source region.
+            // Back to the unrotated rectangle, then into the source region (bilinear).
             float ox = x + 0.5f - cx, oy = y + 0.5f - cy;
-            float ux = cx + ox * c + oy * s - dx, uy = cy - ox * s + oy * c - dy;
-            if (ux < 0 || uy < 0 || ux >= dw || uy >= dh) continue;
-            int sx = static_cast<int>(ux * src.w / dw), sy = static_cast<int>(uy * src.h / dh);
-            if (flipX) sx = src.w - 1 - sx;
-            if (flipY) sy = src.h - 1 - sy;
-            std::uint32_t p = image.pixels[static_cast<size_t>(src.y + sy) * image.width + src.x + sx];
+            float ux = (cx + ox * c + oy * s - dx) * kx - 0.5f, uy = (cy - ox * s + oy * c - dy) * ky - 0.5f;
+            if (ux < -1 || uy < -1 || ux >= src.w || uy >= src.h) continue;
+            int x0 = static_cast<int>(std::floor(ux)), y0 = static_cast<int>(std::floor(uy));
+            int fx = static_cast<int>((ux - x0) * 256), fy = static_cast<int>((uy - y0) * 256);
+            std::uint32_t q[4] = {texel(x0, y0), texel(x0 + 1, y0), texel(x0, y0 + 1), texel(x0 + 1, y0 + 1)};
+            int w[4] = {(256 - fx) * (256 - fy), fx * (256 - fy), (256 - fx) * fy, fx * fy};
+            std::uint32_t p = 0;
+            for (int shift = 0; shift < 32; shift += 8) {
+                std::uint32_t sum = 0;
+                for (int k = 0; k < 4; ++k) sum += ((q[k] >> shift) & 0xFF) * w[k];
+                p |= ((sum + 32768) >> 16) << shift;
+            }
             if (!plain) p = Tinted(p, tint);
             if (p >> 24 == 0) continue;
             std::uint32_t& out = pixels[static_cast<size_t>(y) * width + x];

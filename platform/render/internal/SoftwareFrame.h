@@ -44,8 +44,8 @@ public:
     // whose size changes every frame.
     void BlitScaled(const PremultipliedImage& image, IntRect src, int dx, int dy, int w, int h, Tint tint, bool flipX,
                     bool flipY);
-    // Draws a region into an arbitrary rectangle rotated about a point (nearest sampling):
-    // for the rare rotated picture.
+    // Draws a region into an arbitrary rectangle rotated about a point (bilinear sampling;
+    // best from a source already resized to about the drawn size): the rare turned picture.
     void BlitRotated(const PremultipliedImage& image, IntRect src, float dx, float dy, float dw, float dh,
                      float degrees, float pivotX, float pivotY, Tint tint, bool flipX, bool flipY);
     void Fill(IntRect area, Tint colour);
