@@ -1,6 +1,7 @@
 // Loading text, tab bar and the pulsing label.
 #include "platform/ui/Image.h"
 #include "shell/LoadingEffect.h"
+#include "shell/TextFlashEffect.h"
 #include "shell/TextFocusEffect.h"
 #include "shell/UITabControl.h"
 #include "tests/shell/ShellFixture.h"
@@ -62,6 +63,24 @@ TEST_F(EffectsTest, TabsShowOnePageAndAnIndexBeyondTheLastShowsNone) {
         EXPECT_FALSE(tabs->contents[i]->ActiveSelf());
         EXPECT_EQ(tabs->tabs[i]->targetGraphic->color, grey);
     }
+}
+
+TEST_F(EffectsTest, FlashingLabelBlinksAndIsLeftDrawnWhenDisabled) {
+    auto* go = GameObject::Create("Flash");
+    auto* text = go->AddComponent<platform::Text>();
+    auto* flash = go->AddComponent<TextFlashEffect>();
+    EXPECT_EQ(flash->text, text);
+    Runtime::RunSeconds(0.75);
+    EXPECT_TRUE(text->visible);
+    Runtime::RunSeconds(0.1);
+    EXPECT_FALSE(text->visible);
+    Runtime::RunSeconds(0.6);
+    EXPECT_TRUE(text->visible);
+    Runtime::RunSeconds(0.8);
+    ASSERT_FALSE(text->visible);
+    go->SetActive(false);
+    EXPECT_FALSE(flash->run);
+    EXPECT_TRUE(text->visible);
 }
 
 TEST_F(EffectsTest, FocusPulseTurnsEarlyAndALongFrameJumpsToTheTurningPoint) {
