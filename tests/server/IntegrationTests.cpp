@@ -463,6 +463,23 @@ TEST_P(ServerTest, HttpLookupsOnTheSamePort) {
     EXPECT_NE(metrics.body.find("gomoku_rooms"), std::string::npos);
 }
 
+TEST(ServerLimits, SilenceClosesAndPingsKeepAlive) {
+    SetLogLevel(LogLevel::Warn);
+    TempFolder folder;
+    auto config = TestConfig("sqlite", folder.Path());
+    config.idleTimeoutSeconds = 1;
+    RunningServer server(config);
+    ASSERT_TRUE(server.Started());
+    TestClient silent(KEY), chatty(KEY);
+    ASSERT_TRUE(silent.Connect(server.Port()));
+    ASSERT_TRUE(chatty.Connect(server.Port()));
+    for (int i = 0; i < 8; ++i) {
+        chatty.SendText("ping");
+        EXPECT_FALSE(chatty.WaitClosed(300ms));
+    }
+    EXPECT_TRUE(silent.WaitClosed(1000ms)) << "no traffic for the idle time-out closes";
+}
+
 INSTANTIATE_TEST_SUITE_P(Databases, ServerTest, ::testing::Values("sqlite", "postgres"),
                          [](const auto& info) { return info.param; });
 
