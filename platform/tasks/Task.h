@@ -17,6 +17,7 @@
 #include <exception>
 #include <functional>
 #include <memory>
+#include <type_traits>
 #include <utility>
 
 namespace platform {
@@ -32,13 +33,32 @@ struct WaitForSecondsRealtime {
     explicit WaitForSecondsRealtime(float s) : seconds(s) {}
 };
 struct NextFrame {};
+namespace task_detail {
+// g++ 12 destroys a temporary written inside a co_await expression twice. That is harmless
+// for a closure that holds only pointers, references and numbers, and a double free for one
+// that owns something (a std::string, a shared_ptr): such a condition must be named first.
+template <class F>
+inline constexpr bool SAFE_CONDITION_ARGUMENT =
+    !std::is_rvalue_reference_v<F&&> || std::is_trivially_destructible_v<std::remove_cvref_t<F>>;
+}  // namespace task_detail
+
 struct WaitUntil {
     std::function<bool()> condition;
-    explicit WaitUntil(std::function<bool()> c) : condition(std::move(c)) {}
+    template <class F>
+    explicit WaitUntil(F&& c) : condition(std::forward<F>(c)) {
+        static_assert(
+            task_detail::SAFE_CONDITION_ARGUMENT<F>,
+            "name this condition before co_await: auto ready = [...] {...}; co_await WaitUntil(ready);");
+    }
 };
 struct WaitWhile {
     std::function<bool()> condition;
-    explicit WaitWhile(std::function<bool()> c) : condition(std::move(c)) {}
+    template <class F>
+    explicit WaitWhile(F&& c) : condition(std::forward<F>(c)) {
+        static_assert(
+            task_detail::SAFE_CONDITION_ARGUMENT<F>,
+            "name this condition before co_await: auto busy = [...] {...}; co_await WaitWhile(busy);");
+    }
 };
 
 // What a suspended task waits for; read by the scheduler.

@@ -78,6 +78,16 @@ public:
     }
 };
 
+// The guard against g++ 12's double destruction: temporaries that own state are refused.
+namespace guard {
+std::string owned;
+auto ownsAString = [s = owned] { return s.empty(); };
+auto holdsAPointer = [p = &owned] { return p->empty(); };
+static_assert(!task_detail::SAFE_CONDITION_ARGUMENT<decltype(ownsAString)>);
+static_assert(task_detail::SAFE_CONDITION_ARGUMENT<decltype(ownsAString)&>);  // named: fine
+static_assert(task_detail::SAFE_CONDITION_ARGUMENT<decltype(holdsAPointer)>);
+}  // namespace guard
+
 class TaskTiming : public HeadlessTest {
 protected:
     Waiter* NewWaiter() { return GameObject::Create("W")->AddComponent<Waiter>(); }
