@@ -55,8 +55,9 @@ std::string ReadFields(BaseMessage& message, std::span<const uint8_t> payload) {
         if (field.type != FieldType::String) {
             const size_t width = FieldWidth(field.type);
             if (at + width > payload.size())
-                return std::string(type.name) + "." + std::string(field.name) + ": payload ends inside a " +
-                       std::string(FieldTypeName(field.type)) + " field";
+                return std::string(type.name) + "." + std::string(field.name) + ": " +
+                       std::string(FieldTypeName(field.type)) + " needs " + std::to_string(width) + " bytes, " +
+                       std::to_string(payload.size() - at) + " left";
             ReadNumber(message, field, payload, at);
             at += width;
             continue;

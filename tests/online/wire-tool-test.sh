@@ -35,11 +35,15 @@ check "sign-in without the key" 1 '^dropped: .*decipher' -- "$WIRE" decode $sign
 check "sign-in encode needs a key" 2 'enciphered' -- "$WIRE" encode SignInRequest
 
 check "truncated chat is dropped" 1 '^dropped: ChatResponse' -- "$WIRE" decode 03 07 00 00 00 00 00 FF
+check "truncated number says how short" 1 '^dropped: CreateRoomResponse.ResponseCode: int needs 4 bytes, 1 left$' -- \
+    "$WIRE" decode 02 01 00 00 07
 check "unknown key is a silent drop" 1 '^dropped \(silently\)' -- "$WIRE" decode 03 0C 00 00
 check "unknown message" 2 'unknown message "Nope"' -- "$WIRE" encode Nope
 check "unknown field" 2 'unknown field "TurnZ"' -- "$WIRE" encode TurnRequest TurnZ=1
 check "value out of range" 2 'not a byte' -- "$WIRE" encode TurnRequest TurnX=256
 check "bad hex" 2 'hex' -- "$WIRE" decode 03 0
+check "decode without bytes" 2 'hex' -- "$WIRE" decode
+check "unknown option" 2 'unknown option "--outgoin"' -- "$WIRE" decode 03 02 00 00 07 08 --outgoin
 check "unknown command" 2 'usage' -- "$WIRE" frobnicate
 check "list" 0 'UserUd string' -- "$WIRE" list
 

@@ -58,6 +58,9 @@ std::optional<Arguments> Parse(int argc, char** argv, std::string& problem) {
             arguments.key = word.substr(6);
         } else if (word == "--outgoing") {
             arguments.outgoing = true;
+        } else if (word.rfind("--", 0) == 0) {
+            problem = "unknown option \"" + word + "\"";
+            return std::nullopt;
         } else {
             arguments.words.push_back(word);
         }
@@ -126,7 +129,7 @@ int Encode(const Arguments& arguments) {
 
 int Decode(const Arguments& arguments) {
     const auto frame = ParseHex(arguments.words);
-    if (!frame) return Fail("decode needs whole hex bytes, e.g. 03 02 00 00 07 08");
+    if (!frame || frame->empty()) return Fail("decode needs whole hex bytes, e.g. 03 02 00 00 07 08");
     const MessageRegistry& registry = arguments.outgoing ? ServerRegistry() : ClientRegistry();
     const DecodeResult result = DecodeFrame(*frame, registry, arguments.key.value_or(""));
     if (!result.Ok()) {
