@@ -186,8 +186,12 @@ Hud BuildHud(const Layout& layout, UIManager* controller, platform::Canvas* canv
     auto* bannerAware = bottomGroup->AddComponent<AdmobAffectedObject>();
     bannerAware->borderPadding = 0;  // the bar's own margin is enough
     Transform* bottom = bottomGroup->GetTransform();
-    // Landscape has room only when the whole column rises with the banner.
-    hud.opponent = BuildPanel(layout.landscape ? bottom : root, "TopPanel", true, layout);
+    hud.opponent = BuildPanel(root, "TopPanel", true, layout);
+    if (layout.landscape) {
+        // Landscape has room only when the whole column rises with the banner.
+        auto* rises = hud.opponent.name->GetTransform()->GetParent()->GetGameObject()->AddComponent<AdmobAffectedObject>();
+        rises->borderPadding = 0;
+    }
     hud.me = BuildPanel(bottom, "BottomPanel", false, layout);
 
     // Bottom bar: settings, undo, back, restart; the online room's extra buttons sit in a
