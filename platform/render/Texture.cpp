@@ -6,6 +6,7 @@
 #include <cassert>
 #include <cstring>
 #include <map>
+#include <set>
 
 #include "platform/core/Log.h"
 #include "platform/render/internal/SdlSurfaces.h"
@@ -64,7 +65,8 @@ TexturePtr Texture2D::Load(const std::string& assetPath) {
         if (auto live = it->second.lock()) return live;
     std::string file = Resources::AssetPath(assetPath);
     if (file.empty()) {
-        Debug::LogWarning("Texture2D::Load: no asset " + assetPath);
+        static std::set<std::string> reported;  // once per path, however often it is asked for
+        if (reported.insert(assetPath).second) Debug::LogWarning("Texture2D::Load: no asset " + assetPath);
         return nullptr;
     }
     SDL_Surface* surface = IMG_Load(file.c_str());

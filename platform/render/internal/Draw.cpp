@@ -55,9 +55,10 @@ std::int64_t frameIndex = 0;
 // Frames in a row with a new size before resizing waits for the size to settle.
 constexpr int ANIMATED_AFTER_FRAMES = 2;
 
+// Never destroyed: textures held by other static objects may be freed after it at exit.
 std::set<Texture2D*>& Uploaded() {
-    static std::set<Texture2D*> uploaded;
-    return uploaded;
+    static auto* uploaded = new std::set<Texture2D*>;
+    return *uploaded;
 }
 
 struct Presenter {
