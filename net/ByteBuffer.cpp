@@ -43,6 +43,8 @@ void ByteBuffer::Put(const std::any& value) {
     else if (const auto* v = std::any_cast<int64_t>(&value)) Put(*v);
     else if (const auto* v = std::any_cast<float>(&value)) Put(*v);
     else if (const auto* v = std::any_cast<std::string>(&value)) Put(*v);
+    else if (const auto* v = std::any_cast<std::string_view>(&value)) Put(*v);
+    else if (const auto* v = std::any_cast<const char*>(&value)) Put(*v);
 }
 
 void ByteBuffer::EncriptData(std::string_view key) {

@@ -24,9 +24,11 @@ public:
     // Length byte then UTF-8 bytes; text over 255 bytes is cut at a character boundary.
     void Put(std::string_view value);
     void Put(const std::string& value) { Put(std::string_view(value)); }
-    void Put(const char* value) { Put(std::string_view(value)); }
-    // Forwards to the overload of the value's exact type; an empty value or one of any
-    // other type appends nothing.
+    // A null pointer is sent as the empty string.
+    void Put(const char* value) { Put(value ? std::string_view(value) : std::string_view()); }
+    // Forwards to the overload of the value's exact type (text also as std::string_view or
+    // const char*, the type a literal is held as); an empty value or one of any other type
+    // appends nothing.
     void Put(const std::any& value);
 
     // Replaces everything after the header by its cipher text under `key`. A buffer with

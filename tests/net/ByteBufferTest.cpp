@@ -56,14 +56,31 @@ TEST(ByteBufferTest, StringsCarryALengthByteAndAreCutAtACharacterBoundary) {
 }
 
 TEST(ByteBufferTest, UntypedPutForwardsByExactTypeAndSkipsTheRest) {
+    const std::pair<std::any, std::string_view> cases[] = {
+        {std::any{uint8_t{7}}, "07"},
+        {std::any{int16_t{-2}}, "FF FE"},
+        {std::any{int32_t{258}}, "00 00 01 02"},
+        {std::any{int64_t{-1}}, "FF FF FF FF FF FF FF FF"},
+        {std::any{1.0f}, "3F 80 00 00"},
+        {std::any{std::string("ab")}, "02 61 62"},
+        {std::any{std::string_view("ab")}, "02 61 62"},
+        {std::any{"ab"}, "02 61 62"},      // a literal is held as const char*
+        {std::any{}, ""},                  // absent
+        {std::any{3.0}, ""},               // double is no wire type
+        {std::any{uint32_t{9}}, ""},       // nor is unsigned int
+    };
+    for (const auto& [value, encoded] : cases) {
+        ByteBuffer buffer;
+        buffer.Put(value);
+        EXPECT_EQ(Hex(buffer.GetBytes()), encoded) << value.type().name();
+    }
+}
+
+TEST(ByteBufferTest, NullTextIsSentAsTheEmptyString) {
     ByteBuffer buffer;
-    buffer.Put(std::any{int32_t{258}});
-    buffer.Put(std::any{std::string("ab")});
-    buffer.Put(std::any{uint8_t{7}});
-    buffer.Put(std::any{});               // absent
-    buffer.Put(std::any{3.0});            // double is no wire type
-    buffer.Put(std::any{uint32_t{9}});    // nor is unsigned int
-    EXPECT_EQ(Hex(buffer.GetBytes()), "00 00 01 02 02 61 62 07");
+    buffer.Put(static_cast<const char*>(nullptr));
+    buffer.Put(std::any{static_cast<const char*>(nullptr)});
+    EXPECT_EQ(Hex(buffer.GetBytes()), "00 00");
 }
 
 TEST(ByteBufferTest, HeaderGoesInFrontAndOnlyThePayloadIsEnciphered) {
