@@ -44,12 +44,12 @@ std::optional<std::vector<uint8_t>> Run(bool encrypt, std::span<const uint8_t> i
                            : EVP_DecryptInit_ex(context.get(), EVP_aes_128_cbc(), nullptr, config.key.data(), config.iv.data());
     if (ok != 1) return fail("cannot set up AES-128-CBC");
 
-    std::vector<uint8_t> output(input.size() + BLOCK);
-    int written = 0;
-    int finalWritten = 0;
     // EVP takes int lengths; frames are far smaller, but guard the cast.
     if (input.size() > static_cast<size_t>(INT32_MAX - BLOCK)) return fail("input too long");
     const int inputLength = static_cast<int>(input.size());
+    std::vector<uint8_t> output(input.size() + BLOCK);
+    int written = 0;
+    int finalWritten = 0;
     if (encrypt) {
         if (EVP_EncryptUpdate(context.get(), output.data(), &written, input.data(), inputLength) != 1 ||
             EVP_EncryptFinal_ex(context.get(), output.data() + written, &finalWritten) != 1)

@@ -4,12 +4,12 @@
 #include <bit>
 
 #include "net/AES.h"
+#include "net/HeaderAttr.h"
 #include "net/Utf8.h"
 
 namespace Pexa {
 
 namespace {
-constexpr size_t HEADER_BYTES = 4;
 constexpr size_t MAX_STRING_BYTES = 255;  // what one length byte can say
 
 template <class Unsigned>
@@ -20,7 +20,7 @@ void PutBigEndian(std::vector<uint8_t>& bytes, Unsigned value) {
 }  // namespace
 
 void ByteBuffer::SetHeader(uint8_t flag, uint8_t subflag, uint8_t isEncoded, uint8_t etc) {
-    const std::array<uint8_t, HEADER_BYTES> header{flag, subflag, isEncoded, etc};
+    const std::array<uint8_t, HEADER_SIZE> header{flag, subflag, isEncoded, etc};
     bytes.insert(bytes.begin(), header.begin(), header.end());
 }
 
@@ -48,10 +48,10 @@ void ByteBuffer::Put(const std::any& value) {
 }
 
 void ByteBuffer::EncriptData(std::string_view key) {
-    if (bytes.size() <= HEADER_BYTES) return;  // an empty payload stays plain
-    const std::span<const uint8_t> payload(bytes.data() + HEADER_BYTES, bytes.size() - HEADER_BYTES);
+    if (bytes.size() <= HEADER_SIZE) return;  // an empty payload stays plain
+    const std::span<const uint8_t> payload(bytes.data() + HEADER_SIZE, bytes.size() - HEADER_SIZE);
     std::vector<uint8_t> cipherText = AES::Encrypt(payload, key);
-    bytes.resize(HEADER_BYTES);
+    bytes.resize(HEADER_SIZE);
     bytes.insert(bytes.end(), cipherText.begin(), cipherText.end());
 }
 

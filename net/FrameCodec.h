@@ -15,8 +15,6 @@
 
 namespace Pexa {
 
-constexpr size_t HEADER_SIZE = 4;
-
 struct DecodeResult {
     std::unique_ptr<BaseMessage> message;  // null when dropped
     std::string dropReason;                // empty = decoded

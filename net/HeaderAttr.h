@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 namespace Pexa {
@@ -9,6 +10,9 @@ enum class MessageType : uint8_t {
     INCOMING = 0,   // server to client, decoded by the client
     OUTCOMING = 1,  // client to server, encoded by the client
 };
+
+// Every frame starts with four header bytes: category, flag, enciphered, etc.
+constexpr size_t HEADER_SIZE = 4;
 
 // Header descriptor of a message type: the four frame header bytes come from it.
 struct HeaderAttr {
