@@ -165,24 +165,28 @@ TEST_F(FrameCodecTest, DroppedFramesSayWhyAndWhetherToLog) {
 }
 
 TEST_F(FrameCodecTest, StringRulesEndTheWalkWithDefaultsAfter) {
-    // A string-first type with no payload: all defaults, delivered.
-    EXPECT_EQ(DecodeOk<Note>(Bytes("09 0A 00 00")).Count, 0);
-    // An empty string ends the walk: the int after it is not read.
-    EXPECT_EQ(DecodeOk<Note>(Bytes("09 0A 00 00 00 00 00 00 09")).Count, 0);
-    // Length byte 5 equals the whole payload length (5): ends the walk.
-    const Note& equal = DecodeOk<Note>(Bytes("09 0A 00 00 05 61 62 63 64"));
-    EXPECT_EQ(equal.Text, "");
-    // Length byte past the payload (but not inside it): same.
-    EXPECT_EQ(DecodeOk<Note>(Bytes("09 0A 00 00 FF 61")).Text, "");
-    // "ab" with two NULs inside its length; NULs in the middle go as well.
-    const Note& nuls = DecodeOk<Note>(Bytes("09 0A 00 00 04 61 62 00 00 00 00 00 03"));
-    EXPECT_EQ(nuls.Text, "ab");
-    EXPECT_EQ(nuls.Count, 3);
-    EXPECT_EQ(DecodeOk<Note>(Bytes("09 0A 00 00 03 61 00 62 00 00 00 01")).Text, "ab");
-    // Trailing bytes after the last field are ignored; byte 3 is ignored on receipt.
-    const Note& trailing = DecodeOk<Note>(Bytes("09 0A 00 7F 01 7A 00 00 00 02 EE EE"));
-    EXPECT_EQ(trailing.Text, "z");
-    EXPECT_EQ(trailing.Count, 2);
+    // Note is Text string, Count int; every frame here is delivered.
+    struct Case {
+        std::string_view what;
+        std::string_view frame;
+        std::string_view text;
+        int32_t count;
+    };
+    const Case cases[] = {
+        {"no payload: all defaults", "09 0A 00 00", "", 0},
+        {"empty string: the int after it is not read", "09 0A 00 00 00 00 00 00 09", "", 0},
+        {"length byte equal to the whole payload length", "09 0A 00 00 05 61 62 63 64", "", 0},
+        {"length byte past the payload", "09 0A 00 00 FF 61", "", 0},
+        {"two NULs inside the length", "09 0A 00 00 04 61 62 00 00 00 00 00 03", "ab", 3},
+        {"NULs in the middle", "09 0A 00 00 03 61 00 62 00 00 00 01", "ab", 1},
+        {"only NULs: empty, yet the walk goes on", "09 0A 00 00 02 00 00 00 00 00 04", "", 4},
+        {"trailing bytes ignored, byte 3 ignored", "09 0A 00 7F 01 7A 00 00 00 02 EE EE", "z", 2},
+    };
+    for (const Case& c : cases) {
+        const Note& note = DecodeOk<Note>(Bytes(c.frame));
+        EXPECT_EQ(note.Text, c.text) << c.what;
+        EXPECT_EQ(note.Count, c.count) << c.what;
+    }
 }
 
 TEST_F(FrameCodecTest, OnlyByteTwoEqualToOneMeansEnciphered) {
