@@ -21,10 +21,12 @@
 //   Dialogs/RateDialog/Frame/{YesButton, NoButton, NeverButton}
 //   Dialogs/GestureGuideDialog/Frame/OkButton
 //   Dialogs/OptionsDialog/Frame/...      (see scenes/ui/CommonDialogs.h)
+//   Audio                                AudioManager with one source per effect
 //   ScriptedGestures                     feeds the gestures of the commands below
 //
 // Scripted-driver additions: `crossing X Y`, `pinch DELTA`, `pan DX DY`, `waitcomputer`; properties of
-// Board: stones, toMove, isPause, isLost, isReviewing, cameraSize; of HUD: hudEnabled.
+// Board: stones, toMove, whoMoveFirst, isPause, isLost, isReviewing, cameraSize, lastStone; of HUD:
+// hudEnabled, meTime, oppTime.
 #include "platform/scene/Component.h"
 #include "platform/scene/GameObject.h"
 #include "platform/scene/SceneManager.h"

@@ -3,8 +3,8 @@
 //   pinch DELTA       two fingers move apart (DELTA > 0, zoom in) or together, DELTA px each
 //   pan DX DY         one finger drags DX, DY pixels in one frame (a pan), then lifts
 //   waitcomputer [S]  blocks until the computer's worker-thread search has ended
-// Properties: on Board stones, toMove, isPause, isLost, isReviewing, cameraSize, stoneAt X,Y
-// is read as "stone_X_Y"; on HUD hudEnabled, meTime, oppTime.
+// Properties: on Board stones, toMove, whoMoveFirst, isPause, isLost, isReviewing, cameraSize,
+// lastStone ("Red 7 7" or "none"); on HUD hudEnabled, meTime, oppTime.
 #include <chrono>
 #include <string>
 #include <thread>
