@@ -32,6 +32,7 @@ signIn="$("$WIRE" encode SignInRequest RequestCode=1 DeviceId=d-1 DeviceName=Pho
 check "sign-in header" 0 '^01 01 01 00( [0-9A-F]{2}){16,}$' -- echo "$signIn"
 check "sign-in decoded by the server side" 0 '"Name": "Khách"' -- "$WIRE" decode $signIn --outgoing --key "$KEY"
 check "sign-in without the key" 1 '^dropped: .*decipher' -- "$WIRE" decode $signIn --outgoing
+check "an empty enciphered payload needs no key" 1 'left$' -- "$WIRE" decode 01 01 01 00 --outgoing
 check "sign-in encode needs a key" 2 'enciphered' -- "$WIRE" encode SignInRequest
 
 check "truncated chat is dropped" 1 '^dropped: ChatResponse' -- "$WIRE" decode 03 07 00 00 00 00 00 FF

@@ -133,8 +133,10 @@ int Decode(const Arguments& arguments) {
     const MessageRegistry& registry = arguments.outgoing ? ServerRegistry() : ClientRegistry();
     const DecodeResult result = DecodeFrame(*frame, registry, arguments.key.value_or(""));
     if (!result.Ok()) {
+        // Without a key a cipher text cannot decipher; an empty payload needs none.
+        const bool keyMissing = result.enciphered && !arguments.key && frame->size() > HEADER_SIZE;
         std::cout << "dropped" << (result.silent ? " (silently)" : "") << ": " << result.dropReason
-                  << (result.enciphered && !arguments.key ? " (no --key given)" : "") << "\n";
+                  << (keyMissing ? " (no --key given)" : "") << "\n";
         return EXIT_DROPPED;
     }
     const MessageDescriptor& type = result.message->Descriptor();
