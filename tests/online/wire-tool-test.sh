@@ -18,14 +18,32 @@ check() {  # check NAME EXPECTED_STATUS EXPECTED_OUTPUT_PATTERN -- command...
     fi
 }
 
-check "turn request" 0 '^03 02 00 00 07 08$' -- "$WIRE" encode TurnRequest TurnX=7 TurnY=8
-check "chat request" 0 '^03 07 00 00 00 00 00 FF 02 68 69$' -- "$WIRE" encode ChatRequest RequestCode=255 Message=hi
+exact() {  # exact NAME EXPECTED_OUTPUT -- command...: status 0 and the whole output as given
+    local name="$1" want="$2"
+    shift 3
+    local output
+    output="$("$@" 2>&1)"
+    local got=$?
+    if [ "$got" -ne 0 ] || [ "$output" != "$want" ]; then
+        echo "FAIL $name: status $got, output:"
+        echo "$output"
+        failures=$((failures + 1))
+    fi
+}
 
-decoded="$("$WIRE" decode 03 02 00 00 00 00 00 01 07 08 03 61 62 63)"
-for want in '"name": "TurnResponse"' '"key": 767' '"enciphered": false' '"ResponseCode": 1' '"TurnX": 7' \
-            '"TurnY": 8' '"UserId": "abc"'; do
-    grep -qF -- "$want" <<<"$decoded" || { echo "FAIL turn response: missing $want in $decoded"; failures=$((failures + 1)); }
-done
+exact "turn request" '03 02 00 00 07 08' -- "$WIRE" encode TurnRequest TurnX=7 TurnY=8
+exact "chat request" '03 07 00 00 00 00 00 FF 02 68 69' -- "$WIRE" encode ChatRequest RequestCode=255 Message=hi
+exact "turn response" '{
+  "name": "TurnResponse",
+  "key": 767,
+  "enciphered": false,
+  "fields": {
+    "ResponseCode": 1,
+    "TurnX": 7,
+    "TurnY": 8,
+    "UserId": "abc"
+  }
+}' -- "$WIRE" decode 03 02 00 00 00 00 00 01 07 08 03 61 62 63
 check "hex without spaces" 0 '"UserId": "abc"' -- "$WIRE" decode 0302000000000001070803616263
 
 signIn="$("$WIRE" encode SignInRequest RequestCode=1 DeviceId=d-1 DeviceName=Phone Name=Khách --key "$KEY")"
