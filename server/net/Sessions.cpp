@@ -99,15 +99,17 @@ template <class Stream>
 class WebSocketSession : public std::enable_shared_from_this<WebSocketSession<Stream>> {
 public:
     WebSocketSession(Stream&& stream, AddressSlot slot, ServerContext& context)
-        : ws(std::move(stream)), slot(std::move(slot)), context(context), id(context.nextSession++),
+        : ws(std::move(stream)), idleTimer(ws.get_executor()), slot(std::move(slot)), context(context), id(context.nextSession++),
           frameRate(context.config.gameFramesPerSecond, context.config.gameFramesBurst),
           textRate(context.config.textRequestsPerSecond, context.config.textRequestsBurst) {}
 
     template <class Body>
     void Run(http::request<Body> request) {
         const auto& c = context.config;
+        // Beast's idle time-out re-arms a timer on every read; our own watch below
+        // costs one timer wake-up per quarter of the time-out instead.
         websocket::stream_base::timeout timeouts{std::chrono::seconds(c.handshakeTimeoutSeconds),
-                                                 std::chrono::seconds(c.idleTimeoutSeconds), false};
+                                                 websocket::stream_base::none(), false};
         ws.set_option(timeouts);
         ws.read_message_max(size_t(c.maxMessageBytes));
         ws.auto_fragment(false);
@@ -162,7 +164,20 @@ private:
         context.sessions.Add(id, link);
         context.game.Connect(id, link);
         if (context.stopping) CloseGracefully();
+        lastTraffic = std::chrono::steady_clock::now();
+        WatchIdle();
         DoRead();
+    }
+
+    void WatchIdle() {
+        const auto limit = std::chrono::seconds(context.config.idleTimeoutSeconds);
+        idleTimer.expires_after(std::max<std::chrono::steady_clock::duration>(limit / 4, std::chrono::milliseconds(100)));
+        idleTimer.async_wait([self = this->shared_from_this(), limit](beast::error_code ec) {
+            if (ec || self->finished) return;
+            if (std::chrono::steady_clock::now() - self->lastTraffic < limit) return self->WatchIdle();
+            LogDebug("idle_closed", {{"session", std::to_string(self->id)}, {"address", self->slot.Address()}});
+            beast::get_lowest_layer(self->ws).socket().close();
+        });
     }
 
     void DoRead() {
@@ -170,6 +185,7 @@ private:
     }
 
     void OnRead(beast::error_code ec, size_t) {
+        lastTraffic = std::chrono::steady_clock::now();
         if (ec) {
             if (ec == websocket::error::message_too_big) LogInfo("message_too_big", {{"session", std::to_string(id)}, {"address", slot.Address()}});
             else Fail("ws_read", ec, slot.Address());
@@ -274,6 +290,7 @@ private:
     void Finish() {
         if (finished) return;
         finished = true;
+        idleTimer.cancel();
         if (!accepted) return;
         ServerMetrics().connectionsOpen--;
         context.sessions.Remove(id);
@@ -281,6 +298,8 @@ private:
     }
 
     websocket::stream<Stream> ws;
+    asio::steady_timer idleTimer;
+    std::chrono::steady_clock::time_point lastTraffic{};
     beast::flat_buffer buffer;
     AddressSlot slot;
     ServerContext& context;
