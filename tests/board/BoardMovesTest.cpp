@@ -218,6 +218,24 @@ TEST_F(BoardMovesTest, MissingEngineIsReportedAndHoldsTheBoard) {
     platform::SceneManager::LoadSceneNow("menu");  // leaving is fine
 }
 
+TEST_F(BoardMovesTest, OnlineUndoTakesBackOneOrTwoStones) {
+    StartScene(ChessMode::Online);
+    Board()->CreateChess(ChessGroup::Red, 7, 7, false);   // as the online flow relays them
+    Board()->CreateChess(ChessGroup::Blue, 8, 8, false);
+    Board()->CreateChess(ChessGroup::Red, 9, 9, false);
+    Board()->UndoOnlineMode(3);  // neither 1 nor 2
+    Board()->UndoOnlineMode(2);
+    EXPECT_EQ(Board()->State.size(), 1u);
+    EXPECT_EQ(Board()->chessToAction, ChessGroup::Blue) << "two stones: the turn is unchanged";
+    Board()->UndoOnlineMode(2);  // more than the board holds
+    EXPECT_EQ(Board()->State.size(), 1u);
+    Board()->UndoOnlineMode(1);
+    EXPECT_TRUE(Board()->State.empty());
+    EXPECT_EQ(Board()->chessToAction, ChessGroup::Red) << "one stone: the turn goes back";
+    EXPECT_FALSE(Board()->LastMoveMark->ActiveSelf()) << "no stone left to carry the mark";
+    EXPECT_EQ(fake_engine::Calls().size(), 0u);
+}
+
 TEST_F(BoardMovesTest, OnlineTapOnlySendsTheTurn) {
     StartScene(ChessMode::Online);
     Board()->isPause = false;  // the room's start would release it
