@@ -7,7 +7,8 @@ namespace platform {
 namespace {
 
 constexpr int MIN_SIZE = 16, MAX_SIZE = 8192;
-constexpr double MAX_FRAME_TIME = 1.0;
+// The loop counts no frame as longer than a third of a second (Runtime::MAX_FRAME_SECONDS).
+constexpr double MAX_FRAME_TIME = 1.0 / 3.0;
 
 bool ParseInt(const std::string& s, long long& out) {
     auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
@@ -61,7 +62,7 @@ AppOptions AppOptions::Parse(int argc, char** argv) {
             o.frames = static_cast<int>(n);
         } else if (arg == "--frame-time") {
             if (next("seconds") && (!ParseDouble(value, d) || !(d > 0) || d > MAX_FRAME_TIME))
-                fail("--frame-time needs seconds in (0, 1], got '" + value + "'");
+                fail("--frame-time needs seconds above 0 and at most 1/3, got '" + value + "'");
             o.frameTime = d;
         } else if (arg == "--script") {
             if (next("a file")) o.script = value;
@@ -96,7 +97,7 @@ std::string AppOptions::Usage() {
     return "usage: gomoku [options]\n"
            "  --headless          run without a window or sound device\n"
            "  --frames N          headless: stop after N frames\n"
-           "  --frame-time S      headless: seconds per frame (default 1/60)\n"
+           "  --frame-time S      headless: seconds per frame, up to 1/3 (default 1/60)\n"
            "  --script FILE       run the scripted driver on FILE (implies nothing else)\n"
            "  --screenshot PATH   write the last frame to a PNG file\n"
            "  --scene NAME        open this scene first\n"

@@ -9,7 +9,7 @@ namespace platform {
 struct AppOptions {
     bool headless = false;
     int frames = -1;                 // headless: frames to run (-1: until quit or script end)
-    double frameTime = 1.0 / 60.0;   // headless: fixed seconds per frame
+    double frameTime = 1.0 / 60.0;   // headless: fixed seconds per frame (at most 1/3)
     std::string script;              // scripted driver file
     std::string screenshot;          // write the last frame to this PNG (after --frames N)
     std::string firstScene;          // scene to load first (default: the app's first scene)

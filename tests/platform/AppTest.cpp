@@ -40,6 +40,7 @@ TEST(AppOptionsParse, ReadsEveryFlagAndRejectsBadValues) {
                                                                  {"--frames"},
                                                                  {"--frame-time", "0"},
                                                                  {"--frame-time", "nan"},
+                                                                 {"--frame-time", "0.5"},
                                                                  {"--size", "10x10"},
                                                                  {"--size", "750"},
                                                                  {"--seed", "-3"},
