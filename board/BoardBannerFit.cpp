@@ -4,7 +4,7 @@
 #include "platform/ui/Canvas.h"
 #include "services/AdManager.h"
 
-// After CameraConfig's Start (the camera object is a child, created later): the start size
+// Runs after CameraConfig's Start (the scene adds this component after it), so the start size
 // is known when a banner that is already up is applied here.
 void BoardBannerFit::Start() {
     Pexa::AdManager* ads = Pexa::AdManager::instance();
