@@ -67,8 +67,10 @@ int Speed(int64_t ms) {
         auto t0 = Clock::now();
         SearchResult r = engine.Think(limits);
         double spent = MsSince(t0);
-        std::printf("position %2zu  depth %2d  nodes %9llu  %6.0f ms  %8.0f nps\n", i + 1, r.depth,
-                    static_cast<unsigned long long>(r.nodes), spent, r.nodes / (spent / 1000));
+        std::printf("position %2zu  depth %2d  nodes %9llu  %6.0f ms  %8.0f nps%s\n", i + 1, r.depth,
+                    static_cast<unsigned long long>(r.nodes), spent, r.nodes / (spent / 1000),
+                    IsMateScore(r.score) ? "  (search proved a result: left out)" : "");
+        if (IsMateScore(r.score)) continue;
         nodes += r.nodes, totalMs += spent, ++positions;
         minDepth = std::min(minDepth, r.depth), sumDepth += r.depth;
     }
