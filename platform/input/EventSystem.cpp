@@ -116,12 +116,13 @@ void EventSystem::Process() {
             if (!press.dragging && Vector2::Distance(touch.position, press.start) > DRAG_THRESHOLD_PIXELS) {
                 press.dragging = true;
                 Release(press, false);  // a drag is not a click
-                press.scroll.Get()->ScrollBy((touch.position - press.start) / ScaleAt(ui));
+                press.scroll.Get()->OnDrag((touch.position - press.start) / ScaleAt(ui));
             } else if (press.dragging) {
-                press.scroll.Get()->ScrollBy(touch.deltaPosition / ScaleAt(ui));
+                press.scroll.Get()->OnDrag(touch.deltaPosition / ScaleAt(ui));
             }
         }
         if (touch.phase == TouchPhase::Ended || touch.phase == TouchPhase::Canceled) {
+            if (ScrollRect* scroll = press.scroll.Get(); scroll && press.dragging) scroll->OnEndDrag();
             bool inside = touch.phase == TouchPhase::Ended && press.target.Get() &&
                           SelectableAt(ui, touch.position) == press.target.Get();
             Release(press, inside);
@@ -138,6 +139,7 @@ void EventSystem::Process() {
             continue;
         }
         Release(it->second, false);
+        if (ScrollRect* scroll = it->second.scroll.Get(); scroll && it->second.dragging) scroll->OnEndDrag();
         it = s.presses.erase(it);
     }
 

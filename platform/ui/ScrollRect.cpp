@@ -1,5 +1,8 @@
 #include "platform/ui/ScrollRect.h"
 
+#include <cmath>
+
+#include "platform/core/Time.h"
 #include "platform/scene/GameObject.h"
 #include "platform/ui/internal/UiFrame.h"
 
@@ -54,7 +57,37 @@ void ScrollRect::SetVerticalNormalizedPosition(float v) {
 }
 
 void ScrollRect::ScrollBy(Vector2 delta) {
-    if (!content) return;
+    velocity = {};
+    Move(delta);
+}
+
+void ScrollRect::OnDrag(Vector2 delta) {
+    dragging = true;
+    Move(delta);
+    // The release speed is the recent drag speed, smoothed over a few frames.
+    float dt = Time::unscaledDeltaTime > 0 ? Time::unscaledDeltaTime : 1.0f / 60;
+    Vector2 now = delta / dt;
+    velocity = velocity * 0.5f + now * 0.5f;
+}
+
+void ScrollRect::OnEndDrag() {
+    dragging = false;
+    if (!inertia) velocity = {};
+}
+
+void ScrollRect::Update() {
+    if (dragging || (velocity.x == 0 && velocity.y == 0)) return;
+    float dt = Time::unscaledDeltaTime;
+    Vector2 wanted = velocity * dt;
+    Vector2 moved = Move(wanted);
+    velocity = velocity * std::pow(decelerationRate, dt);
+    // Stopped by an edge, or too slow to see.
+    if (std::fabs(moved.x - wanted.x) > 0.01f || std::fabs(moved.y - wanted.y) > 0.01f || velocity.Magnitude() < 5)
+        velocity = {};
+}
+
+Vector2 ScrollRect::Move(Vector2 delta) {
+    if (!content) return {};
     Extent e = Measure(*this);
     Vector2 move;
     if (horizontal)
@@ -64,6 +97,7 @@ void ScrollRect::ScrollBy(Vector2 delta) {
     Vector2 scale = ParentScale(*content);
     Vector2 p = content->GetAnchoredPosition();
     content->SetAnchoredPosition({p.x + move.x / scale.x, p.y + move.y / scale.y});
+    return move;
 }
 
 }  // namespace platform

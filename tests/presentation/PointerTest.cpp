@@ -134,6 +134,34 @@ TEST_F(PointerTest, ReleasingOutsideOrDraggingAScrollViewIsNoClick) {
     EXPECT_NEAR(content->GetComponent<RectTransform>()->GetAnchoredPosition().y, 0, 1e-3);
 }
 
+TEST_F(PointerTest, ADraggedScrollViewGlidesOnAndStopsAtItsEdge) {
+    GameObject* view = MakeRect("View", canvas->GetTransform(), {0, 0}, {0, 0}, {300, 300}, {300, 300});
+    view->AddComponent<Image>();
+    auto* scroll = view->AddComponent<ScrollRect>();
+    GameObject* content = MakeRect("Content", view->GetTransform(), {0, 1}, {0, 1}, {300, 900}, {0, 0});
+    scroll->content = content->GetComponent<RectTransform>();
+    auto contentY = [&] { return content->GetComponent<RectTransform>()->GetAnchoredPosition().y; };
+    Runtime::RunFrame();  // a frame's time for the drag speed
+    Frame([] { Input::FeedTouch(0, TouchPhase::Began, {400, 400}); });
+    Frame([] { Input::FeedTouch(0, TouchPhase::Moved, {400, 430}); });
+    Frame([] { Input::FeedTouch(0, TouchPhase::Moved, {400, 460}); });
+    Frame([] { Input::FeedTouch(0, TouchPhase::Ended, {400, 460}); });
+    EXPECT_NEAR(contentY(), 60, 1e-3);
+    EXPECT_GT(scroll->Velocity().y, 0);
+    Runtime::RunFrames(5);
+    EXPECT_GT(contentY(), 60);
+    Runtime::RunFrames(600);
+    EXPECT_EQ(scroll->Velocity(), Vector2(0, 0));
+    EXPECT_LE(contentY(), 600 + 1e-3);  // never past the end of the content
+    scroll->inertia = false;
+    float before = contentY();
+    Frame([] { Input::FeedTouch(0, TouchPhase::Began, {400, 500}); });
+    Frame([] { Input::FeedTouch(0, TouchPhase::Moved, {400, 420}); });
+    Frame([] { Input::FeedTouch(0, TouchPhase::Ended, {400, 420}); });
+    Runtime::RunFrames(5);
+    EXPECT_NEAR(contentY(), before - 80, 1e-3);
+}
+
 TEST_F(PointerTest, PointerOverUiPerTouchIgnoresBackgroundsAndLabels) {
     MakeButton("Button", canvas->GetTransform(), {0, 0, 100, 100});
     GameObject* backdrop = MakeCanvas(-1);
