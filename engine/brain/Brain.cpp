@@ -102,11 +102,15 @@ void Brain::HandleStart(const std::string& args) {
              std::to_string(MAX_SIZE));
         return;
     }
+    CreateEngine(size);
+    Send("OK");
+}
+
+void Brain::CreateEngine(int size) {
+    // Half the memory allowance goes to the table, leaving room for the rest.
     size_t tt = TranspositionTable::MAX_BYTES;
     if (maxMemoryBytes > 0) tt = std::min<size_t>(tt, size_t(maxMemoryBytes) / 2);
     engine = std::make_unique<Engine>(size, tt);
-    engine->NewGame(size);
-    Send("OK");
 }
 
 void Brain::HandleRestart() {
@@ -195,8 +199,11 @@ void Brain::HandleInfo(const std::string& args) {
         timeoutMatchMs = number;
     else if (key == "time_left" && isNumber)
         timeLeftMs = number;
-    else if (key == "max_memory" && isNumber)
+    else if (key == "max_memory" && isNumber) {
         maxMemoryBytes = number;
+        // Managers send the limit right after START: resize while the board is still empty.
+        if (engine && engine->GetBoard().StoneCount() == 0) CreateEngine(engine->Size());
+    }
     else if (key == "rule" && isNumber) {
         if (number & 1 || number & 4) Send("MESSAGE only the freestyle rule is played: five or more wins");
     } else if (key == "game_type" || key == "folder" || key == "evaluate") {

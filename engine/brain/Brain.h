@@ -32,6 +32,7 @@ private:
     void HandleAbout();
 
     bool RequireGame();
+    void CreateEngine(int size);
     void PlayAndAnswer();
     int64_t TurnBudgetMs() const;
     void Send(const std::string& line);
