@@ -15,6 +15,7 @@
 namespace {
 
 constexpr int LOADER_SORTING_ORDER = 1000;
+constexpr float LOADING_TEXT_WIDTH = 180;  // "Loading..." at 34 units, bold
 
 void BuildLoaderScene(platform::LoadedScene&) {
     platform::Canvas* canvas = ui::MakeCanvas("Loader", LOADER_SORTING_ORDER);
@@ -30,7 +31,10 @@ void BuildLoaderScene(platform::LoadedScene&) {
     logo->GetRect()->Place({0.5f, 0.5f}, {0.5f, 0.5f}, {520, 260}, {0, 140});
     platform::Text* text = ui::MakeLabel(t, "Text", "Loading", 34, ui::colors::TEAL);
     text->bold = true;
-    text->GetRect()->Place({0.5f, 0.5f}, {0.5f, 0.5f}, {400, 60}, {0, -80});
+    // Left-aligned in a box as wide as "Loading...": the word stays put as the dots grow.
+    text->alignment = platform::TextAnchor::MiddleLeft;
+    text->wrap = false;
+    text->GetRect()->Place({0.5f, 0.5f}, {0.5f, 0.5f}, {LOADING_TEXT_WIDTH, 60}, {0, -80});
     auto* effect = text->GetGameObject()->AddComponent<LoadingEffect>();
     effect->text = text;
 
