@@ -256,10 +256,14 @@ TEST_F(LifecycleOrder, PathsFindObjectsInActiveAndKeptScenes) {
     GameObject* hud = GameObject::Create("HUD");
     GameObject* bar = GameObject::Create("BottomBar", hud->GetTransform());
     GameObject* undo = GameObject::Create("UndoButton", bar->GetTransform());
-    GameObject::DontDestroyOnLoad(GameObject::Create("Loader"));
+    GameObject* loader = GameObject::Create("Loader");
+    GameObject* panel = GameObject::Create("Panel", loader->GetTransform());
+    GameObject::DontDestroyOnLoad(panel);  // keeps the whole tree, from its root
+    EXPECT_EQ(loader->GetScene(), SceneManager::GetPersistentScene());
+    EXPECT_EQ(panel->GetScene(), SceneManager::GetPersistentScene());
     EXPECT_EQ(undo->Path(), "HUD/BottomBar/UndoButton");
     EXPECT_EQ(SceneManager::FindByPath("HUD/BottomBar/UndoButton"), undo);
-    EXPECT_NE(SceneManager::FindByPath("Loader"), nullptr);
+    EXPECT_EQ(SceneManager::FindByPath("Loader/Panel"), panel);
     EXPECT_EQ(SceneManager::FindByPath("HUD/Missing"), nullptr);
     EXPECT_EQ(SceneManager::FindByPath(""), nullptr);
 }
