@@ -142,6 +142,15 @@ bool GameData::FromJson(const std::string& json, GameData& out) {
     ReadField(j, "totalScore", out.totalScore, missing);
     ReadField(j, "whoMoveFirst", out.whoMoveFirst, missing);
     ReadField(j, "boardSkin", out.boardSkin, missing);
+    // Choices outside their range would index past the skins and toggles that show them.
+    auto keepInRange = [&missing](int& field, int low, int high, const char* key) {
+        if (field >= low && field <= high) return;
+        field = 0;
+        missing += missing.empty() ? key : std::string(", ") + key;
+    };
+    keepInRange(out.chessSkin, 0, 1, "chessSkin");
+    keepInRange(out.whoMoveFirst, 0, 2, "whoMoveFirst");
+    keepInRange(out.boardSkin, 0, 1 << 16, "boardSkin");
     if (!missing.empty())
         platform::Debug::LogWarning("game data: missing or unreadable fields take their defaults: " + missing);
     return true;

@@ -67,6 +67,8 @@ TEST_F(GameDataTest, DamagedStoredValueStartsFromDefaultsWithOneLogLine) {
         {"JSON array", GameData::Base64Encode("[1,2,3]"), true},
         {"missing fields keep defaults", GameData::Base64Encode("{\"music\":false,\"savedGame\":{\"meTime\":7}}"), false},
         {"wrong types", GameData::Base64Encode("{\"music\":\"no\",\"savedGame\":{\"lastSaveGame\":[1,\"x\"]}}"), true},
+        {"choices out of range",
+         GameData::Base64Encode("{\"chessSkin\":5,\"whoMoveFirst\":9,\"boardSkin\":-1,\"music\":false}"), false},
     };
     for (const Damaged& c : cases) {
         SCOPED_TRACE(c.name);
@@ -78,6 +80,7 @@ TEST_F(GameDataTest, DamagedStoredValueStartsFromDefaultsWithOneLogLine) {
         EXPECT_EQ(d.music, c.musicAfter);
         EXPECT_TRUE(d.sound);
         EXPECT_TRUE(d.savedGame.lastSaveGame.empty());
+        EXPECT_EQ(d.chessSkin + d.whoMoveFirst + d.boardSkin, 0);
         EXPECT_EQ(logLines.size(), 1u);
         EXPECT_EQ(Settings::GetString("game_data"), c.stored);  // reading writes nothing back
     }
