@@ -144,7 +144,7 @@ void EventSystem::Process() {
     }
 
     // Mouse hover for the highlighted tint, and the wheel for scroll views.
-    Selectable* hover = SelectableAt(ui, Input::MousePosition());
+    Selectable* hover = Input::HasMouse() ? SelectableAt(ui, Input::MousePosition()) : nullptr;
     if (Selectable* old = s.hovered.Get(); old && old != hover) old->SetHighlighted(false);
     if (hover) hover->SetHighlighted(true);
     s.hovered = WeakRef<Selectable>(hover);

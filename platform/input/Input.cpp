@@ -17,6 +17,7 @@ struct InputState {
     std::map<int, PendingEnd> pendingEnds;  // touches that ended in the frame they began
     Vector2 mousePosition;
     bool mouseDown = false;
+    bool mouseSeen = false;
     std::set<int> keysDown;
     Vector2 wheel;
 };
@@ -43,6 +44,7 @@ Vector2 Input::MousePosition() { return State().mousePosition; }
 bool Input::GetMouseButton(int button) { return button == 0 && State().mouseDown; }
 bool Input::GetKeyDown(int sdlKeycode) { return State().keysDown.count(sdlKeycode) > 0; }
 Vector2 Input::MouseScrollDelta() { return State().wheel; }
+bool Input::HasMouse() { return State().mouseSeen; }
 
 void Input::BeginFrame() {
     InputState& s = State();
@@ -101,6 +103,7 @@ void Input::FeedMouse(Vector2 position, bool leftDown) {
         FeedTouch(0, TouchPhase::Ended, position);
     s.mousePosition = position;
     s.mouseDown = leftDown;
+    s.mouseSeen = true;
 }
 
 void Input::FeedKeyDown(int sdlKeycode) { State().keysDown.insert(sdlKeycode); }

@@ -34,6 +34,8 @@ public:
     // Mouse wheel movement of this frame (lines; y > 0 away from the user).
     static void FeedWheel(Vector2 delta);
     static Vector2 MouseScrollDelta();
+    // Whether a real mouse has reported (a desktop window): controls show a hover state then.
+    static bool HasMouse();
     // Clears every touch, key and pointer state (tests, scene resets).
     static void Reset();
 };
