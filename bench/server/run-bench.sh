@@ -44,7 +44,7 @@ start_server() {
   server_pid=$!
   port=""
   for _ in $(seq 200); do
-    port=$(sed -n 's/.*"event":"listening".*"port":"\([0-9]*\)".*/\1/p' "$work/server.log")
+    port=$(sed -n 's/.*"event":"listening".*"port":"\([0-9]*\)".*/\1/p' "$work/server.log" 2>/dev/null || true)
     [ -n "$port" ] && break
     sleep 0.05
   done

@@ -15,7 +15,7 @@ trap cleanup EXIT
 server_pid=$!
 port=""
 for _ in $(seq 100); do
-  port=$(sed -n 's/.*"event":"listening".*"port":"\([0-9]*\)".*/\1/p' "$work/server.log")
+  port=$(sed -n 's/.*"event":"listening".*"port":"\([0-9]*\)".*/\1/p' "$work/server.log" 2>/dev/null || true)
   [ -n "$port" ] && break
   sleep 0.05
 done

@@ -281,7 +281,10 @@ private:
             // still counts its latency from then, so queueing shows.
             const double pairs = o.connections / 2.0;
             const auto interval = std::chrono::duration<double>(pairs / o.rate);
-            intended = gameStart + std::chrono::duration_cast<Clock::duration>(interval * double(moveIndex + 1));
+            // Schedules begin once the whole fleet is connected: the connection
+            // storm is set-up, not load.
+            const auto origin = std::max(gameStart, shared.start);
+            intended = origin + std::chrono::duration_cast<Clock::duration>(interval * double(moveIndex + 1));
             if (intended > now) {
                 timer.expires_at(intended);
                 timer.async_wait([self = shared_from_this()](boost::system::error_code ec) { if (!ec) self->SendMove(); });
