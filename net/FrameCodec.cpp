@@ -66,8 +66,8 @@ std::string ReadFields(BaseMessage& message, std::span<const uint8_t> payload) {
         if (at >= payload.size())
             return std::string(type.name) + "." + std::string(field.name) + ": length byte lies beyond the payload";
         const size_t length = payload[at];
-        // Both ends of the walk come from the sender's own rule: an empty string, or a
-        // length no shorter than the whole payload, ends decoding with defaults after it.
+        // Not a failure: every peer ends its walk here too, so a frame carries the same
+        // fields on both ends, and the fields after this one keep their defaults.
         if (length == 0 || length >= payload.size()) break;
         if (at + 1 + length > payload.size())
             return std::string(type.name) + "." + std::string(field.name) + ": string of " + std::to_string(length) +
