@@ -96,6 +96,73 @@ TEST(CatalogueTest, EveryMessageHasItsHeaderAndFieldsInWireOrder) {
     EXPECT_EQ(FindMessageType("FindOpponentRequest"), nullptr);
 }
 
+TEST(CatalogueTest, NamedCodesHaveTheirPublishedValues) {
+    struct Code {
+        std::string_view name;
+        int value;
+        int published;
+    };
+    const Code codes[] = {
+        {"Category SYSTEM", GoConst::Category::SYSTEM, 0},
+        {"Category AUTHENTICATE", GoConst::Category::AUTHENTICATE, 1},
+        {"Category LOBBY", GoConst::Category::LOBBY, 2},
+        {"Category GAME", GoConst::Category::GAME, 3},
+        {"DISCONNECT", GoConst::SystemFlag::DISCONNECT, 1},
+        {"SIGN_IN", GoConst::AuthenticateFlag::SIGN_IN, 1},
+        {"SYNC_FACEBOOK", GoConst::AuthenticateFlag::SYNC_FACEBOOK, 2},
+        {"CREATE_ROOM", GoConst::LobbyFlag::CREATE_ROOM, 1},
+        {"MATCH_ROOM", GoConst::LobbyFlag::MATCH_ROOM, 2},
+        {"LEAVE_ROOM", GoConst::LobbyFlag::LEAVE_ROOM, 3},
+        {"FIND_OPPONENT", GoConst::LobbyFlag::FIND_OPPONENT, 4},
+        {"SWITCH_OPPONENT", GoConst::LobbyFlag::SWITCH_OPPONENT, 5},
+        {"READY_GAME", GoConst::GameFlag::READY_GAME, 1},
+        {"TURN", GoConst::GameFlag::TURN, 2},
+        {"REQUEST_DRAW", GoConst::GameFlag::REQUEST_DRAW, 3},
+        {"REQUEST_LOSE", GoConst::GameFlag::REQUEST_LOSE, 4},
+        {"REQUEST_UNDO", GoConst::GameFlag::REQUEST_UNDO, 5},
+        {"REQUEST_DRAW_CONFIRM", GoConst::GameFlag::REQUEST_DRAW_CONFIRM, 6},
+        {"CHAT", GoConst::GameFlag::CHAT, 7},
+        {"REQUEST_UNDO_CONFIRM", GoConst::GameFlag::REQUEST_UNDO_CONFIRM, 8},
+        {"INVITE_JOIN_ROOM", GoConst::GameFlag::INVITE_JOIN_ROOM, 9},
+        {"ANSWER_JOIN_ROOM", GoConst::GameFlag::ANSWER_JOIN_ROOM, 10},
+        {"EMOJI_CHAT", GoConst::GameFlag::EMOJI_CHAT, 11},
+        {"SIGN_TYPE_GUEST", SignInRequest::SIGN_TYPE_GUEST, 1},
+        {"SignIn SUCCESS", SignInResponse::SUCCESS, 1},
+        {"SignIn FAIL", SignInResponse::FAIL, 2},
+        {"NEED_UPDATE_VERSION", SignInResponse::NEED_UPDATE_VERSION, 3},
+        {"SERVER_MAINTAINING", SignInResponse::SERVER_MAINTAINING, 4},
+        {"ROOM_CREATED", CreateRoomResponse::ROOM_CREATED, 1},
+        {"ROOM_ALREADY_CREATED", CreateRoomResponse::ROOM_ALREADY_CREATED, 2},
+        {"CANNOT_CREATE_ROOM", CreateRoomResponse::CANNOT_CREATE_ROOM, 3},
+        {"WAIT_TO_MATCH", MatchRoomResponse::WAIT_TO_MATCH, 1},
+        {"MATCHED_OPPONENT", MatchRoomResponse::MATCHED_OPPONENT, 2},
+        {"INVITATION_COMPLETE", MatchRoomResponse::INVITATION_COMPLETE, 3},
+        {"READY", ReadyResponse::READY, 1},
+        {"UNREADY", ReadyResponse::UNREADY, 2},
+        {"TURN_NORMAL", TurnResponse::TURN_NORMAL, 1},
+        {"WIN", TurnResponse::WIN, 2},
+        {"LOSE", TurnResponse::LOSE, 3},
+        {"request DRAW_AGREE", DrawConfirmRequest::DRAW_AGREE, 1},
+        {"request DRAW_DONTAGREE", DrawConfirmRequest::DRAW_DONTAGREE, 2},
+        {"response DRAW_AGREE", DrawConfirmResponse::DRAW_AGREE, 1},
+        {"response DRAW_DONTAGREE", DrawConfirmResponse::DRAW_DONTAGREE, 2},
+        {"request UNDO_AGREE", UndoConfirmRequest::UNDO_AGREE, 1},
+        {"request UNDO_DONTAGREE", UndoConfirmRequest::UNDO_DONTAGREE, 2},
+        {"response UNDO_AGREE", UndoConfirmResponse::UNDO_AGREE, 1},
+        {"response UNDO_DONTAGREE", UndoConfirmResponse::UNDO_DONTAGREE, 2},
+        {"AGREE", AnswerJoinRoomRequest::AGREE, 1},
+        {"DONT_AGREE", AnswerJoinRoomRequest::DONT_AGREE, 2},
+        {"Answer SUCCESS", AnswerJoinRoomResponse::SUCCESS, 1},
+        {"Answer FAIL", AnswerJoinRoomResponse::FAIL, 2},
+        {"Android", OS::Android, 1},
+        {"iOS", OS::iOS, 2},
+        {"macOS", OS::macOS, 3},
+        {"Web", OS::Web, 4},
+        {"Windows", OS::Windows, 5},
+    };
+    for (const Code& code : codes) EXPECT_EQ(code.value, code.published) << code.name;
+}
+
 TEST(CatalogueTest, RegistriesHoldOneDirectionEach) {
     std::set<int> incoming;
     for (const MessageDescriptor* type : ClientRegistry().Types()) incoming.insert(DispatchKey(*type->header));
