@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "platform/text/Compose.h"
 #include "platform/text/RichText.h"
 #include "platform/text/Utf8.h"
 
@@ -65,7 +66,8 @@ public:
 };
 
 std::vector<Atom> MakeAtoms(const TextLayoutRequest& r) {
-    std::vector<TextSpan> spans = r.richText ? ParseRichText(r.text, r.bold) : std::vector<TextSpan>{{r.text, {}, r.bold}};
+    std::string text = ComposeLatinAccents(r.text);  // the font draws precomposed letters only
+    std::vector<TextSpan> spans = r.richText ? ParseRichText(text, r.bold) : std::vector<TextSpan>{{text, {}, r.bold}};
     std::vector<Atom> atoms;
     for (const TextSpan& span : spans) {
         if (span.sprite >= 0) {

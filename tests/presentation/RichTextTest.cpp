@@ -1,6 +1,7 @@
 // Rich-text tags as the game writes them, and what happens to malformed ones.
 #include <gtest/gtest.h>
 
+#include "platform/text/Compose.h"
 #include "platform/text/RichText.h"
 
 namespace presentation_test {
@@ -56,6 +57,26 @@ TEST(RichText, NamedAndHexColours) {
     EXPECT_EQ(platform::ParseHexColor("#C1FFB2"), Color::FromBytes(0xC1, 0xFF, 0xB2));
     EXPECT_FALSE(platform::ParseHexColor("#GG0000"));
     EXPECT_FALSE(platform::ParseHexColor("C1FFB2"));
+}
+
+// Decomposed Vietnamese (as some keyboards and other clients send it) is drawn precomposed.
+TEST(RichText, DecomposedVietnameseIsComposedForTheFont) {
+    struct Case {
+        const char* decomposed;
+        const char* composed;
+    };
+    const Case cases[] = {
+        {"Vie\u0323\u0302t", "Vi\u1EC7t"},             // dot below + circumflex: ệ
+        {"Vie\u0302\u0323t", "Vi\u1EC7t"},             // the same marks in the other order
+        {"co\u031B\u0300", "c\u1EDD"},                 // horn + grave: ờ
+        {"Na\u0306m", "N\u0103m"},                      // ă
+        {"tha\u0306\u0301ng", "th\u1EAFng"},           // ắ
+        {"x\u0323\u0302", "x\u0323\u0302"},           // no such letters: marks stay
+        {"c\u0327a", "c\u0327a"},                       // another accent: untouched
+        {"already Vi\u1EC7t", "already Vi\u1EC7t"},
+        {"\u0301 leading mark", "\u0301 leading mark"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(platform::ComposeLatinAccents(c.decomposed), c.composed) << c.composed;
 }
 
 }  // namespace
