@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
+#include <cstdlib>
 #include <fstream>
 #include <unistd.h>
 
@@ -91,6 +92,46 @@ TEST_F(AudioTest, SourcesPlayLoopStopAndChangeVolumeWhilePlaying) {
     once->Play();  // nothing to play: counted, silent
     EXPECT_FALSE(once->IsPlaying());
     EXPECT_EQ(once->PlayCount(), 3);
+}
+
+// Run in a child process by the test below, with SDL's disk driver recording what is mixed.
+TEST_F(AudioTest, DISABLED_PlaysLoudThenSilentForTheDiskRecording) {
+    WriteTone(root / "sound" / "long.wav", 0.5);
+    auto* source = GameObject::Create("Source")->AddComponent<AudioSource>();
+    source->clip = AudioClip::Load("sound/long.wav");
+    ASSERT_TRUE(source->clip);
+    source->loop = true;
+    source->Play();
+    SDL_Delay(400);
+    source->SetVolume(0);  // while it plays
+    SDL_Delay(400);
+    EXPECT_TRUE(source->IsPlaying());
+}
+
+double Rms(const std::vector<std::int16_t>& samples, size_t from, size_t to) {
+    double sum = 0;
+    for (size_t i = from; i < to; ++i) sum += static_cast<double>(samples[i]) * samples[i];
+    return to > from ? std::sqrt(sum / (to - from)) : 0;
+}
+
+TEST(AudioVolume, AVolumeChangeTakesEffectWhileTheSoundPlays) {
+    fs::path recording = fs::temp_directory_path() / ("presentation_disk_" + std::to_string(::getpid()) + ".raw");
+    std::string command = "SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=" + recording.string() + " " +
+                          fs::read_symlink("/proc/self/exe").string() +
+                          " --gtest_also_run_disabled_tests"
+                          " --gtest_filter=AudioTest.DISABLED_PlaysLoudThenSilentForTheDiskRecording"
+                          " > /dev/null 2>&1";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    std::ifstream in(recording, std::ios::binary);
+    std::vector<std::int16_t> samples;
+    std::int16_t v;
+    while (in.read(reinterpret_cast<char*>(&v), 2)) samples.push_back(v);
+    fs::remove(recording);
+    // 44.1 kHz stereo: about 0.8 s recorded; loud in the first 0.3 s, silent in the last 0.2 s.
+    const size_t rate = 44100 * 2;
+    ASSERT_GT(samples.size(), rate * 6 / 10);
+    EXPECT_GT(Rms(samples, rate / 20, rate * 3 / 10), 2000);
+    EXPECT_LT(Rms(samples, samples.size() - rate / 5, samples.size()), 50);
 }
 
 }  // namespace
