@@ -2,7 +2,6 @@
 // Precomposes Latin letters with the accents Vietnamese uses (canonical composition, NFC,
 // for those marks). Noto Sans CJK has no combining horn and draws other combining accents
 // badly, so text typed or received in decomposed form is composed before it is drawn.
-#include <optional>
 #include <string>
 #include <string_view>
 

@@ -7,6 +7,7 @@
 #include "platform/text/Compose.h"
 #include "platform/text/RichText.h"
 #include "platform/text/Utf8.h"
+#include "platform/text/internal/FontLibrary.h"
 
 namespace platform {
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "platform/core/Math.h"
-#include "platform/text/FontLibrary.h"
+#include "platform/text/FontFace.h"
 
 namespace platform {
 

@@ -4,11 +4,11 @@
 #include <SDL_ttf.h>
 
 #include <list>
-#include <tuple>
 #include <unordered_map>
 
 #include "platform/render/internal/Resample.h"
 #include "platform/render/internal/SdlSurfaces.h"
+#include "platform/text/internal/FontLibrary.h"
 
 namespace platform {
 

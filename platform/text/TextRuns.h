@@ -5,7 +5,7 @@
 #include <string>
 
 #include "platform/render/Texture.h"
-#include "platform/text/FontLibrary.h"
+#include "platform/text/FontFace.h"
 
 namespace platform {
 

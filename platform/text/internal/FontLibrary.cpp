@@ -1,4 +1,4 @@
-#include "platform/text/FontLibrary.h"
+#include "platform/text/internal/FontLibrary.h"
 
 #include <SDL_ttf.h>
 #include <fontconfig/fontconfig.h>
