@@ -15,10 +15,12 @@ uint64_t SideKey(Color me) {
     return me == WHITE ? Board::ZobristKey(WHITE, 0) : 0;
 }
 
-// Moves that make a four or a double three, or take the opponent's such
-// crossing, are never pruned or reduced; everything else may be.
+// Moves that make a double three, a four-three or better, or take the
+// opponent's such crossing, are never pruned or reduced. A plain four may
+// be: spending one is rarely urgent, and the block it forces is searched.
 bool IsQuiet(const Board& board, Color me, Pos m) {
-    return board.ThreatAt(me, m) < T_33 && board.ThreatAt(Opponent(me), m) < T_33;
+    Threat mine = board.ThreatAt(me, m), theirs = board.ThreatAt(Opponent(me), m);
+    return (mine < T_33 || mine == T_B4) && (theirs < T_33 || theirs == T_B4);
 }
 
 // Quiet moves searched per node, by depth; later ones are pruned. Moves
