@@ -36,7 +36,7 @@ struct ReductionTable {
     ReductionTable() {
         for (int d = 0; d < 64; ++d)
             for (int i = 0; i < 64; ++i)
-                value[d][i] = int8_t(d < 2 || i < 2 ? 0 : 0.4 + std::log(d) * std::log(i) / 1.4);
+                value[d][i] = int8_t(d < 2 || i < 2 ? 0 : 0.4 + std::log(d) * std::log(i) / 1.2);
     }
 };
 const ReductionTable REDUCTIONS;
