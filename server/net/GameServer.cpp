@@ -103,6 +103,7 @@ struct GameServer::Impl {
     std::unique_ptr<StrandGate> gate;
     std::unique_ptr<ServerContext> context;
     asio::io_context gameIo{1};
+    asio::io_context controlIo{1}; // listener, signals and shutdown: no connection lives here
     std::vector<std::unique_ptr<asio::io_context>> netIos;
     std::vector<asio::executor_work_guard<Executor>> guards;
     size_t nextIo = 0;
@@ -119,10 +120,11 @@ struct GameServer::Impl {
             guards.push_back(asio::make_work_guard(netIos.back()->get_executor()));
         }
         guards.push_back(asio::make_work_guard(gameIo.get_executor()));
-        acceptor = std::make_unique<tcp::acceptor>(*netIos[0]);
-        acceptRetry = std::make_unique<asio::steady_timer>(*netIos[0]);
-        shutdownTimer = std::make_unique<asio::steady_timer>(*netIos[0]);
-        signals = std::make_unique<asio::signal_set>(*netIos[0]);
+        guards.push_back(asio::make_work_guard(controlIo.get_executor()));
+        acceptor = std::make_unique<tcp::acceptor>(controlIo);
+        acceptRetry = std::make_unique<asio::steady_timer>(controlIo);
+        shutdownTimer = std::make_unique<asio::steady_timer>(controlIo);
+        signals = std::make_unique<asio::signal_set>(controlIo);
     }
 
     void DoAccept() {
@@ -179,6 +181,7 @@ struct GameServer::Impl {
                 guards.clear();
                 for (auto& io : netIos) io->stop();
                 gameIo.stop();
+                controlIo.stop();
             });
             return;
         }
@@ -263,13 +266,13 @@ void GameServer::Run(bool handleSignals) {
         s.signals->add(SIGTERM);
         s.signals->async_wait([this](boost::system::error_code ec, int) { if (!ec) impl->BeginShutdown(); });
     }
-    if (s.stopRequested) asio::post(*s.netIos[0], [this] { impl->BeginShutdown(); });
+    if (s.stopRequested) asio::post(s.controlIo, [this] { impl->BeginShutdown(); });
     s.DoAccept();
     asio::post(s.gameIo, [this] { impl->DoTick(); });
     std::vector<std::thread> threads;
-    for (size_t i = 1; i < s.netIos.size(); ++i) threads.emplace_back([this, i] { impl->netIos[i]->run(); });
+    for (size_t i = 0; i < s.netIos.size(); ++i) threads.emplace_back([this, i] { impl->netIos[i]->run(); });
     threads.emplace_back([this] { impl->gameIo.run(); });
-    s.netIos[0]->run();
+    s.controlIo.run();
     for (auto& t : threads) t.join();
     s.lobby.reset();
     s.storage->Stop(); // every result queued so far reaches the database
@@ -278,7 +281,7 @@ void GameServer::Run(bool handleSignals) {
 
 void GameServer::Stop() {
     impl->stopRequested = true;
-    asio::post(*impl->netIos[0], [this] { impl->BeginShutdown(); });
+    asio::post(impl->controlIo, [this] { impl->BeginShutdown(); });
 }
 
 int GameServer::Port() const { return impl->port; }
