@@ -27,7 +27,7 @@ bool IsQuiet(const Board& board, Color me, Pos m) {
 // that make or stop a three or a four are always searched.
 int QuietWidth(int depth, bool pvNode) {
     if (pvNode) return 16 + depth;
-    return depth <= 1 ? 5 : depth <= 3 ? 6 + 2 * depth : 12;
+    return depth <= 1 ? 5 : depth <= 3 ? 6 + 2 * depth : 10;
 }
 
 // Late quiet moves are searched shallower, the later and deeper the more.
