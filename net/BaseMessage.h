@@ -4,6 +4,7 @@
 #include <memory>
 #include <optional>
 #include <span>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -49,6 +50,10 @@ protected:
     BaseMessage(const BaseMessage&) = default;
     BaseMessage& operator=(const BaseMessage&) = default;
 };
+
+// The process-wide text key used by ToBytes and ParseBytesMessage (the endpoint's KEY).
+void SetKey(std::string key);
+std::string CurrentKey();
 
 // Base of the concrete messages: ties a class to its static DESCRIPTOR.
 template <class Derived>

@@ -3,7 +3,6 @@
 #include <bit>
 #include <cassert>
 #include <exception>
-#include <mutex>
 
 #include "net/AES.h"
 #include "net/ByteBuffer.h"
@@ -12,9 +11,6 @@
 namespace Pexa {
 
 namespace {
-
-std::mutex keyMutex;
-std::string processKey;
 
 template <class Unsigned>
 Unsigned ReadBigEndian(std::span<const uint8_t> bytes, size_t at) {
@@ -137,16 +133,6 @@ std::vector<uint8_t> EncodeFrame(const BaseMessage& message, std::string_view ke
     for (const FieldDescriptor& field : type.fields) WriteField(buffer, message, field);
     if (header.Encrypt) buffer.EncriptData(key);
     return buffer.GetBytes();
-}
-
-void SetKey(std::string key) {
-    std::lock_guard lock(keyMutex);
-    processKey = std::move(key);
-}
-
-std::string CurrentKey() {
-    std::lock_guard lock(keyMutex);
-    return processKey;
 }
 
 }  // namespace Pexa

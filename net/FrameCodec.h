@@ -36,8 +36,4 @@ DecodeResult DecodeFrame(std::span<const uint8_t> frame, const MessageRegistry& 
 // the type has no header descriptor. Strings over 255 bytes are cut at a character boundary.
 std::vector<uint8_t> EncodeFrame(const BaseMessage& message, std::string_view key);
 
-// The process-wide text key used by ToBytes and ParseBytesMessage (the endpoint's KEY).
-void SetKey(std::string key);
-std::string CurrentKey();
-
 }  // namespace Pexa
