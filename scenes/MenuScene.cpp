@@ -35,6 +35,7 @@
 
 namespace {
 
+using platform::Canvas;
 using platform::Vector2;
 using ui::TextKey;
 
@@ -50,12 +51,20 @@ void ClearBanner(platform::RectTransform* layer) {
     layer->GetGameObject()->AddComponent<AdmobAffectedContent>()->borderPadding = 0;
 }
 
+// Height the pages are laid out for; shorter canvases show them scaled down, centred.
+constexpr float PAGE_DESIGN_HEIGHT = 1280;
+
 StackEffect* MakePage(platform::Transform* canvas, const std::string& name, float left) {
     platform::RectTransform* page = ui::MakeLayer(canvas, name, false);
+    float fit = ui::FitScale(PAGE_DESIGN_HEIGHT);
+    if (fit < 1) {
+        page->Place({0.5f, 0.5f}, {0.5f, 0.5f}, {Canvas::REFERENCE_WIDTH, PAGE_DESIGN_HEIGHT}, {0, 0});
+        page->GetTransform()->localScale = {fit, fit, 1};
+    }
     page->SetAnchoredPosition({left, 0});
     ClearBanner(page);
     auto* stack = page->GetGameObject()->AddComponent<StackEffect>();
-    stack->left = left;
+    stack->left = page->GetOffsetMin().x;  // where the left edge rests: `left` when stretched
     return stack;
 }
 

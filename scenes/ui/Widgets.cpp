@@ -30,6 +30,11 @@ const std::map<std::string, Insets>& SliceTable() {
 
 }  // namespace
 
+float FitScale(float designHeight) {
+    float height = platform::Canvas::ScreenCanvasSize().y;
+    return height >= designHeight || designHeight <= 0 ? 1.0f : height / designHeight;
+}
+
 platform::SpritePtr LoadArt(const std::string& name) {
     static std::map<std::string, platform::SpritePtr> cache;
     if (auto it = cache.find(name); it != cache.end() && it->second) return it->second;
@@ -184,6 +189,9 @@ DialogFrame MakeDialogFrame(platform::Transform* parent, const std::string& name
     platform::Image* frame = MakePanel(d.root->GetTransform(), "Frame", "dialog_frame");
     d.frame = frame->GetRect();
     d.frame->Place({0.5f, 0.5f}, {0.5f, 0.5f}, size, {0, 0});
+    constexpr float MARGIN = 40;
+    float fit = FitScale(size.y + MARGIN);
+    d.frame->GetTransform()->localScale = {fit, fit, 1};
     d.title = titleKey.empty() ? MakeLabel(frame->GetTransform(), "Title", "", 40)
                                : MakeLocalizedLabel(frame->GetTransform(), "Title", titleKey, 40);
     d.title->bold = true;
