@@ -43,7 +43,9 @@ TEST_F(BoardInputTest, PressPreviewsAndReleaseConfirms) {
     ASSERT_NE(Preview(), nullptr);
     EXPECT_TRUE(Preview()->ActiveSelf());
     EXPECT_EQ(Preview()->GetTransform()->localPosition, BoardManager::CrossingPosition(3, 4));
-    EXPECT_FLOAT_EQ(Preview()->GetComponent<platform::SpriteRenderer>()->color.a, 0.4f);
+    auto* previewImg = Preview()->GetComponent<platform::SpriteRenderer>();
+    EXPECT_EQ(previewImg->color, platform::Color(1, 1, 1, 0.4f));
+    EXPECT_EQ(previewImg->sortingOrder, BoardManager::LAYER_MOVING_CHESS) << "even on its first showing";
     EXPECT_TRUE(Board()->State.empty()) << "a preview is not a stone";
     ScriptedGestures::Release(ScreenOf(3, 4));
     RunFrames(2);

@@ -4,6 +4,7 @@
 #include <thread>
 
 #include "data/GameData.h"
+#include "match/SelectOpponentDialog.h"
 #include "platform/scene/GameObject.h"
 #include "platform/scene/SceneManager.h"
 #include "platform/app/Runtime.h"
@@ -103,6 +104,39 @@ TEST_F(ComputerTurnTest, LeavingDuringTheSearchNeitherCrashesNorLeaksTheMove) {
     EXPECT_TRUE(GameData::GetData().savedGame.lastSaveGame.empty()) << "the computer was to move";
     ASSERT_NE(Board(), nullptr);
     EXPECT_TRUE(Board()->State.empty()) << "the abandoned answer never reaches the new board";
+}
+
+// The scene left while a strong answer is still coming or already waits in the slot: the next
+// board never sees it. With the real library, Free meets a search that is really running.
+TEST_F(ComputerTurnTest, StrongAnswerNeverReachesTheNextBoard) {
+    struct Case { const char* name; bool realEngine; bool answerWaiting; } cases[] = {
+        {"answer already in the slot", false, true},
+        {"real engine, left mid-search", true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        useRealEngine = c.realEngine;
+        StartSinglePlayer(5);  // level 10
+        RunSeconds(1.1);
+        Tap(7, 7);
+        RunSeconds(1.05);  // the search has started
+        if (c.answerWaiting) {
+            for (int i = 0; i < 5000 && BoardManager::IsSearching(); ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            ASSERT_NE(BoardManager::staticAIMove.load(), BoardManager::AI_MOVE_NONE);
+        } else {
+            std::this_thread::sleep_for(std::chrono::milliseconds(30));
+            EXPECT_TRUE(BoardManager::IsSearching()) << "a level-10 answer takes longer";
+        }
+        ASSERT_EQ(Board()->State.size(), 1u);
+        ASSERT_TRUE(platform::SceneManager::LoadSceneNow("game"));
+        RunFrames(3);
+        EXPECT_FALSE(BoardManager::IsSearching());
+        EXPECT_EQ(BoardManager::staticAIMove.load(), BoardManager::AI_MOVE_NONE);
+        ASSERT_NE(Board(), nullptr);
+        EXPECT_TRUE(Board()->State.empty());
+        EXPECT_TRUE(Ui()->selectOpponentDialog->GetGameObject()->ActiveSelf()) << "nothing was saved";
+    }
 }
 
 TEST_F(ComputerTurnTest, ComputerOpensAStrongMatchWithoutTheWait) {
