@@ -126,6 +126,7 @@ void InputField::Refresh() {
     if (!composition.empty()) shown.insert(std::min(caret, shown.size()), composition);
     if (textComponent) {
         textComponent->richText = false;  // typed "<b>" stays as typed
+        textComponent->wrap = false;      // one line, scrolled sideways when long
         textComponent->SetText(shown);
     }
     if (placeholder) placeholder->visible = shown.empty();

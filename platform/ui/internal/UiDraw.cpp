@@ -145,34 +145,57 @@ void DrawText(const Placement& at, const Text& text, Rect dst, float scale, Colo
     }
 }
 
-void DrawCaret(const DrawTarget& target, const InputField& field, const UiCanvas& canvas) {
-    const Text* text = field.textComponent;
-    if (!text || !text->IsActiveAndEnabled()) return;
-    if (std::fmod(Time::unscaledTime, 1.0) >= 0.5) return;  // blinks twice a second
-    for (const UiElement& e : canvas.elements) {
-        if (e.graphic != text) continue;
-        Rect dst = ToPixels(e.frame.CanvasRect(), canvas.scale);
-        const TextLayout& layout = text->Layout(canvas.scale);
-        int pixelSize = std::max(1, static_cast<int>(std::lround(text->fontSize * canvas.scale)));
-        // Measured as the label lays it out (emoji come from their own font); a closing "x"
-        // keeps trailing spaces, which a line's width leaves out.
-        TextLayoutRequest request;
-        request.text = field.GetText().substr(0, field.Caret()) + field.Composition() + "x";
-        request.richText = false;
-        request.bold = text->bold;
-        request.pixelSize = pixelSize;
-        request.face = FaceForLanguage(text->language.empty() ? Text::DefaultLanguage() : text->language);
-        TextLayoutRequest mark = request;
-        mark.text = "x";
-        float x = LayoutText(request).width - LayoutText(mark).width;
-        float lineWidth = layout.lines.empty() ? 0 : layout.lines[0].width;
-        float left = LineLeft(text->alignment, dst, lineWidth);
-        float top = BlockTop(text->alignment, dst, std::max(layout.height, layout.firstLineHeight));
-        float h = layout.firstLineHeight * 0.8f;
-        FillRect(target, {std::round(left + x), std::round(top - layout.firstLineHeight * 0.9f), std::max(2.0f, canvas.scale * 2), h},
-                 text->color);
-        return;
+// Where a field's text goes: a single line that scrolls sideways to keep the caret in the
+// field once the text is longer than the field is wide.
+struct FieldView {
+    Rect textRect;     // the rectangle the text is drawn in (wider than the field when long)
+    float caretX = 0;  // pixels
+};
+
+FieldView ViewOf(const InputField& field, const Text& text, Rect dst, float scale) {
+    const TextLayout& layout = text.Layout(scale);
+    float lineWidth = layout.lines.empty() ? 0 : layout.lines[0].width;
+    // Measured as the label lays it out (emoji come from their own font); a closing "x"
+    // keeps trailing spaces, which a line's width leaves out.
+    TextLayoutRequest request;
+    request.text = field.GetText().substr(0, field.Caret()) + field.Composition() + "x";
+    request.richText = false;
+    request.bold = text.bold;
+    request.pixelSize = std::max(1, static_cast<int>(std::lround(text.fontSize * scale)));
+    request.face = FaceForLanguage(text.language.empty() ? Text::DefaultLanguage() : text.language);
+    TextLayoutRequest mark = request;
+    mark.text = "x";
+    float caret = LayoutText(request).width - LayoutText(mark).width;
+    FieldView view{dst, 0};
+    if (lineWidth > dst.width) {
+        float margin = 2 * scale;
+        float shift = field.IsFocused() ? std::clamp(dst.width - caret - margin, dst.width - lineWidth - margin, 0.0f) : 0;
+        view.textRect = {dst.x + std::round(shift), dst.y, lineWidth, dst.height};
     }
+    view.caretX = LineLeft(text.alignment, view.textRect, lineWidth) + caret;
+    return view;
+}
+
+void DrawCaret(const DrawTarget& target, const Text& text, const FieldView& view, float scale) {
+    if (std::fmod(Time::unscaledTime, 1.0) >= 0.5) return;  // blinks twice a second
+    const TextLayout& layout = text.Layout(scale);
+    float top = BlockTop(text.alignment, view.textRect, std::max(layout.height, layout.firstLineHeight));
+    FillRect(target, {std::round(view.caretX), std::round(top - layout.firstLineHeight * 0.9f), std::max(2.0f, scale * 2),
+                      layout.firstLineHeight * 0.8f},
+             text.color);
+}
+
+const InputField* FieldShowing(const Text& text, const UiCanvas& canvas) {
+    for (Selectable* s : canvas.controls)
+        if (auto* f = dynamic_cast<const InputField*>(s); f && f->textComponent == &text) return f;
+    return nullptr;
+}
+
+std::optional<Rect> Intersect(std::optional<Rect> clip, Rect r) {
+    if (!clip) return r;
+    float x0 = std::max(clip->x, r.x), y0 = std::max(clip->y, r.y);
+    float x1 = std::min(clip->x + clip->width, r.x + r.width), y1 = std::min(clip->y + clip->height, r.y + r.height);
+    return Rect{x0, y0, std::max(0.0f, x1 - x0), std::max(0.0f, y1 - y0)};
 }
 
 }  // namespace
@@ -207,13 +230,20 @@ void DrawUiCanvas(const DrawTarget& target, const UiCanvas& canvas) {
         } else if (auto* raw = dynamic_cast<const RawImage*>(&g)) {
             if (raw->texture) Put(at, *raw->texture, {0, 0, raw->texture->Width(), raw->texture->Height()}, dst, tint);
         } else if (auto* text = dynamic_cast<const Text*>(&g)) {
+            if (const InputField* field = FieldShowing(*text, canvas)) {
+                FieldView view = ViewOf(*field, *text, dst, canvas.scale);
+                std::optional<Rect> outer = e.clip ? std::optional(ToPixels(*e.clip, canvas.scale)) : std::nullopt;
+                SetClip(target, Intersect(outer, dst));  // the field's text stays inside the field
+                DrawText(at, *text, view.textRect, canvas.scale, tint);
+                if (field->IsFocused() && field == InputField::Focused()) DrawCaret(target, *text, view, canvas.scale);
+                SetClip(target, outer);
+                continue;
+            }
             // A scaled label (a popping button) is laid out at its drawn size, so it stays sharp.
             float scale = canvas.scale * e.frame.ScaleY();
             if (std::fabs(scale - canvas.scale) < 1e-3f) scale = canvas.scale;
             DrawText(at, *text, dst, scale, tint);
         }
-        if (InputField* focused = InputField::Focused(); focused && focused->textComponent == &g)
-            DrawCaret(target, *focused, canvas);
     }
     if (currentClip) SetClip(target, std::nullopt);
 }
