@@ -223,9 +223,8 @@ void BuildMenuScene(platform::LoadedScene&) {
     BuildMainPage(menu, c);
     BuildAboutPage(menu, c);
 
-    platform::RectTransform* dialogLayer = ui::MakeLayer(c, "Dialogs", false);
-    ClearBanner(dialogLayer);
-    platform::Transform* dialogs = dialogLayer->GetTransform();
+    // Each dialog's own layer clears the banner (see ui::MakeDialogFrame).
+    platform::Transform* dialogs = ui::MakeLayer(c, "Dialogs", false)->GetTransform();
     menu->PolicyDialog = BuildPolicyDialog(dialogs);
     menu->optionDialog = ui::BuildOptionsDialog(dialogs);
     menu->rateDialog = ui::BuildRateDialog(dialogs);

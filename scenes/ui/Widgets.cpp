@@ -2,7 +2,10 @@
 
 #include <map>
 
+#include "data/AppConfig.h"
 #include "data/Localization.h"
+#include "services/AdManager.h"
+#include "services/AdmobAffectedContent.h"
 
 namespace ui {
 
@@ -30,8 +33,8 @@ const std::map<std::string, Insets>& SliceTable() {
 
 }  // namespace
 
-float FitScale(float designHeight) {
-    float height = platform::Canvas::ScreenCanvasSize().y;
+float FitScale(float designHeight, float reserved) {
+    float height = platform::Canvas::ScreenCanvasSize().y - reserved;
     return height >= designHeight || designHeight <= 0 ? 1.0f : height / designHeight;
 }
 
@@ -186,11 +189,16 @@ DialogFrame MakeDialogFrame(platform::Transform* parent, const std::string& name
                             platform::Vector2 size) {
     DialogFrame d;
     d.root = MakeLayer(parent, name, true)->GetGameObject();
+    // The layer's bottom edge rises above the advert banner once it shows, so the card is
+    // centred in what the banner leaves free, in every scene.
+    d.root->AddComponent<AdmobAffectedContent>()->borderPadding = 0;
     platform::Image* frame = MakePanel(d.root->GetTransform(), "Frame", "dialog_frame");
     d.frame = frame->GetRect();
     d.frame->Place({0.5f, 0.5f}, {0.5f, 0.5f}, size, {0, 0});
+    // The card must also clear the advert banner, which the dialog layer rises above.
     constexpr float MARGIN = 40;
-    float fit = FitScale(size.y + MARGIN);
+    float banner = AppConfig::Get().adsEnabled ? Pexa::AdManager::instance()->CalculateBannerHeight() : 0;
+    float fit = FitScale(size.y + MARGIN, banner);
     d.frame->GetTransform()->localScale = {fit, fit, 1};
     d.title = titleKey.empty() ? MakeLabel(frame->GetTransform(), "Title", "", 40)
                                : MakeLocalizedLabel(frame->GetTransform(), "Title", titleKey, 40);

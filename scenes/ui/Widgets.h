@@ -33,8 +33,9 @@ inline constexpr platform::Color DIM = platform::Color::FromBytes(0, 0, 0, 150);
 enum class ButtonStyle { Primary, Secondary, Round };
 
 // Scale that fits a block designed `designHeight` units tall into the canvas height of this
-// screen (1 when it fits): short canvases are 4:3 tablets and landscape windows.
-float FitScale(float designHeight);
+// screen less `reserved` units (1 when it fits): short canvases are 4:3 tablets and
+// landscape windows.
+float FitScale(float designHeight, float reserved = 0);
 
 // The art picture "art/<name>.png" as a sprite, with the 9-slice insets of the manifest.
 platform::SpritePtr LoadArt(const std::string& name);
@@ -75,8 +76,9 @@ struct DialogFrame {
     platform::RectTransform* frame = nullptr;  // root/Frame, the dialog card
     platform::Text* title = nullptr;           // root/Frame/Title (localized by titleKey if given)
 };
-// A modal dialog: dim layer "name" over the parent, card "Frame" of `size` in its centre
-// (scaled down to fit a short canvas) and a title along the card's top.
+// A modal dialog: dim layer "name" over the parent (its bottom edge rises above the advert
+// banner once it shows), card "Frame" of `size` in its centre (scaled down to fit a short
+// canvas) and a title along the card's top.
 DialogFrame MakeDialogFrame(platform::Transform* parent, const std::string& name, const std::string& titleKey,
                             platform::Vector2 size);
 
