@@ -480,6 +480,38 @@ TEST(ServerLimits, SilenceClosesAndPingsKeepAlive) {
     EXPECT_TRUE(silent.WaitClosed(1000ms)) << "no traffic for the idle time-out closes";
 }
 
+TEST(ServerTls, ServesHttpsAndWssOnOnePort) {
+    SetLogLevel(LogLevel::Warn);
+    TempFolder folder;
+    const std::string cert = folder.Path() + "/cert.pem", key = folder.Path() + "/key.pem";
+    const std::string make = "openssl req -x509 -newkey rsa:2048 -nodes -days 1 -subj /CN=127.0.0.1 -keyout " + key +
+                             " -out " + cert + " >/dev/null 2>&1";
+    if (std::system(make.c_str()) != 0) GTEST_SKIP() << "no openssl command to make a test certificate";
+    auto config = TestConfig("sqlite", folder.Path());
+    config.tlsCert = cert;
+    config.tlsKey = key;
+    RunningServer server(config);
+    ASSERT_TRUE(server.Started());
+    auto locale = HttpsGet(server.Port(), "/hollowmere/getLocale.php");
+    EXPECT_EQ(locale.status, 200);
+    EXPECT_EQ(locale.body, "KR");
+    EXPECT_EQ(HttpGet(server.Port(), "/healthz").status, 0) << "plain HTTP is not served on a TLS port";
+
+    Pexa::SignInRequest r;
+    r.RequestCode = 1;
+    r.Version = 16777217;
+    r.DeviceId = "tls-device";
+    r.DeviceName = "phone"; // an empty string would end decoding before Name
+    r.Name = "Tess";
+    auto reply = WssRoundTrip(server.Port(), Pexa::EncodeFrame(r, KEY));
+    auto decoded = Pexa::DecodeFrame(reply, Pexa::ClientRegistry(), KEY);
+    ASSERT_TRUE(decoded.message) << "no sign-in answer over wss";
+    auto* signIn = decoded.message->As<Pexa::SignInResponse>();
+    ASSERT_TRUE(signIn);
+    EXPECT_EQ(signIn->ResponseCode, Pexa::SignInResponse::SUCCESS);
+    EXPECT_EQ(signIn->UserName, "Tess");
+}
+
 INSTANTIATE_TEST_SUITE_P(Databases, ServerTest, ::testing::Values("sqlite", "postgres"),
                          [](const auto& info) { return info.param; });
 

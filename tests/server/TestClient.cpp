@@ -2,8 +2,11 @@
 #include <utility>
 #include <boost/asio.hpp>
 #include <boost/beast/core.hpp>
+#include <boost/asio/ssl.hpp>
 #include <boost/beast/http.hpp>
+#include <boost/beast/ssl.hpp>
 #include <boost/beast/websocket.hpp>
+#include <boost/beast/websocket/ssl.hpp>
 
 #include "tests/server/TestClient.h"
 
@@ -36,6 +39,57 @@ HttpResult HttpGet(int port, const std::string& target) {
     http::read(stream, buffer, res, ec);
     if (ec) return {};
     return {int(res.result_int()), std::string(res[http::field::content_type]), res.body()};
+}
+
+namespace {
+
+// A TLS connection to the loopback server, handshake done; null on failure.
+std::unique_ptr<beast::ssl_stream<beast::tcp_stream>> ConnectTls(asio::io_context& io, asio::ssl::context& tls, int port) {
+    auto stream = std::make_unique<beast::ssl_stream<beast::tcp_stream>>(io, tls);
+    beast::error_code ec;
+    auto& tcpStream = beast::get_lowest_layer(*stream);
+    tcpStream.expires_after(std::chrono::seconds(5));
+    tcpStream.connect(tcp::endpoint(asio::ip::make_address("127.0.0.1"), uint16_t(port)), ec);
+    if (!ec) stream->handshake(asio::ssl::stream_base::client, ec);
+    return ec ? nullptr : std::move(stream);
+}
+
+} // namespace
+
+HttpResult HttpsGet(int port, const std::string& target) {
+    asio::io_context io;
+    asio::ssl::context tls(asio::ssl::context::tls_client);
+    tls.set_verify_mode(asio::ssl::verify_none);
+    auto stream = ConnectTls(io, tls, port);
+    if (!stream) return {};
+    http::request<http::empty_body> req(http::verb::get, target, 11);
+    req.set(http::field::host, "127.0.0.1");
+    beast::error_code ec;
+    http::write(*stream, req, ec);
+    beast::flat_buffer buffer;
+    http::response<http::string_body> res;
+    http::read(*stream, buffer, res, ec);
+    if (ec) return {};
+    return {int(res.result_int()), std::string(res[http::field::content_type]), res.body()};
+}
+
+std::vector<uint8_t> WssRoundTrip(int port, const std::vector<uint8_t>& frame) {
+    asio::io_context io;
+    asio::ssl::context tls(asio::ssl::context::tls_client);
+    tls.set_verify_mode(asio::ssl::verify_none);
+    auto stream = ConnectTls(io, tls, port);
+    if (!stream) return {};
+    websocket::stream<beast::ssl_stream<beast::tcp_stream>&> ws(*stream);
+    beast::error_code ec;
+    ws.handshake("127.0.0.1:" + std::to_string(port), "/gomoku", ec);
+    if (ec) return {};
+    ws.binary(true);
+    ws.write(asio::buffer(frame), ec);
+    beast::flat_buffer buffer;
+    ws.read(buffer, ec);
+    if (ec || ws.got_text()) return {};
+    auto data = static_cast<const uint8_t*>(buffer.data().data());
+    return std::vector<uint8_t>(data, data + buffer.size());
 }
 
 struct TestClient::Impl {

@@ -21,6 +21,10 @@ struct HttpResult {
 
 // GET over loopback; status 0 when the connection failed.
 HttpResult HttpGet(int port, const std::string& target);
+// The same over TLS (the test's self-signed certificate is not verified).
+HttpResult HttpsGet(int port, const std::string& target);
+// Over wss: upgrade, send one frame, return the first binary message (empty on failure).
+std::vector<uint8_t> WssRoundTrip(int port, const std::vector<uint8_t>& frame);
 
 // A real WebSocket client for integration tests (Beast lives in the .cpp only).
 // Messages are decoded with the client's registry and kept in arrival order;
