@@ -24,9 +24,20 @@ void GameSceneTest::SetUp() {
                   .string();
     std::filesystem::remove_all(dataDir);
     std::filesystem::create_directories(dataDir);
+    StartRuntime(750, 1334);
+}
+
+void GameSceneTest::UseScreen(int width, int height) {
+    platform::Runtime::Shutdown();
+    StartRuntime(width, height);
+}
+
+void GameSceneTest::StartRuntime(int width, int height) {
     platform::AppOptions options;
     options.dataDir = dataDir;
     options.seed = 7;
+    options.width = width;
+    options.height = height;
     platform::Runtime::InitializeHeadless(options);
     platform::Settings::Reload();
     GameData::Unload();

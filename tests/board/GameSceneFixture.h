@@ -15,6 +15,8 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
+    // Restarts the headless runtime on a screen of this many pixels (before StartScene).
+    void UseScreen(int width, int height);
     // Sets the mode and loads the game scene; `prepare` may set GameData before it loads.
     void StartScene(ChessMode mode);
     // Single player: starts the scene and picks the opponent of a slot (level 2, 3, 4, 6, 8, 10).
@@ -32,4 +34,7 @@ protected:
     int StoneAt(int x, int y) const;
     std::string dataDir;
     bool useRealEngine = false;
+
+private:
+    void StartRuntime(int width, int height);
 };

@@ -6,6 +6,8 @@
 #include "data/LanguageManager.h"
 #include "match/SelectOpponentDialog.h"
 #include "platform/scene/GameObject.h"
+#include "platform/ui/RectTransform.h"
+#include "scenes/game/GameSceneParts.h"
 #include "platform/scene/SceneManager.h"
 #include "shell/MsgDialog.h"
 #include "shell/MsgText.h"
@@ -64,17 +66,53 @@ TEST_F(PickerTest, RestartKeepsTheSavedMatchOnlyInTwoPlayerMode) {
     for (ChessMode mode : {ChessMode::TwoPlayer, ChessMode::SinglePlayer}) {
         TearDown();
         SetUp();
-        GameData::GetData().savedGame.lastSaveGame = {PackMove(7, 7)};
+        // Two stones, the player first: a save that the single-player scene resumes.
+        GameData::GetData().savedGame.lastSaveGame = {PackMove(7, 7), PackMove(8, 8)};
         GameData::GetData().savedGame.isMeMoveFirst = true;
         GameData::GetData().savedGame.AIPerson = 2;
         GameData::GetData().Save();
         StartScene(mode);
         RunSeconds(1.1);
+        if (mode == ChessMode::SinglePlayer) ASSERT_EQ(Board()->State.size(), 2u) << "resumed";
         Ui()->OnRestartButton();
         Ui()->msgDialog->OnYes();
         RunFrames(3);
         bool kept = !GameData::GetData().savedGame.lastSaveGame.empty();
         EXPECT_EQ(kept, mode == ChessMode::TwoPlayer);
+    }
+}
+
+// The panels and the bottom bar stay on screen, clear of each other and of the board's corner
+// crossings, on tall and short phones, tablets and both landscape shapes.
+TEST_F(PickerTest, HudFitsEveryScreenShape) {
+    struct Screen { int width, height; } screens[] = {
+        {750, 1334}, {1125, 2436}, {1536, 2048}, {1200, 900}, {1334, 750}, {2400, 1080},
+    };
+    const char* paths[] = {"HUD/TopPanel", "HUD/Bottom/BottomPanel", "HUD/Bottom/BottomBar"};
+    for (const Screen& screen : screens) {
+        SCOPED_TRACE(std::to_string(screen.width) + "x" + std::to_string(screen.height));
+        UseScreen(screen.width, screen.height);
+        StartScene(ChessMode::TwoPlayer);
+        std::vector<platform::Rect> rects;
+        for (const char* path : paths) {
+            platform::GameObject* o = platform::SceneManager::FindByPath(path);
+            ASSERT_NE(o, nullptr) << path;
+            platform::Rect r = o->GetComponent<platform::RectTransform>()->ScreenRect();
+            EXPECT_GE(r.x, -0.5f) << path;
+            EXPECT_GE(r.y, -0.5f) << path;
+            EXPECT_LE(r.x + r.width, screen.width + 0.5f) << path;
+            EXPECT_LE(r.y + r.height, screen.height + 0.5f) << path;
+            rects.push_back(r);
+        }
+        auto overlap = [](platform::Rect a, platform::Rect b) {
+            return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height;
+        };
+        EXPECT_FALSE(overlap(rects[0], rects[1])) << "the two player panels";
+        for (auto [x, y] : {std::pair{0, 0}, {14, 0}, {0, 14}, {14, 14}}) {
+            platform::Vector2 p = game_scene::CrossingScreenPoint(*Board(), x, y);
+            for (size_t i = 0; i < rects.size(); ++i)
+                EXPECT_FALSE(rects[i].Contains(p)) << "crossing " << x << "," << y << " under " << paths[i];
+        }
     }
 }
 
