@@ -18,6 +18,16 @@ struct Layout {
     bool landscape = false;
     float canvasHeight = 1334;  // canvas units (the canvas is 750 wide)
     float boardHalfHeight = 0;  // portrait: half the board's height on the canvas at the start size
+    // Portrait: the bottom bar and the player panel beneath the board. Short screens (tablets)
+    // get a lower bar and panel so that the board's first row stays free to tap.
+    float barHeight = 128;
+    float panelHeight = 124;
+    float avatarSize = 104;
+    // Landscape: the side column's panels. Wide screens stack them straight on the bottom bar
+    // (the review bar then rests over the player's panel, as in portrait).
+    float landPanelHeight = 136;
+    float landAvatarSize = 72;
+    float landPlayerY = 190;
 };
 Layout CurrentLayout();
 

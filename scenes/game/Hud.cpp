@@ -1,6 +1,8 @@
 // The HUD of the game scene: the background, both player panels, the bottom bar, the result
 // labels and the review bar. Portrait puts the panels above and below the board; landscape
 // stacks them in the column left of the board (the board camera sits right of centre there).
+#include <algorithm>
+
 #include "board/BoardManager.h"
 #include "data/Localization.h"
 #include "services/AdmobAffectedObject.h"
@@ -22,11 +24,12 @@ using platform::Vector2;
 namespace game_scene {
 namespace {
 
-constexpr float BAR_HEIGHT = 128;
 constexpr float SIDE_COLUMN_WIDTH = 222;  // landscape: canvas units left of the board
-constexpr float LAND_PANEL_HEIGHT = 136;
 constexpr float LAND_BAR_HEIGHT = 72;
+constexpr float PANEL_GAP = 6;
+constexpr float REVIEW_BAR_HEIGHT = 112;
 constexpr float BOARD_HALF_WORLD = 4;    // the board picture spans 8 world units
+constexpr float FIRST_ROW_EDGE = 3.75f / 4;  // the first row's cells end 3.75 of the board's 4 half-units
 constexpr float MAX_BANNER_SHIFT = 190;  // canvas units the board may rise for a banner
 constexpr platform::Color REVIEW_BACKDROP = platform::Color::FromBytes(20, 48, 54);
 // Result labels are read over the light wood: deep tones, not the HUD's light ones.
@@ -44,14 +47,15 @@ OpponentView BuildPanel(Transform* parent, const std::string& name, bool upper, 
     platform::Image* card = ui::MakePanel(parent, name, "panel_dark");
     RectTransform* rt = RectOf(card);
     const bool land = layout.landscape;
-    const float height = land ? LAND_PANEL_HEIGHT : 124;
+    const float height = land ? layout.landPanelHeight : layout.panelHeight;
     // Landscape stacks the column from the bottom: bar, review bar slot, player, opponent.
-    if (land) Place(rt, {0, 0}, {0, 0}, {SIDE_COLUMN_WIDTH - 12, height}, {6, upper ? 332.0f : 190.0f});
-    else if (upper) Place(rt, {0.5f, 1}, {0.5f, 1}, {714, height}, {0, -36});
-    else Place(rt, {0.5f, 0}, {0.5f, 0}, {714, height}, {0, BAR_HEIGHT + 6});
+    const float landY = upper ? layout.landPlayerY + height + PANEL_GAP : layout.landPlayerY;
+    if (land) Place(rt, {0, 0}, {0, 0}, {SIDE_COLUMN_WIDTH - 2 * PANEL_GAP, height}, {PANEL_GAP, landY});
+    else if (upper) Place(rt, {0.5f, 1}, {0.5f, 1}, {714, 124}, {0, -36});
+    else Place(rt, {0.5f, 0}, {0.5f, 0}, {714, height}, {0, layout.barHeight + PANEL_GAP});
     Transform* t = card->GetTransform();
 
-    const float avatarSize = land ? 72 : 104;
+    const float avatarSize = land ? layout.landAvatarSize : upper ? 104 : layout.avatarSize;
     RectTransform* avatarRect = ui::MakeRect(t, "Avatar");
     Place(avatarRect, {0, land ? 1.0f : 0.5f}, {0, land ? 1.0f : 0.5f}, {avatarSize, avatarSize},
           {12, land ? -12.0f : 0.0f});
@@ -67,7 +71,7 @@ OpponentView BuildPanel(Transform* parent, const std::string& name, bool upper, 
     const float textLeft = 12 + avatarSize + 14;
     platform::Image* stone = ui::MakeImage(t, "Stone", upper ? "hud_stone_black" : "hud_stone_white");
     stone->raycastTarget = false;
-    view.name = ui::MakeLabel(t, "Name", "", land ? 24 : 32, ui::colors::CREAM, TextAnchor::MiddleLeft);
+    view.name = ui::MakeLabel(t, "Name", "", land ? 20 : 32, ui::colors::CREAM, TextAnchor::MiddleLeft);
     view.name->wrap = false;
     view.time = ui::MakeLabel(t, "Clock", "00:00", land ? 26 : 30, ui::colors::AMBER, TextAnchor::MiddleLeft);
     view.score = ui::MakeLabel(t, "Score", "0", land ? 44 : 60, ui::colors::CREAM, TextAnchor::MiddleRight);
@@ -139,7 +143,9 @@ void BuildBackground(const Layout& layout) {
             image->sprite = part;
         }
     };
-    if (layout.landscape || layout.boardHalfHeight <= 0) {
+    // The board covers the middle band only where it is as wide as the screen.
+    const bool boardCoversWidth = 2 * layout.boardHalfHeight >= platform::Canvas::REFERENCE_WIDTH;
+    if (layout.landscape || !boardCoversWidth) {
         band("Picture", 0, layout.canvasHeight);
         return;
     }
@@ -167,6 +173,22 @@ Layout CurrentLayout() {
         float size = CameraConfig::START_SIZE / CameraConfig::SCREEN_HEIGHT * CameraConfig::SCREEN_WIDTH / w * h;
         if (aspect < 1.5f) size += 1.3f;
         layout.boardHalfHeight = BOARD_HALF_WORLD * layout.canvasHeight / (2 * size);
+        // Below the first row's cells there must be room for the bar and the player's panel.
+        float firstRowEdge = layout.canvasHeight / 2 - layout.boardHalfHeight * FIRST_ROW_EDGE;
+        if (firstRowEdge < layout.barHeight + PANEL_GAP + layout.panelHeight) {
+            layout.barHeight = 100;
+            layout.panelHeight = 96;
+            layout.avatarSize = 80;
+        }
+    }
+    if (layout.landscape) {
+        float roomy = LAND_BAR_HEIGHT + REVIEW_BAR_HEIGHT + 2 * layout.landPanelHeight + 4 * PANEL_GAP;
+        if (layout.canvasHeight < roomy) {
+            float fit = (layout.canvasHeight - LAND_BAR_HEIGHT - 3 * PANEL_GAP) / 2;
+            layout.landPanelHeight = std::min(layout.landPanelHeight, fit);
+            layout.landAvatarSize = std::min(layout.landAvatarSize, layout.landPanelHeight - 64);
+            layout.landPlayerY = LAND_BAR_HEIGHT + PANEL_GAP;
+        }
     }
     return layout;
 }
@@ -207,11 +229,12 @@ Hud BuildHud(const Layout& layout, UIManager* controller, platform::Canvas* canv
         back = BarButton(b, "BackButton", "icon_back", {0.625f, 0.5f}, {0, 0}, 50);
         restart = BarButton(b, "RestartButton", "icon_restart", {0.875f, 0.5f}, {0, 0}, 50);
     } else {
-        Place(bar, {0.5f, 0}, {0.5f, 0}, {750, BAR_HEIGHT}, {0, 0});
-        settings = BarButton(b, "SettingsButton", "icon_settings", {0.5f, 0.5f}, {-270, 0}, 96);
-        undo = BarButton(b, "UndoButton", "icon_undo", {0.5f, 0.5f}, {-90, 0}, 96);
-        back = BarButton(b, "BackButton", "icon_back", {0.5f, 0.5f}, {90, 0}, 96);
-        restart = BarButton(b, "RestartButton", "icon_restart", {0.5f, 0.5f}, {270, 0}, 96);
+        Place(bar, {0.5f, 0}, {0.5f, 0}, {750, layout.barHeight}, {0, 0});
+        const float round = layout.barHeight - 32;
+        settings = BarButton(b, "SettingsButton", "icon_settings", {0.5f, 0.5f}, {-270, 0}, round);
+        undo = BarButton(b, "UndoButton", "icon_undo", {0.5f, 0.5f}, {-90, 0}, round);
+        back = BarButton(b, "BackButton", "icon_back", {0.5f, 0.5f}, {90, 0}, round);
+        restart = BarButton(b, "RestartButton", "icon_restart", {0.5f, 0.5f}, {270, 0}, round);
     }
     ui::OnClick(settings, [controller] { controller->OnSettingButton(); });
     ui::OnClick(undo, [controller] { controller->OnUndoButton(); });
@@ -246,8 +269,8 @@ Hud BuildHud(const Layout& layout, UIManager* controller, platform::Canvas* canv
     // Review bar, hidden until a result has been shown.
     RectTransform* reviewRect = ui::MakeRect(bottom, "ReviewBar");
     const bool land = layout.landscape;
-    if (land) Place(reviewRect, {0, 0}, {0, 0}, {SIDE_COLUMN_WIDTH, 112}, {0, -45});
-    else Place(reviewRect, {0.5f, 0}, {0.5f, 0}, {750, 112}, {0, -45});
+    if (land) Place(reviewRect, {0, 0}, {0, 0}, {SIDE_COLUMN_WIDTH, REVIEW_BAR_HEIGHT}, {0, -45});
+    else Place(reviewRect, {0.5f, 0}, {0.5f, 0}, {750, REVIEW_BAR_HEIGHT}, {0, -45});
     Transform* rv = reviewRect->GetTransform();
     // The bar rests over the player's panel: an opaque backdrop under its translucent art.
     RectTransform* backdropRect = ui::MakeRect(rv, "Backdrop");
@@ -261,6 +284,11 @@ Hud BuildHud(const Layout& layout, UIManager* controller, platform::Canvas* canv
         // The bar rests 144 above this rectangle: in landscape right on top of the bottom bar.
         RectTransform* rest = ui::MakeRect(bottom, "ReviewRest");
         Place(rest, {0, 0}, {0, 0}, {SIDE_COLUMN_WIDTH, 0}, {0, LAND_BAR_HEIGHT - UIMatchReviewBar::SHOWN_OFFSET});
+        reviewBar->bottomBar = rest;
+    } else if (layout.barHeight + PANEL_GAP != UIMatchReviewBar::SHOWN_OFFSET) {
+        // A lower bar: the review bar still rests right over the player's panel.
+        RectTransform* rest = ui::MakeRect(bottom, "ReviewRest");
+        Place(rest, {0.5f, 0}, {0.5f, 0}, {750, 0}, {0, layout.barHeight + PANEL_GAP - UIMatchReviewBar::SHOWN_OFFSET});
         reviewBar->bottomBar = rest;
     }
     reviewBar->reviewText = ui::MakeLocalizedLabel(rv, "Caption", ui::TextKey("match_review"), land ? 22 : 34,
