@@ -140,14 +140,23 @@ TEST_F(BoardMovesTest, LeavingTheSceneSavesOnlyOnThePlayersTurn) {
 }
 
 TEST_F(BoardMovesTest, LeavingTheSceneSavesNothingOtherwise) {
-    enum class When { ComputerToMove, AfterWin, TwoPlayer };
-    for (When when : {When::ComputerToMove, When::AfterWin, When::TwoPlayer}) {
+    // AfterWinOverAnEarlierSave: the app was paused mid-match (a save), then the match was
+    // won; the finished match must not come back at the next start.
+    enum class When { ComputerToMove, AfterWin, AfterWinOverAnEarlierSave, TwoPlayer };
+    for (When when : {When::ComputerToMove, When::AfterWin, When::AfterWinOverAnEarlierSave, When::TwoPlayer}) {
         TearDown();
         SetUp();
         if (when == When::TwoPlayer) StartScene(ChessMode::TwoPlayer);
         else StartSinglePlayer(0);
         RunSeconds(1.1);
-        if (when == When::AfterWin) {
+        if (when == When::AfterWinOverAnEarlierSave) {
+            Tap(7, 7);
+            RunSeconds(1);  // the computer's answer
+            platform::Runtime::SetPaused(true);
+            platform::Runtime::SetPaused(false);
+            ASSERT_EQ(GameData::GetData().savedGame.lastSaveGame.size(), 2u);
+        }
+        if (when == When::AfterWin || when == When::AfterWinOverAnEarlierSave) {
             for (int x = 0; x < 4; ++x) {
                 Board()->CreateChess(ChessGroup::Red, x, 3, true);
                 Board()->CreateChess(ChessGroup::Blue, x, 9, true);
