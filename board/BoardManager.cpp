@@ -68,6 +68,7 @@ void BoardManager::CreateChess(ChessGroup chessGroup, int x, int y, bool isSilen
             isLost = true;
             UIManager::instance()->StartDrawEffect();
         }
+        if (isLost) ForgetFinishedMatch();
     }
 
     chessToAction = OtherColour(chessToAction);
@@ -250,6 +251,16 @@ void BoardManager::SaveInterruptedGame() {
         data.savedGame.lastSaveGame.push_back(PackMove(chess->chessModel.x, chess->chessModel.y));
     data.savedGame.AIType = AIEngine::aiType;
     data.savedGame.AIPerson = AIEngine::currentLevel;
+    data.Save();
+}
+
+// A save made earlier in this match (the app paused on the player's turn) belongs to a match
+// that is now over; left in place it would bring the finished match back at the next start.
+void BoardManager::ForgetFinishedMatch() {
+    if (chessMode != ChessMode::SinglePlayer) return;
+    GameData& data = GameData::GetData();
+    if (data.savedGame.lastSaveGame.empty()) return;
+    data.savedGame.lastSaveGame.clear();
     data.Save();
 }
 

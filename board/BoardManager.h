@@ -116,6 +116,7 @@ private:
     platform::Task _RunReviewSequence();
 
     void SaveInterruptedGame();
+    void ForgetFinishedMatch();
     void ClearBoard();
     void RemoveNewestStone();
     void PlaceLastMoveMark();
