@@ -62,8 +62,15 @@ TEST_F(PickerTest, RestartAskesAndNoReleasesTheHoldOneSecondLater) {
     EXPECT_FALSE(Board()->isPause);
 }
 
-TEST_F(PickerTest, RestartKeepsTheSavedMatchOnlyInTwoPlayerMode) {
-    for (ChessMode mode : {ChessMode::TwoPlayer, ChessMode::SinglePlayer}) {
+// Restart and the review bar's next game: a two-player game never throws away the
+// interrupted single-player match.
+TEST_F(PickerTest, RestartAndNextGameKeepTheSavedMatchOnlyInTwoPlayerMode) {
+    struct Case { ChessMode mode; bool nextGame; } cases[] = {
+        {ChessMode::TwoPlayer, false}, {ChessMode::SinglePlayer, false},
+        {ChessMode::TwoPlayer, true}, {ChessMode::SinglePlayer, true},
+    };
+    for (auto [mode, nextGame] : cases) {
+        SCOPED_TRACE(nextGame ? "next game" : "restart");
         TearDown();
         SetUp();
         // Two stones, the player first: a save that the single-player scene resumes.
@@ -74,8 +81,12 @@ TEST_F(PickerTest, RestartKeepsTheSavedMatchOnlyInTwoPlayerMode) {
         StartScene(mode);
         RunSeconds(1.1);
         if (mode == ChessMode::SinglePlayer) ASSERT_EQ(Board()->State.size(), 2u) << "resumed";
-        Ui()->OnRestartButton();
-        Ui()->msgDialog->OnYes();
+        if (nextGame) {
+            Ui()->NewGame();
+        } else {
+            Ui()->OnRestartButton();
+            Ui()->msgDialog->OnYes();
+        }
         RunFrames(3);
         bool kept = !GameData::GetData().savedGame.lastSaveGame.empty();
         EXPECT_EQ(kept, mode == ChessMode::TwoPlayer);
