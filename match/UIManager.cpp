@@ -197,8 +197,12 @@ void UIManager::OnRestartButton() {
 }
 
 void UIManager::NewGame() {
-    GameData::GetData().savedGame.lastSaveGame.clear();
-    GameData::GetData().Save();
+    // The saved list is the interrupted single-player match; a two-player game, like its
+    // restart, leaves it for later.
+    if (BoardManager::chessMode != ChessMode::TwoPlayer) {
+        GameData::GetData().savedGame.lastSaveGame.clear();
+        GameData::GetData().Save();
+    }
     Pexa::AdManager::instance()->ShowInterstital();
     if (Board()) Board()->OnNewNextGame(1, 1);
 }
