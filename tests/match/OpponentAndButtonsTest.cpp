@@ -94,16 +94,24 @@ TEST_F(PickerTest, RestartAndNextGameKeepTheSavedMatchOnlyInTwoPlayerMode) {
 }
 
 // The panels and the bottom bar stay on screen, clear of each other and of the board's corner
-// crossings, on tall and short phones, tablets and both landscape shapes.
+// crossings, on tall and short phones, tablets and both landscape shapes; the bar's buttons,
+// the online room's eight included, stay apart inside the bar.
 TEST_F(PickerTest, HudFitsEveryScreenShape) {
     struct Screen { int width, height; } screens[] = {
         {750, 1334}, {1125, 2436}, {1536, 2048}, {1200, 900}, {1334, 750}, {2400, 1080},
     };
     const char* paths[] = {"HUD/TopPanel", "HUD/Bottom/BottomPanel", "HUD/Bottom/BottomBar"};
-    for (const Screen& screen : screens) {
-        SCOPED_TRACE(std::to_string(screen.width) + "x" + std::to_string(screen.height));
+    const char* buttons[] = {"SettingsButton", "UndoButton", "BackButton", "RestartButton", "SearchButton",
+                             "DrawButton", "ResignButton", "ChatButton", "EmojiButton"};
+    for (auto [screen, mode] : {std::pair{screens[0], ChessMode::Online}, {screens[2], ChessMode::Online},
+                                {screens[4], ChessMode::Online}, {screens[0], ChessMode::TwoPlayer},
+                                {screens[1], ChessMode::TwoPlayer}, {screens[2], ChessMode::TwoPlayer},
+                                {screens[3], ChessMode::TwoPlayer}, {screens[4], ChessMode::TwoPlayer},
+                                {screens[5], ChessMode::TwoPlayer}}) {
+        SCOPED_TRACE(std::to_string(screen.width) + "x" + std::to_string(screen.height) +
+                     (mode == ChessMode::Online ? " online" : ""));
         UseScreen(screen.width, screen.height);
-        StartScene(ChessMode::TwoPlayer);
+        StartScene(mode);
         std::vector<platform::Rect> rects;
         for (const char* path : paths) {
             platform::GameObject* o = platform::SceneManager::FindByPath(path);
@@ -119,6 +127,20 @@ TEST_F(PickerTest, HudFitsEveryScreenShape) {
             return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height;
         };
         EXPECT_FALSE(overlap(rects[0], rects[1])) << "the two player panels";
+        // The shown bar buttons: inside the bar, apart, and off the player's panel.
+        std::vector<platform::Rect> shown;
+        for (const char* name : buttons) {
+            platform::GameObject* o = platform::SceneManager::FindByPath(std::string("HUD/Bottom/BottomBar/") + name);
+            ASSERT_NE(o, nullptr) << name;
+            if (!o->ActiveInHierarchy()) continue;
+            platform::Rect r = o->GetComponent<platform::RectTransform>()->ScreenRect();
+            EXPECT_FALSE(overlap(r, rects[1])) << name << " over the player's panel";
+            EXPECT_GE(r.x, rects[2].x - 0.5f) << name;
+            EXPECT_LE(r.x + r.width, rects[2].x + rects[2].width + 0.5f) << name;
+            for (const platform::Rect& other : shown) EXPECT_FALSE(overlap(r, other)) << name;
+            shown.push_back(r);
+        }
+        EXPECT_EQ(shown.size(), mode == ChessMode::Online ? 8u : 4u);
         for (auto [x, y] : {std::pair{0, 0}, {14, 0}, {0, 14}, {14, 14}}) {
             platform::Vector2 p = game_scene::CrossingScreenPoint(*Board(), x, y);
             for (size_t i = 0; i < rects.size(); ++i)
