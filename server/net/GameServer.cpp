@@ -102,9 +102,11 @@ struct GameServer::Impl {
     Lobby* lobbyPtr = nullptr;
     std::unique_ptr<StrandGate> gate;
     std::unique_ptr<ServerContext> context;
+    // The network contexts outlive the others: an accept still pending in the
+    // control context holds a socket of a network context until it is destroyed.
+    std::vector<std::unique_ptr<asio::io_context>> netIos;
     asio::io_context gameIo{1};
     asio::io_context controlIo{1}; // listener, signals and shutdown: no connection lives here
-    std::vector<std::unique_ptr<asio::io_context>> netIos;
     std::vector<asio::executor_work_guard<Executor>> guards;
     size_t nextIo = 0;
     std::unique_ptr<tcp::acceptor> acceptor;
