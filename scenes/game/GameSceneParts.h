@@ -16,6 +16,7 @@ namespace game_scene {
 // Screen shape the layout is made for.
 struct Layout {
     bool landscape = false;
+    bool online = false;  // the online room: eight bar buttons (restart hidden)
     float canvasHeight = 1334;  // canvas units (the canvas is 750 wide)
     float boardHalfHeight = 0;  // portrait: half the board's height on the canvas at the start size
     // Portrait: the bottom bar and the player panel beneath the board. Short screens (tablets)
@@ -25,6 +26,7 @@ struct Layout {
     float avatarSize = 104;
     // Landscape: the side column's panels. Wide screens stack them straight on the bottom bar
     // (the review bar then rests over the player's panel, as in portrait).
+    float landBarHeight = 72;  // two rows of buttons in the online room
     float landPanelHeight = 136;
     float landAvatarSize = 72;
     float landPlayerY = 190;

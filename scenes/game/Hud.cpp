@@ -25,7 +25,8 @@ namespace game_scene {
 namespace {
 
 constexpr float SIDE_COLUMN_WIDTH = 222;  // landscape: canvas units left of the board
-constexpr float LAND_BAR_HEIGHT = 72;
+constexpr float LAND_BAR_ROW = 72;
+constexpr float ONLINE_BUTTON_SPACING = 92;  // portrait: eight buttons across the 750-wide bar
 constexpr float PANEL_GAP = 6;
 constexpr float REVIEW_BAR_HEIGHT = 112;
 constexpr float BOARD_HALF_WORLD = 4;    // the board picture spans 8 world units
@@ -67,6 +68,7 @@ OpponentView BuildPanel(Transform* parent, const std::string& name, bool upper, 
     Place(RectOf(flash), {1, 1}, {0.5f, 0.5f}, {34, 34}, {-6, -6});
     flash->raycastTarget = false;
     view.flash = flash->AddComponent<AvatarFlash>();
+    flash->GetGameObject()->SetActive(false);  // UpdateFlashAvatar shows the side to move
 
     const float textLeft = 12 + avatarSize + 14;
     platform::Image* stone = ui::MakeImage(t, "Stone", upper ? "hud_stone_black" : "hud_stone_white");
@@ -166,6 +168,7 @@ Layout CurrentLayout() {
     Layout layout;
     int w = platform::Screen::Width(), h = platform::Screen::Height();
     layout.landscape = w > 0 && h < w;
+    layout.online = BoardManager::chessMode == ChessMode::Online;
     layout.canvasHeight = w > 0 ? platform::Canvas::REFERENCE_WIDTH * h / w : 1334;
     if (w > 0 && !layout.landscape) {
         // The board camera's start size (CameraConfig) in canvas units per world unit.
@@ -182,12 +185,16 @@ Layout CurrentLayout() {
         }
     }
     if (layout.landscape) {
-        float roomy = LAND_BAR_HEIGHT + REVIEW_BAR_HEIGHT + 2 * layout.landPanelHeight + 4 * PANEL_GAP;
+        layout.landBarHeight = layout.online ? 2 * LAND_BAR_ROW : LAND_BAR_ROW;
+        // Offline the review bar needs its slot above the bar; the online room has none.
+        float reviewSlot = layout.online ? 0 : REVIEW_BAR_HEIGHT;
+        layout.landPlayerY = layout.landBarHeight + reviewSlot + PANEL_GAP;
+        float roomy = layout.landPlayerY + 2 * (layout.landPanelHeight + PANEL_GAP);
         if (layout.canvasHeight < roomy) {
-            float fit = (layout.canvasHeight - LAND_BAR_HEIGHT - 3 * PANEL_GAP) / 2;
+            float fit = (layout.canvasHeight - layout.landBarHeight - 3 * PANEL_GAP) / 2;
             layout.landPanelHeight = std::min(layout.landPanelHeight, fit);
             layout.landAvatarSize = std::min(layout.landAvatarSize, layout.landPanelHeight - 64);
-            layout.landPlayerY = LAND_BAR_HEIGHT + PANEL_GAP;
+            layout.landPlayerY = layout.landBarHeight + PANEL_GAP;
         }
     }
     return layout;
@@ -223,7 +230,7 @@ Hud BuildHud(const Layout& layout, UIManager* controller, platform::Canvas* canv
     Transform* b = bar->GetTransform();
     Button *settings, *undo, *back, *restart;
     if (layout.landscape) {
-        Place(bar, {0, 0}, {0, 0}, {SIDE_COLUMN_WIDTH, LAND_BAR_HEIGHT}, {0, 0});
+        Place(bar, {0, 0}, {0, 0}, {SIDE_COLUMN_WIDTH, layout.landBarHeight}, {0, 0});
         settings = BarButton(b, "SettingsButton", "icon_settings", {0.125f, 0.5f}, {0, 0}, 50);
         undo = BarButton(b, "UndoButton", "icon_undo", {0.375f, 0.5f}, {0, 0}, 50);
         back = BarButton(b, "BackButton", "icon_back", {0.625f, 0.5f}, {0, 0}, 50);
@@ -250,6 +257,18 @@ Hud BuildHud(const Layout& layout, UIManager* controller, platform::Canvas* canv
     Button* online[5];
     for (int i = 0; i < 5; ++i)
         online[i] = BarButton(b, onlineNames[i], onlineIcons[i], {0.5f, 1}, {(i - 2) * 120.0f, 60}, 80);
+    if (layout.online) {
+        // The room hides restart: settings, undo, back and the five room buttons share the bar,
+        // in one row in portrait and in two rows of four in the landscape column.
+        Button* row[] = {settings, undo, back, online[0], online[1], online[2], online[3], online[4]};
+        for (int i = 0; i < 8; ++i) {
+            RectTransform* rt = RectOf(row[i]);
+            if (layout.landscape)
+                Place(rt, {0.125f + 0.25f * (i % 4), i < 4 ? 0.75f : 0.25f}, {0.5f, 0.5f}, {50, 50}, {0, 0});
+            else
+                Place(rt, {0.5f, 0.5f}, {0.5f, 0.5f}, {76, 76}, {(i - 3.5f) * ONLINE_BUTTON_SPACING, 0});
+        }
+    }
     hud.gameBar->searchOpponentButton = online[0];
     hud.gameBar->requestDrawButton = online[1];
     hud.gameBar->requestLoseButton = online[2];
@@ -283,7 +302,7 @@ Hud BuildHud(const Layout& layout, UIManager* controller, platform::Canvas* canv
     if (land) {
         // The bar rests 144 above this rectangle: in landscape right on top of the bottom bar.
         RectTransform* rest = ui::MakeRect(bottom, "ReviewRest");
-        Place(rest, {0, 0}, {0, 0}, {SIDE_COLUMN_WIDTH, 0}, {0, LAND_BAR_HEIGHT - UIMatchReviewBar::SHOWN_OFFSET});
+        Place(rest, {0, 0}, {0, 0}, {SIDE_COLUMN_WIDTH, 0}, {0, layout.landBarHeight - UIMatchReviewBar::SHOWN_OFFSET});
         reviewBar->bottomBar = rest;
     } else if (layout.barHeight + PANEL_GAP != UIMatchReviewBar::SHOWN_OFFSET) {
         // A lower bar: the review bar still rests right over the player's panel.
