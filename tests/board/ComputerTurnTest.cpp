@@ -118,9 +118,14 @@ TEST_F(ComputerTurnTest, StrongAnswerNeverReachesTheNextBoard) {
         useRealEngine = c.realEngine;
         StartSinglePlayer(5);  // level 10
         RunSeconds(1.1);
+        // The fake holds its answer until no frame can run between its end and the leaving.
+        if (!c.realEngine) fake_engine::Get().holdSearch = true;
         Tap(7, 7);
         RunSeconds(1.05);  // the search has started
         if (c.answerWaiting) {
+            for (int i = 0; i < 5000 && fake_engine::Get().searches.load() == 0; ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            fake_engine::Get().holdSearch = false;
             for (int i = 0; i < 5000 && BoardManager::IsSearching(); ++i)
                 std::this_thread::sleep_for(std::chrono::milliseconds(1));
             ASSERT_NE(BoardManager::staticAIMove.load(), BoardManager::AI_MOVE_NONE);
