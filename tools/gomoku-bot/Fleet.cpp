@@ -205,7 +205,9 @@ private:
             return Send(match);
         }
         if (auto* r = As<Pexa::MatchRoomResponse>(m)) {
-            if (r->ResponseCode != Pexa::MatchRoomResponse::WAIT_TO_MATCH) SendReady();
+            if (r->ResponseCode == Pexa::MatchRoomResponse::WAIT_TO_MATCH) return;
+            opponentId = r->OpponentId;
+            SendReady();
             return;
         }
         if (auto* r = As<Pexa::ReadyResponse>(m)) {
@@ -283,8 +285,12 @@ private:
             const auto interval = std::chrono::duration<double>(pairs / o.rate);
             // Schedules begin once the whole fleet is connected: the connection
             // storm is set-up, not load.
+            // Pairs whose games began during set-up would all move in the same
+            // instants; a phase both players derive from the pair spreads them.
+            const std::string pairKey = std::min(userId, opponentId) + "/" + std::max(userId, opponentId);
+            const double phase = double(std::hash<std::string>{}(pairKey) % 1000) / 1000.0;
             const auto origin = std::max(gameStart, shared.start);
-            intended = origin + std::chrono::duration_cast<Clock::duration>(interval * double(moveIndex + 1));
+            intended = origin + std::chrono::duration_cast<Clock::duration>(interval * (double(moveIndex + 1) + phase));
             if (intended > now) {
                 timer.expires_at(intended);
                 timer.async_wait([self = shared_from_this()](boost::system::error_code ec) { if (!ec) self->SendMove(); });
@@ -365,7 +371,7 @@ private:
     asio::steady_timer timer;
     std::deque<std::pair<std::shared_ptr<std::string>, bool>> out;
     bool writing = false, inGame = false, done = false, awaitingReply = false, lateRequest = false;
-    std::string userId;
+    std::string userId, opponentId;
     MovePicker picker;
     int moveIndex = 0, gamesPlayed = 0;
     int64_t blockedGamesSeen = 0, requests = 0;
