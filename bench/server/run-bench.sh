@@ -115,7 +115,7 @@ bench_isolation() {
   "$bin/gomoku-bot" relay --port "$port" --connections "$RELAY_CONNECTIONS" --threads "$BOT_THREADS" \
     --rate "$ISO_RATE" --seconds "$RELAY_SECONDS" --warmup 5 --connect-rate 4000 --source-addresses 64 \
     --flooders 20 --slow-readers 20 --tag stormy
-  echo "server_slow_readers_closed=$(metric gomoku_slow_readers_closed_total) server_frames_dropped=$(metric gomoku_frames_dropped_total)"
+  echo "server_floods_closed=$(metric gomoku_floods_closed_total) server_slow_readers_closed=$(metric gomoku_slow_readers_closed_total) server_frames_dropped=$(metric gomoku_frames_dropped_total)"
   stop_server
 }
 

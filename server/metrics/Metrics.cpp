@@ -32,6 +32,7 @@ std::string Metrics::Render() const {
         {"gomoku_text_requests_total", "counter", "Text requests answered", textRequests},
         {"gomoku_http_requests_total", "counter", "HTTP requests served", httpRequests},
         {"gomoku_slow_readers_closed_total", "counter", "Connections closed for a full outgoing queue", slowReadersClosed},
+        {"gomoku_floods_closed_total", "counter", "Connections closed for flooding frames or text requests", floodsClosed},
     };
     std::ostringstream out;
     for (const auto& l : lines)

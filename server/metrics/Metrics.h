@@ -24,6 +24,7 @@ struct Metrics {
     std::atomic<int64_t> textRequests{0};
     std::atomic<int64_t> httpRequests{0};
     std::atomic<int64_t> slowReadersClosed{0};
+    std::atomic<int64_t> floodsClosed{0};      // frame or text requests far over the rate
 
     std::string Render() const;
 };

@@ -127,12 +127,10 @@ public:
     // On the session strand. A reader too slow to keep its queue short is cut off:
     // buffering for it without end would let one client exhaust the server.
     void Enqueue(Frame data, bool text) {
-        if (finished || closing) return;
+        if (finished || closing || cutOff) return;
         if (queue.size() >= size_t(context.config.outgoingQueueFrames)) {
             ServerMetrics().slowReadersClosed++;
-            LogInfo("slow_reader_closed", {{"session", std::to_string(id)}, {"address", slot.Address()}});
-            beast::get_lowest_layer(ws).socket().close();
-            return;
+            return CutOff("slow_reader_closed");
         }
         queue.push_back({std::move(data), text});
         if (!writing) DoWrite();
@@ -191,12 +189,21 @@ private:
             else Fail("ws_read", ec, slot.Address());
             return Finish();
         }
+        if (cutOff) return Finish();
         const auto* data = static_cast<const uint8_t*>(buffer.data().data());
         const size_t size = buffer.size();
         if (ws.got_text()) HandleText(std::string(reinterpret_cast<const char*>(data), size));
         else HandleBinary(std::span<const uint8_t>(data, size));
         buffer.consume(buffer.size());
         if (!finished) DoRead();
+    }
+
+    // Drops the connection at once; messages Beast had already buffered are not handled.
+    void CutOff(const char* event) {
+        cutOff = true;
+        LogInfo(event, {{"session", std::to_string(id)}, {"address", slot.Address()}});
+        beast::error_code ignored;
+        beast::get_lowest_layer(ws).socket().close(ignored);
     }
 
     void Drop(const char* reason) {
@@ -213,8 +220,8 @@ private:
             Drop("over the frame rate");
             // A client that keeps flooding after its burst is spent is cut off.
             if (++strikes > 2 * context.config.gameFramesBurst) {
-                LogInfo("flood_closed", {{"session", std::to_string(id)}, {"address", slot.Address()}});
-                beast::get_lowest_layer(ws).socket().close();
+                ServerMetrics().floodsClosed++;
+                CutOff("flood_closed");
             }
             return;
         }
@@ -232,9 +239,8 @@ private:
         const bool refused = !textRate.Take();
         if (!refused) textStrikes = 0;
         else if (++textStrikes > 2 * context.config.textRequestsBurst) {
-            LogInfo("text_flood_closed", {{"session", std::to_string(id)}, {"address", slot.Address()}});
-            beast::get_lowest_layer(ws).socket().close();
-            return;
+            ServerMetrics().floodsClosed++;
+            return CutOff("text_flood_closed");
         }
         textQueue.push_back({std::move(text), refused});
         PumpText();
@@ -311,6 +317,7 @@ private:
     int strikes = 0, textStrikes = 0;
     int logBudget = LOGGED_DROPS_PER_SESSION;
     bool accepted = false, writing = false, closePending = false, closing = false, finished = false, textBusy = false;
+    bool cutOff = false;
 };
 
 template <class Stream>
