@@ -116,6 +116,20 @@ Pos Search::PickNext(std::vector<Pos>& moves, size_t i, int ply) {
     return moves[i];
 }
 
+// Keeps only the moves from index `from` on that are not quiet (with their scores).
+void Search::DropQuietMoves(Color me, std::vector<Pos>& moves, size_t from, int ply) {
+    std::vector<int>& scores = scoreStack[ply];
+    size_t kept = from;
+    for (size_t j = from; j < moves.size(); ++j) {
+        if (IsQuiet(*board, me, moves[j])) continue;
+        moves[kept] = moves[j];
+        scores[kept] = scores[j];
+        ++kept;
+    }
+    moves.resize(kept);
+    scores.resize(kept);
+}
+
 int Search::Pvs(Color me, int depth, int alpha, int beta, int ply) {
     if ((++nodes & 255) == 0) CheckLimits();
     if (stopped) return 0;
@@ -156,10 +170,18 @@ int Search::Pvs(Color me, int depth, int alpha, int beta, int ply) {
     int originalAlpha = alpha;
     int newDepth = depth - 1;  // a block at the horizon still gets searched: see Step 1
     int quietSearched = 0;
+    int quietWidth = QuietWidth(depth, pvNode);
+    bool widthReached = false;
     for (size_t i = 0; i < moves.size(); ++i) {
+        if (!widthReached && set == MoveSet::ALL && quietSearched >= quietWidth && best > -WIN_THRESHOLD) {
+            // From here on every quiet move is pruned: drop them at once rather
+            // than picking each one best-first only to skip it.
+            widthReached = true;
+            DropQuietMoves(me, moves, i, ply);
+            if (i >= moves.size()) break;
+        }
         Pos m = PickNext(moves, i, ply);
         bool quiet = set == MoveSet::ALL && IsQuiet(*board, me, m);
-        if (quiet && quietSearched >= QuietWidth(depth, pvNode) && best > -WIN_THRESHOLD) continue;
         int reduction = 0;
         if (quiet && i >= 2) {
             reduction = REDUCTIONS.value[std::min(depth, 63)][std::min<size_t>(i, 63)] - pvNode;
@@ -168,6 +190,7 @@ int Search::Pvs(Color me, int depth, int alpha, int beta, int ply) {
         quietSearched += quiet;
 
         board->Play(m, me);
+        tt.Prefetch(board->Hash() ^ SideKey(opp));
         int score;
         if (i == 0) {
             score = -Pvs(opp, newDepth, -beta, -alpha, ply + 1);

@@ -79,6 +79,7 @@ private:
     void FilterVcfDefences(Color me, std::vector<RootMove>& rootMoves);
     void ScoreMoves(Color me, std::vector<Pos>& moves, Pos ttMove, int ply);
     Pos PickNext(std::vector<Pos>& moves, size_t i, int ply);
+    void DropQuietMoves(Color me, std::vector<Pos>& moves, size_t from, int ply);
     void CheckLimits();
     int64_t ElapsedMs() const;
     std::chrono::steady_clock::time_point Deadline(int percent) const;

@@ -31,6 +31,8 @@ public:
     explicit TranspositionTable(size_t bytes);
 
     const TTEntry* Probe(uint64_t key) const;
+    // Starts loading the entry of `key`, so the probe that follows does not wait for memory.
+    void Prefetch(uint64_t key) const { __builtin_prefetch(entries.get() + (key & mask)); }
     void Store(uint64_t key, int depth, int score, Bound bound, Pos move);
     void Clear();
     size_t Bytes() const { return count * sizeof(TTEntry); }
