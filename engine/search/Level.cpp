@@ -37,6 +37,9 @@ SearchLimits LimitsForLevel(int level, int64_t timeLimitMs) {
     limits.vctDepth = s.vctDepth;
     limits.vctNodes = s.vctNodes;
     limits.defendVcf = s.defendVcf;
+    // The depth caps of the lower levels were set for a root searched in full:
+    // only the level without a cap reduces late root moves.
+    limits.reduceRoot = s.maxDepth >= SearchLimits{}.maxDepth;
     return limits;
 }
 

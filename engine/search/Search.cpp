@@ -40,6 +40,8 @@ struct ReductionTable {
     }
 };
 const ReductionTable REDUCTIONS;
+// Root moves searched to full depth before late quiet ones are reduced.
+constexpr size_t ROOT_FULL_MOVES = 4;
 constexpr int KILLER_BONUS = 1 << 20;
 constexpr int TT_MOVE_BONUS = 1 << 22;
 // Root defences against continuous fours are checked only with this many
@@ -240,7 +242,7 @@ void Search::FilterVcfDefences(Color me, std::vector<RootMove>& rootMoves) {
     if (!defences.empty()) rootMoves = std::move(defences);  // if nothing defends, play on anyway
 }
 
-void Search::SearchRoot(Color me, std::vector<RootMove>& rootMoves, SearchResult& result,
+void Search::SearchRoot(Color me, MoveSet set, std::vector<RootMove>& rootMoves, SearchResult& result,
                         const SearchCallbacks& callbacks) {
     Color opp = Opponent(me);
     int64_t lastIterationMs = 0;
@@ -256,7 +258,13 @@ void Search::SearchRoot(Color me, std::vector<RootMove>& rootMoves, SearchResult
             if (i == 0) {
                 score = -Pvs(opp, depth - 1, -beta, -alpha, 1);
             } else {
-                score = -Pvs(opp, depth - 1, -alpha - 1, -alpha, 1);
+                // Late quiet root moves are searched shallower first, as inside the tree.
+                int reduction = 0;
+                if (limits.reduceRoot && set == MoveSet::ALL && i >= ROOT_FULL_MOVES && IsQuiet(*board, me, rm.move))
+                    reduction = std::clamp(REDUCTIONS.value[std::min(depth, 63)][std::min<size_t>(i, 63)] - 1,
+                                           0, std::max(depth - 2, 0));
+                score = -Pvs(opp, depth - 1 - reduction, -alpha - 1, -alpha, 1);
+                if (score > alpha && reduction && !stopped) score = -Pvs(opp, depth - 1, -alpha - 1, -alpha, 1);
                 if (score > alpha && !stopped) score = -Pvs(opp, depth - 1, -beta, -alpha, 1);
             }
             board->Undo();
@@ -337,7 +345,7 @@ SearchResult Search::Think(Board& position, Color me, const SearchLimits& search
     if (rootMoves.size() == 1) return finish(rootMoves[0].move, Decision::ONLY_MOVE);
 
     // Step 4. Iterative deepening until time, depth or nodes run out.
-    SearchRoot(me, rootMoves, result, callbacks);
+    SearchRoot(me, set, rootMoves, result, callbacks);
     result.rootMoves = rootMoves;
     return finish(result.best, Decision::SEARCH);
 }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/board/Board.h"
+#include "engine/search/MoveGen.h"
 #include "engine/search/TranspositionTable.h"
 
 namespace gomoku {
@@ -25,6 +26,7 @@ struct SearchLimits {
     int vctDepth = 0;  // 0: no search for wins by threes at the root
     uint64_t vctNodes = 0;
     bool defendVcf = true;  // at the root, keep only moves that stop the opponent's continuous fours
+    bool reduceRoot = true;  // search late quiet root moves shallower first, as inside the tree
 };
 
 struct IterationInfo {
@@ -74,7 +76,7 @@ private:
     static constexpr int MAX_PLY = 96;
 
     int Pvs(Color me, int depth, int alpha, int beta, int ply);
-    void SearchRoot(Color me, std::vector<RootMove>& rootMoves, SearchResult& result,
+    void SearchRoot(Color me, MoveSet set, std::vector<RootMove>& rootMoves, SearchResult& result,
                     const SearchCallbacks& callbacks);
     void FilterVcfDefences(Color me, std::vector<RootMove>& rootMoves);
     void ScoreMoves(Color me, std::vector<Pos>& moves, Pos ttMove, int ply);
