@@ -88,18 +88,24 @@ Pos ThreatSearch::FindVct(Color attacker, int maxDepth, int vcfDepth, uint64_t n
     return win;
 }
 
-bool ThreatSearch::Vcf(Color a, int depth, Pos* first) {
-    Color d = Opponent(a);
+ThreatSearch::Outcome ThreatSearch::SettledAtOnce(Color a, Pos* first) {
     if (board.ThreatCount(a, T_FIVE)) {
         *first = board.FindThreat(a, T_FIVE);
-        return true;
+        return Outcome::Won;
     }
-    int defenderFives = board.ThreatCount(d, T_FIVE);
-    if (defenderFives >= 2) return false;
+    int defenderFives = board.ThreatCount(Opponent(a), T_FIVE);
+    if (defenderFives >= 2) return Outcome::Lost;
     if (defenderFives == 0 && board.ThreatCount(a, T_FLEX4)) {
         *first = board.FindThreat(a, T_FLEX4);
-        return true;
+        return Outcome::Won;
     }
+    return Outcome::Open;
+}
+
+bool ThreatSearch::Vcf(Color a, int depth, Pos* first) {
+    Color d = Opponent(a);
+    if (Outcome settled = SettledAtOnce(a, first); settled != Outcome::Open) return settled == Outcome::Won;
+    int defenderFives = board.ThreatCount(d, T_FIVE);
     if (depth <= 0 || OutOfBudget()) return false;
     FailEntry* cached = nullptr;
     if (cacheVcf) {
@@ -142,16 +148,8 @@ bool ThreatSearch::Vcf(Color a, int depth, Pos* first) {
 
 bool ThreatSearch::VctAttack(Color a, int depth, Pos* first) {
     Color d = Opponent(a);
-    if (board.ThreatCount(a, T_FIVE)) {
-        *first = board.FindThreat(a, T_FIVE);
-        return true;
-    }
+    if (Outcome settled = SettledAtOnce(a, first); settled != Outcome::Open) return settled == Outcome::Won;
     int defenderFives = board.ThreatCount(d, T_FIVE);
-    if (defenderFives >= 2) return false;
-    if (defenderFives == 0 && board.ThreatCount(a, T_FLEX4)) {
-        *first = board.FindThreat(a, T_FLEX4);
-        return true;
-    }
     if (OutOfBudget()) return false;
     if (Vcf(a, vcfDepthInVct, first)) return true;
     if (depth <= 0 || aborted) return false;

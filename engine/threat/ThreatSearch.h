@@ -30,6 +30,10 @@ public:
     bool Aborted() const { return aborted; }
 
 private:
+    // A five of the attacker's, or an open four the defender has no five against, wins at once;
+    // two fives of the defender's lose at once; anything else needs searching.
+    enum class Outcome { Won, Lost, Open };
+    Outcome SettledAtOnce(Color a, Pos* first);
     bool Vcf(Color a, int depth, Pos* first);
     bool VctAttack(Color a, int depth, Pos* first);
     bool VctDefend(Color a, int depth);
