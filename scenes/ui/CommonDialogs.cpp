@@ -15,8 +15,8 @@ void FromTop(platform::RectTransform* rect, Vector2 size, float x, float yFromTo
 }
 
 platform::Button* DialogButton(platform::Transform* frame, const std::string& name, const std::string& key,
-                               ButtonStyle style, Vector2 size, Vector2 fromBottom) {
-    platform::Button* b = MakeButton(frame, name, "", key, style, 32);
+                               ButtonStyle style, Vector2 size, Vector2 fromBottom, int fontSize = 32) {
+    platform::Button* b = MakeButton(frame, name, "", key, style, fontSize);
     b->GetComponent<platform::RectTransform>()->Place({0.5f, 0}, {0.5f, 0.5f}, size, fromBottom);
     return b;
 }
@@ -109,9 +109,13 @@ RateDialog* BuildRateDialog(platform::Transform* parent) {
     body->GetRect()->Stretch(56, 250, 56, 228);
     body->lineSpacing = 1.15f;
     platform::Button* yes = DialogButton(f, "YesButton", TextKey("rate_now"), ButtonStyle::Primary, {520, 96}, {0, 196});
-    platform::Button* no = DialogButton(f, "NoButton", TextKey("rate_later"), ButtonStyle::Secondary, {250, 88}, {-135, 84});
+    // The half-width pair spans the "Rate now" button with a small gap, in a smaller font:
+    // "Don't ask again" and its translations need the room.
+    constexpr int PAIR_FONT = 28;
+    platform::Button* no =
+        DialogButton(f, "NoButton", TextKey("rate_later"), ButtonStyle::Secondary, {254, 88}, {-133, 84}, PAIR_FONT);
     platform::Button* never =
-        DialogButton(f, "NeverButton", TextKey("rate_never"), ButtonStyle::Secondary, {250, 88}, {135, 84});
+        DialogButton(f, "NeverButton", TextKey("rate_never"), ButtonStyle::Secondary, {254, 88}, {133, 84}, PAIR_FONT);
     OnClick(yes, [dialog] { dialog->OnYes(); });
     OnClick(no, [dialog] { dialog->OnNo(); });
     OnClick(never, [dialog] { dialog->OnNever(); });
