@@ -87,7 +87,12 @@ MsgDialog* BuildMsgDialog(platform::Transform* parent) {
 
 MsgText* BuildMsgText(platform::Transform* parent) {
     platform::RectTransform* root = MakeRect(parent, "MsgText");
-    root->Place({0.5f, 0.3f}, {0.5f, 0.5f}, {640, 100}, {0, 0});
+    root->Place({0.5f, 0.5f}, {0.5f, 0.5f}, {640, 100}, {0, 0});
+    // Short canvases (landscape windows) scale it down like the dialog cards, so it stays a
+    // modest strip in the middle of the screen instead of covering the side column and board.
+    constexpr float TOAST_DESIGN_HEIGHT = 720;
+    float fit = FitScale(TOAST_DESIGN_HEIGHT);
+    root->GetTransform()->localScale = {fit, fit, 1};
     auto* toast = root->GetGameObject()->AddComponent<MsgText>();
     platform::Image* background = MakePanel(root->GetTransform(), "Background", "toast_bg");
     background->raycastTarget = false;
