@@ -310,11 +310,16 @@ Hud BuildHud(const Layout& layout, UIManager* controller, platform::Canvas* canv
         Place(rest, {0.5f, 0}, {0.5f, 0}, {750, 0}, {0, layout.barHeight + PANEL_GAP - UIMatchReviewBar::SHOWN_OFFSET});
         reviewBar->bottomBar = rest;
     }
-    reviewBar->reviewText = ui::MakeLocalizedLabel(rv, "Caption", ui::TextKey("match_review"), land ? 22 : 34,
-                                                   ui::colors::CREAM, TextAnchor::MiddleLeft);
-    Place(RectOf(reviewBar->reviewText), {0, 0.5f}, {0, 0.5f}, {land ? 90.0f : 420.0f, 80}, {land ? 12.0f : 36.0f, 0});
-    Button* replay = BarButton(rv, "ReplayButton", "icon_replay", {1, 0.5f}, {land ? -106.0f : -200.0f, 0}, land ? 60 : 88);
-    Button* next = BarButton(rv, "NextButton", "icon_next", {1, 0.5f}, {land ? -40.0f : -80.0f, 0}, land ? 60 : 88);
+    // Portrait: caption left of the two buttons. Landscape: the side column is too narrow for
+    // that, so the caption runs along the top and the buttons sit below it.
+    reviewBar->reviewText = ui::MakeLocalizedLabel(rv, "Caption", ui::TextKey("match_review"), land ? 17 : 34,
+                                                   ui::colors::CREAM, land ? TextAnchor::MiddleCenter : TextAnchor::MiddleLeft);
+    if (land) Place(RectOf(reviewBar->reviewText), {0.5f, 1}, {0.5f, 1}, {SIDE_COLUMN_WIDTH - 16, 34}, {0, -6});
+    else Place(RectOf(reviewBar->reviewText), {0, 0.5f}, {0, 0.5f}, {420, 80}, {36, 0});
+    Button* replay = BarButton(rv, "ReplayButton", "icon_replay", land ? Vector2{0.5f, 0.5f} : Vector2{1, 0.5f},
+                               land ? Vector2{-36, -18} : Vector2{-200, 0}, land ? 56 : 88);
+    Button* next = BarButton(rv, "NextButton", "icon_next", land ? Vector2{0.5f, 0.5f} : Vector2{1, 0.5f},
+                             land ? Vector2{36, -18} : Vector2{-80, 0}, land ? 56 : 88);
     ui::OnClick(replay, [reviewBar] { reviewBar->OnPreviewMatch(); });
     ui::OnClick(next, [reviewBar] { reviewBar->OnNextMatch(); });
     auto* appear = reviewRect->AddComponent<platform::AudioSource>();
