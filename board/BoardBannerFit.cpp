@@ -7,14 +7,12 @@
 // Runs after CameraConfig's Start (the scene adds this component after it), so the start size
 // is known when a banner that is already up is applied here.
 void BoardBannerFit::Start() {
-    Pexa::AdManager* ads = Pexa::AdManager::instance();
-    ads->AddListener(this);
+    Pexa::AdManager::instance()->Join(this);
     registered = true;
-    if (ads->isBannerLoaded() || ads->IsBannerAlreadyShown) OnBannerShow();
 }
 
 void BoardBannerFit::OnDestroy() {
-    if (registered && Pexa::AdManager::HasInstance()) Pexa::AdManager::instance()->RemoveListener(this);
+    if (registered) Pexa::AdManager::Leave(this);
     registered = false;
 }
 

@@ -24,7 +24,7 @@ void UIMatchReviewBar::Start() {
 }
 
 void UIMatchReviewBar::OnDestroy() {
-    if (registered && Pexa::AdManager::HasInstance()) Pexa::AdManager::instance()->RemoveListener(this);
+    if (registered) Pexa::AdManager::Leave(this);
 }
 
 void UIMatchReviewBar::OnBannerShow() {

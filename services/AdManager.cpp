@@ -115,4 +115,13 @@ void AdManager::AddListener(IBannerShow* listener) {
 
 void AdManager::RemoveListener(IBannerShow* listener) { std::erase(admobAffectedObjected, listener); }
 
+void AdManager::Join(IBannerShow* listener) {
+    AddListener(listener);
+    if (isBannerLoaded() || IsBannerAlreadyShown) listener->OnBannerShow();
+}
+
+void AdManager::Leave(IBannerShow* listener) {
+    if (HasInstance()) instance()->RemoveListener(listener);
+}
+
 }  // namespace Pexa

@@ -44,6 +44,10 @@ public:
 
     void AddListener(IBannerShow* listener);
     void RemoveListener(IBannerShow* listener);
+    // Registers a banner-aware screen and moves it at once when the banner is already up.
+    void Join(IBannerShow* listener);
+    // Unregisters; safe when the ad manager itself is already gone (quit, scene unload).
+    static void Leave(IBannerShow* listener);
 
     // The service used by the next AdManager to start (tests install a stand-in with other
     // options, or none). Without one, the configuration decides: house adverts or none.

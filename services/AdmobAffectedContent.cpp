@@ -11,9 +11,8 @@ void AdmobAffectedContent::Start() {
         rect->SetOffsetMin(low);
         top = low.y + ads->CalculateBannerHeight() + borderPadding;
     }
-    ads->AddListener(this);
+    ads->Join(this);
     registered = true;
-    if (ads->admob.isBannerLoaded || ads->IsBannerAlreadyShown) OnBannerShow();
 }
 
 void AdmobAffectedContent::OnBannerShow() {
@@ -24,6 +23,6 @@ void AdmobAffectedContent::OnBannerShow() {
 }
 
 void AdmobAffectedContent::OnDestroy() {
-    if (registered && Pexa::AdManager::HasInstance()) Pexa::AdManager::instance()->RemoveListener(this);
+    if (registered) Pexa::AdManager::Leave(this);
     registered = false;
 }

@@ -14,9 +14,8 @@ void AdmobAffectedObject::Start() {
         if (ratio <= WIDE_SCREEN_RATIO) borderPadding /= 2;
         top = p.y + ads->CalculateBannerHeight() + borderPadding;
     }
-    ads->AddListener(this);
+    ads->Join(this);
     registered = true;
-    if (ads->admob.isBannerLoaded || ads->IsBannerAlreadyShown) OnBannerShow();
 }
 
 void AdmobAffectedObject::OnBannerShow() {
@@ -27,6 +26,6 @@ void AdmobAffectedObject::OnBannerShow() {
 }
 
 void AdmobAffectedObject::OnDestroy() {
-    if (registered && Pexa::AdManager::HasInstance()) Pexa::AdManager::instance()->RemoveListener(this);
+    if (registered) Pexa::AdManager::Leave(this);
     registered = false;
 }
