@@ -12,7 +12,8 @@
 namespace {
 
 enum EntryIndex { E_TEST, E_NEW_GAME, E_HUMAN_GO, E_GET_MOVE, E_IS_WIN, E_UNDO, E_FREE, E_COUNT };
-constexpr const char* ENTRY_NAMES[E_COUNT] = {"test", "NewGame", "HumanGo", "GetMove", "IsWin", "Undo", "Free"};
+constexpr const char* ENTRY_NAMES[E_COUNT] = {"test",  "NewGame", "HumanGo", "GetMove",
+                                              "IsWin", "Undo",    "Free"};
 constexpr const char* LIBRARY_FILE = "libGomokuEngine.so";
 
 // Resolved addresses are read on the worker thread too (GetMove), hence atomics; the
@@ -35,7 +36,8 @@ void* OpenLibrary() {
     if (!table.library) table.library = dlopen(LIBRARY_FILE, RTLD_NOW | RTLD_LOCAL);
     if (!table.library) {
         const char* why = dlerror();
-        platform::Debug::LogError(std::string("GomokuEngine: cannot load ") + path + ": " + (why ? why : "unknown error"));
+        platform::Debug::LogError(std::string("GomokuEngine: cannot load ") + path + ": " +
+                                  (why ? why : "unknown error"));
     }
     return table.library;
 }
@@ -48,7 +50,8 @@ void* Resolve(EntryIndex index) {
     void* library = OpenLibrary();
     if (!library) return nullptr;
     void* symbol = dlsym(library, ENTRY_NAMES[index]);
-    if (!symbol) platform::Debug::LogError(std::string("GomokuEngine: missing entry point ") + ENTRY_NAMES[index]);
+    if (!symbol)
+        platform::Debug::LogError(std::string("GomokuEngine: missing entry point ") + ENTRY_NAMES[index]);
     table.address[index].store(symbol, std::memory_order_release);
     return symbol;
 }
@@ -60,7 +63,9 @@ Fn Entry(EntryIndex index) {
 
 }  // namespace
 
-void AIEngine::SetEngine(int engine) { aiType = engine; }
+void AIEngine::SetEngine(int engine) {
+    aiType = engine;
+}
 
 void AIEngine::InitGame(int boardSize) {
     if (auto fn = Entry<decltype(EngineEntryPoints::NewGame)>(E_NEW_GAME)) fn(boardSize, aiType);
@@ -71,20 +76,32 @@ void AIEngine::SetDifficultyLevel(int AILevel) {
     currentTime = TIME_BUDGET;
 }
 
-void AIEngine::HumanMove(int x, int y, bool) { HumanGo(x, y); }
+void AIEngine::HumanMove(int x, int y, bool) {
+    HumanGo(x, y);
+}
 
-AIMove AIEngine::GetAIMove() { return IntToAIMove(GetAIMoveInt()); }
+AIMove AIEngine::GetAIMove() {
+    return IntToAIMove(GetAIMoveInt());
+}
 
 std::int32_t AIEngine::GetAIMoveInt() {
     auto fn = Entry<decltype(EngineEntryPoints::GetMove)>(E_GET_MOVE);
     return fn ? fn(currentLevel, currentTime) : NO_MOVE;
 }
 
-AIMove AIEngine::IntToAIMove(std::int32_t move) { return {move & 0xFFFF, move >> 16}; }
+AIMove AIEngine::IntToAIMove(std::int32_t move) {
+    return {move & 0xFFFF, move >> 16};
+}
 
-bool AIEngine::IsFinsh() { return IsWin(); }
-void AIEngine::MakeUndo() { Undo(); }
-void AIEngine::FreeEngine() { Free(); }
+bool AIEngine::IsFinsh() {
+    return IsWin();
+}
+void AIEngine::MakeUndo() {
+    Undo();
+}
+void AIEngine::FreeEngine() {
+    Free();
+}
 
 void AIEngine::HumanGo(int x, int y) {
     if (auto fn = Entry<decltype(EngineEntryPoints::HumanGo)>(E_HUMAN_GO)) fn(x, y);

@@ -39,13 +39,14 @@ void BoardManager::Update() {
             isMouseDown = true;
             ++touchBalance;
             lastPoint = touch.position;
-        } else if ((touch.phase == TouchPhase::Ended || touch.phase == TouchPhase::Canceled) && open && isMouseDown) {
+        } else if ((touch.phase == TouchPhase::Ended || touch.phase == TouchPhase::Canceled) && open &&
+                   isMouseDown) {
             isMouseDown = false;
             --touchBalance;
             // A press that turned into a pan still places a stone when it was a second press
             // that came back to where it began.
-            bool confirm = !isIgnore ||
-                           (touchBalance != 0 && Vector2::Distance(touch.position, lastPoint) < TAP_TOLERANCE);
+            bool confirm = !isIgnore || (touchBalance != 0 &&
+                                         Vector2::Distance(touch.position, lastPoint) < TAP_TOLERANCE);
             if (confirm) {
                 CastRay(true);
                 touchBalance = 0;
@@ -53,8 +54,10 @@ void BoardManager::Update() {
             isIgnore = false;
         }
     }
-    if (isMouseDown && !isIgnore) CastRay(false);
-    else HideShadows();
+    if (isMouseDown && !isIgnore)
+        CastRay(false);
+    else
+        HideShadows();
 }
 
 void BoardManager::HandlePinch() {
@@ -79,7 +82,8 @@ void BoardManager::HandlePan(Vector2 delta) {
     if (gameCamera) {
         float size = gameCamera->orthographicSize;
         float k = std::max(50 * std::fabs(8 - size), 150.0f) / (1080.0f / platform::Screen::Width());
-        CameraConfig::CamRealPos = gameCamera->GetTransform()->localPosition - Vector3(delta.x / k, delta.y / k, 0);
+        CameraConfig::CamRealPos =
+            gameCamera->GetTransform()->localPosition - Vector3(delta.x / k, delta.y / k, 0);
     }
     isIgnore = true;
 }

@@ -12,7 +12,9 @@
 using platform::GameObject;
 using platform::Vector3;
 
-void BoardManager::Awake() { instance = this; }
+void BoardManager::Awake() {
+    instance = this;
+}
 
 void BoardManager::Start() {
     whoMoveFirst = GameData::GetData().whoMoveFirst == 1 ? ChessGroup::Blue : ChessGroup::Red;
@@ -28,8 +30,8 @@ void BoardManager::CreateChess(ChessGroup chessGroup, int x, int y, bool isSilen
     // Callers place stones on free crossings; a relayed online move is the one input from
     // outside, so a bad one is refused here rather than corrupting the matrix.
     if (!IsOnBoard(x, y) || ChessMatrix[y][x]) {
-        platform::Debug::LogWarning("Stone refused: crossing (" + std::to_string(x) + ", " + std::to_string(y) +
-                                    ") is off the board or taken");
+        platform::Debug::LogWarning("Stone refused: crossing (" + std::to_string(x) + ", " +
+                                    std::to_string(y) + ") is off the board or taken");
         return;
     }
     HideShadows();
@@ -38,7 +40,8 @@ void BoardManager::CreateChess(ChessGroup chessGroup, int x, int y, bool isSilen
     auto* chess = stone->GetComponent<Chess>();
     chess->chessModel.x = static_cast<std::uint8_t>(x);
     chess->chessModel.y = static_cast<std::uint8_t>(y);
-    if (auto* renderer = stone->GetComponent<platform::SpriteRenderer>()) renderer->sortingOrder = LAYER_MOVING_CHESS;
+    if (auto* renderer = stone->GetComponent<platform::SpriteRenderer>())
+        renderer->sortingOrder = LAYER_MOVING_CHESS;
     chess->chessGroup = chessGroup == ChessGroup::Red ? ChessGroup::Red : ChessGroup::Blue;
     chess->chessModel.chessGroup = chess->chessGroup;
 
@@ -48,8 +51,10 @@ void BoardManager::CreateChess(ChessGroup chessGroup, int x, int y, bool isSilen
     stone->SetActive(true);
     PlaceLastMoveMark();
 
-    if (!isSilent) PlayStoneSound();
-    else if (IsOfflineMode()) AIEngine::HumanGo(x, y);
+    if (!isSilent)
+        PlayStoneSound();
+    else if (IsOfflineMode())
+        AIEngine::HumanGo(x, y);
 
     if (IsOfflineMode()) {
         if (AIEngine::IsWin()) {
@@ -90,8 +95,10 @@ void BoardManager::PlaceLastMoveMark() {
 
 void BoardManager::PlayStoneSound() {
     int skin = GameData::GetData().chessSkin;
-    if (skin == 0) AudioManager::instance()->Play(AudioListing::Hit);
-    else if (skin == 1) AudioManager::instance()->Play(AudioListing::Move);
+    if (skin == 0)
+        AudioManager::instance()->Play(AudioListing::Hit);
+    else if (skin == 1)
+        AudioManager::instance()->Play(AudioListing::Move);
 }
 
 bool BoardManager::ReportEngineIfMissing() {
@@ -110,8 +117,10 @@ void BoardManager::StartGame(const std::vector<std::int32_t>* fromSave) {
         if (fromSave) RestoreState(*fromSave);
     } else {
         UIManager::instance()->CountOppTime();
-        if (fromSave) RestoreState(*fromSave);
-        else if (chessMode == ChessMode::SinglePlayer) AIGo();
+        if (fromSave)
+            RestoreState(*fromSave);
+        else if (chessMode == ChessMode::SinglePlayer)
+            AIGo();
     }
 }
 
@@ -121,8 +130,10 @@ bool BoardManager::IsValidSavedGame(const std::vector<std::int32_t>& fromSave) {
         std::int32_t entry = fromSave[i];
         int x = entry & 0xFFFF, y = entry >> 16;
         const char* fault = nullptr;
-        if (entry < 0 || !IsOnBoard(x, y)) fault = "off the board";
-        else if (seen[y][x]) fault = "on an occupied crossing";
+        if (entry < 0 || !IsOnBoard(x, y))
+            fault = "off the board";
+        else if (seen[y][x])
+            fault = "on an occupied crossing";
         if (fault) {
             platform::Debug::LogWarning("Saved match discarded: move " + std::to_string(i + 1) + " (" +
                                         std::to_string(entry) + ") is " + fault);
@@ -141,8 +152,10 @@ void BoardManager::RestoreState(const std::vector<std::int32_t>& fromSave) {
 void BoardManager::StartGameOnline() {
     AudioManager::instance()->Play(AudioListing::Battle_Start);
     StartCoroutine(_WaitToResumeGame(1));
-    if (whoMoveFirst == meChess) UIManager::instance()->CountMeTime();
-    else UIManager::instance()->CountOppTime();
+    if (whoMoveFirst == meChess)
+        UIManager::instance()->CountMeTime();
+    else
+        UIManager::instance()->CountOppTime();
 }
 
 void BoardManager::ClearBoard() {
@@ -169,17 +182,26 @@ void BoardManager::OnNewNextGame(int, int) {
         AIEngine::InitGame(BOARD_SIZE);
         std::optional<ChessGroup> first;
         switch (GameData::GetData().whoMoveFirst) {
-            case 2: first = ChessGroup::Red; break;
-            case 1: first = ChessGroup::Blue; break;
-            case 0: first = whoMoveFirst == meChess ? ChessGroup::Blue : ChessGroup::Red; break;
-            default: break;
+            case 2:
+                first = ChessGroup::Red;
+                break;
+            case 1:
+                first = ChessGroup::Blue;
+                break;
+            case 0:
+                first = whoMoveFirst == meChess ? ChessGroup::Blue : ChessGroup::Red;
+                break;
+            default:
+                break;
         }
         if (first) whoMoveFirst = chessToAction = *first;
     }
     UIManager* ui = UIManager::instance();
     ui->UpdateFlashAvatar();
-    if (whoMoveFirst == meChess) ui->CountMeTime();
-    else ui->CountOppTime();
+    if (whoMoveFirst == meChess)
+        ui->CountMeTime();
+    else
+        ui->CountOppTime();
 
     ChessMatrix = Matrix{};
     isPause = isLost = false;
@@ -187,7 +209,9 @@ void BoardManager::OnNewNextGame(int, int) {
     ui->UpdateFlashAvatar();
 }
 
-void BoardManager::WaitToResumeGame() { StartCoroutine(_WaitToResumeGame(1)); }
+void BoardManager::WaitToResumeGame() {
+    StartCoroutine(_WaitToResumeGame(1));
+}
 
 platform::Task BoardManager::_WaitToResumeGame(float seconds) {
     co_await platform::WaitForSeconds(seconds);
@@ -223,8 +247,10 @@ void BoardManager::UndoOnlineMode(int step) {
 
 void BoardManager::SwitchThinking() {
     UIManager* ui = UIManager::instance();
-    if (chessToAction == meChess) ui->CountMeTime();
-    else ui->CountOppTime();
+    if (chessToAction == meChess)
+        ui->CountMeTime();
+    else
+        ui->CountOppTime();
     ui->UpdateFlashAvatar();
 }
 
@@ -237,7 +263,8 @@ void BoardManager::OnChessSkinChange(int skinId) {
 
 void BoardManager::UpdateBoardSkin() {
     int skin = GameData::GetData().boardSkin;
-    if (boardSprite && skin >= 0 && skin < static_cast<int>(BoardSprite.size())) boardSprite->sprite = BoardSprite[skin];
+    if (boardSprite && skin >= 0 && skin < static_cast<int>(BoardSprite.size()))
+        boardSprite->sprite = BoardSprite[skin];
 }
 
 void BoardManager::SaveInterruptedGame() {
@@ -264,7 +291,9 @@ void BoardManager::ForgetFinishedMatch() {
     data.Save();
 }
 
-void BoardManager::OnDisable() { SaveInterruptedGame(); }
+void BoardManager::OnDisable() {
+    SaveInterruptedGame();
+}
 
 void BoardManager::OnApplicationPause(bool paused) {
     if (paused) SaveInterruptedGame();

@@ -26,11 +26,11 @@ public:
     static constexpr int LAYER_CHESS_NORMAL = 1;
     static constexpr int LAYER_MOVING_CHESS = 10;
     static constexpr int LAYER_SELECT_SIGNAL = 11;
-    static constexpr float WEAK_MOVE_DELAY = 0.8f;     // seconds before a weak computer move
-    static constexpr float STRONG_MOVE_DELAY = 1.0f;   // seconds of disabled HUD before a search
-    static constexpr int MAX_MAIN_THREAD_LEVEL = 3;    // levels above run on the worker thread
-    static constexpr float PAN_THRESHOLD = 5;          // pixels per frame that make a drag a pan
-    static constexpr float TAP_TOLERANCE = 3;          // pixels a re-press may move and still confirm
+    static constexpr float WEAK_MOVE_DELAY = 0.8f;    // seconds before a weak computer move
+    static constexpr float STRONG_MOVE_DELAY = 1.0f;  // seconds of disabled HUD before a search
+    static constexpr int MAX_MAIN_THREAD_LEVEL = 3;   // levels above run on the worker thread
+    static constexpr float PAN_THRESHOLD = 5;         // pixels per frame that make a drag a pan
+    static constexpr float TAP_TOLERANCE = 3;         // pixels a re-press may move and still confirm
     static constexpr float PINCH_DIVISOR = 40;
     // No move waiting in staticAIMove. No packed crossing is negative, so (0, 0) = 0 is a move.
     static constexpr std::int32_t AI_MOVE_NONE = INT32_MIN;
@@ -44,7 +44,7 @@ public:
     platform::Camera* gameCamera = nullptr;
     platform::SpriteRenderer* boardSprite = nullptr;
     std::vector<platform::SpritePtr> BoardSprite;
-    Matrix ChessMatrix{};  // [y][x]
+    Matrix ChessMatrix{};       // [y][x]
     std::vector<Chess*> State;  // play order; back() is the newest stone
     ChessGroup chessToAction = ChessGroup::Red;
     ChessGroup meChess = ChessGroup::Red;
@@ -69,7 +69,9 @@ public:
         return {x * SPACE - DELTA, y * SPACE - DELTA, 0};
     }
     static bool IsOnBoard(int x, int y) { return x >= 0 && x < BOARD_SIZE && y >= 0 && y < BOARD_SIZE; }
-    static bool IsOfflineMode() { return chessMode == ChessMode::SinglePlayer || chessMode == ChessMode::TwoPlayer; }
+    static bool IsOfflineMode() {
+        return chessMode == ChessMode::SinglePlayer || chessMode == ChessMode::TwoPlayer;
+    }
 
     // Moves (BoardManager.cpp).
     void CreateChess(ChessGroup chessGroup, int x, int y, bool isSilent);

@@ -48,12 +48,16 @@ void CameraConfig::LateUpdate() {
     }
 
     Vector3 world = tr->GetPosition();
-    if (world.x < -CAMERA_LEFT_SIDE) tr->SetPosition({ease(world.x, -CAMERA_LEFT_SIDE), world.y, world.z});
-    else if (world.x > CAMERA_LEFT_SIDE) tr->SetPosition({ease(world.x, CAMERA_LEFT_SIDE), world.y, world.z});
+    if (world.x < -CAMERA_LEFT_SIDE)
+        tr->SetPosition({ease(world.x, -CAMERA_LEFT_SIDE), world.y, world.z});
+    else if (world.x > CAMERA_LEFT_SIDE)
+        tr->SetPosition({ease(world.x, CAMERA_LEFT_SIDE), world.y, world.z});
 
     camPos = tr->localPosition;
-    if (camPos.y < -CAMERA_TOP_SIDE) camPos.y = ease(camPos.y, -CAMERA_TOP_SIDE);
-    else if (camPos.y > CAMERA_TOP_SIDE) camPos.y = ease(camPos.y, CAMERA_TOP_SIDE);
+    if (camPos.y < -CAMERA_TOP_SIDE)
+        camPos.y = ease(camPos.y, -CAMERA_TOP_SIDE);
+    else if (camPos.y > CAMERA_TOP_SIDE)
+        camPos.y = ease(camPos.y, CAMERA_TOP_SIDE);
     tr->localPosition = camPos;
 
     tr->localPosition = Vector3::MoveTowards(tr->localPosition, CamRealPos, dt * EASE_RATE);

@@ -5,7 +5,9 @@
 #include "platform/core/Time.h"
 #include "platform/scene/GameObject.h"
 
-void ScaleGrowIn::OnEnable() { GetTransform()->localScale = platform::Vector3::Zero(); }
+void ScaleGrowIn::OnEnable() {
+    GetTransform()->localScale = platform::Vector3::Zero();
+}
 
 void ScaleGrowIn::Update() {
     float t = std::clamp(platform::Time::deltaTime * rate, 0.0f, 1.0f);

@@ -12,8 +12,12 @@
 
 namespace {
 // The desktop build for macOS shows and hides the bar without the slide.
-bool SlidesIn() { return platform::Application::Platform() != platform::RuntimePlatform::OSXPlayer; }
-std::string Localized(const char* key) { return LanguageManager::instance()->GetStringByKey(key); }
+bool SlidesIn() {
+    return platform::Application::Platform() != platform::RuntimePlatform::OSXPlayer;
+}
+std::string Localized(const char* key) {
+    return LanguageManager::instance()->GetStringByKey(key);
+}
 }  // namespace
 
 void UIMatchReviewBar::Start() {

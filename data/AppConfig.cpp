@@ -43,14 +43,16 @@ void Read(const nlohmann::json& j, const char* key, std::array<std::string, N>& 
 bool AppConfig::ReadFile(const std::string& path, AppConfig& out) {
     std::ifstream in(path);
     if (!in) {
-        platform::Debug::LogWarning("configuration: cannot read " + path + "; using the development defaults");
+        platform::Debug::LogWarning("configuration: cannot read " + path +
+                                    "; using the development defaults");
         return false;
     }
     std::stringstream text;
     text << in.rdbuf();
     nlohmann::json j = nlohmann::json::parse(text.str(), nullptr, false);
     if (j.is_discarded() || !j.is_object()) {
-        platform::Debug::LogWarning("configuration: " + path + " is not a JSON object; using the development defaults");
+        platform::Debug::LogWarning("configuration: " + path +
+                                    " is not a JSON object; using the development defaults");
         return false;
     }
     AppConfig c = out;
@@ -99,7 +101,8 @@ const AppConfig& AppConfig::Get() {
         config = std::make_unique<AppConfig>();
         std::string builtIn = platform::Resources::AssetPath(CONFIG_FILE);
         if (builtIn.empty())
-            platform::Debug::LogWarning("configuration: no built-in config/gomoku.json; using the development defaults");
+            platform::Debug::LogWarning(
+                "configuration: no built-in config/gomoku.json; using the development defaults");
         else
             ReadFile(builtIn, *config);
         // The data folder's copy is read over it: its values win, the rest stays.

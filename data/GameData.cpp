@@ -152,7 +152,8 @@ bool GameData::FromJson(const std::string& json, GameData& out) {
     keepInRange(out.whoMoveFirst, 0, 2, "whoMoveFirst");
     keepInRange(out.boardSkin, 0, 1 << 16, "boardSkin");
     if (!missing.empty())
-        platform::Debug::LogWarning("game data: missing or unreadable fields take their defaults: " + missing);
+        platform::Debug::LogWarning("game data: missing or unreadable fields take their defaults: " +
+                                    missing);
     return true;
 }
 

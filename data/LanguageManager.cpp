@@ -8,7 +8,9 @@
 #include "platform/services/Settings.h"
 #include "platform/ui/Text.h"
 
-void LanguageManager::Start() { EnsureLoaded(); }
+void LanguageManager::Start() {
+    EnsureLoaded();
+}
 
 std::string LanguageManager::CurrentLanguageCode() {
     return platform::Settings::GetString(SETTINGS_KEY, "en");
@@ -91,7 +93,10 @@ void LanguageManager::OnLanguageChanged(LanguageType type) {
 }
 
 void LanguageManager::AddLocalization(Localization* localize) {
-    if (std::find(localList.begin(), localList.end(), localize) == localList.end()) localList.push_back(localize);
+    if (std::find(localList.begin(), localList.end(), localize) == localList.end())
+        localList.push_back(localize);
 }
 
-void LanguageManager::RemoveLocalization(Localization* localize) { std::erase(localList, localize); }
+void LanguageManager::RemoveLocalization(Localization* localize) {
+    std::erase(localList, localize);
+}

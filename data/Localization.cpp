@@ -24,4 +24,6 @@ void Localization::Destroy() {
     if (LanguageManager::HasInstance()) LanguageManager::instance()->RemoveLocalization(this);
 }
 
-void Localization::OnDestroy() { Destroy(); }
+void Localization::OnDestroy() {
+    Destroy();
+}

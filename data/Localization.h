@@ -7,8 +7,8 @@
 
 class Localization : public platform::Component {
 public:
-    std::string key;                  // set by the scene
-    platform::Text* text = nullptr;   // the label on the same object, found at start
+    std::string key;                 // set by the scene
+    platform::Text* text = nullptr;  // the label on the same object, found at start
 
     void OnLanguageChanged();
     // Unregisters from the language manager (also done when the object is destroyed).

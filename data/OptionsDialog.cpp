@@ -76,7 +76,8 @@ void OptionsDialog::OnEnable() {
     else
         ShowSignedIn();
 
-    if (!boardSkin.empty()) TurnOn(boardSkin[std::clamp(data.boardSkin, 0, static_cast<int>(boardSkin.size()) - 1)]);
+    if (!boardSkin.empty())
+        TurnOn(boardSkin[std::clamp(data.boardSkin, 0, static_cast<int>(boardSkin.size()) - 1)]);
 }
 
 void OptionsDialog::ShowSignedOut() {
@@ -87,12 +88,15 @@ void OptionsDialog::ShowSignedOut() {
     if (linkedWithFB) linkedWithFB->GetGameObject()->SetActive(false);
     const OnlinePlayer& player = GomokuOnline::Me;
     if (meName)
-        meName->SetText(!player.Name.empty() ? player.Name : LanguageManager::instance()->GetStringByKey("you"));
+        meName->SetText(!player.Name.empty() ? player.Name
+                                             : LanguageManager::instance()->GetStringByKey("you"));
     if (player.FbId > 0 && meAvatar) {
         platform::WeakRef<platform::RawImage> avatar(meAvatar);
-        FBManager::instance()->LoadAvatarUser(std::to_string(player.FbId), [avatar](platform::TexturePtr picture) {
-            if (auto* image = avatar.Get(); image && picture) image->texture = picture;
-        });
+        FBManager::instance()->LoadAvatarUser(std::to_string(player.FbId),
+                                              [avatar](platform::TexturePtr picture) {
+                                                  if (auto* image = avatar.Get(); image && picture)
+                                                      image->texture = picture;
+                                              });
     }
 }
 
@@ -148,12 +152,24 @@ void OptionsDialog::OnMeMoveChanged(bool value) {
     Store(GameData::GetData().whoMoveFirst, 2);
 }
 
-void OptionsDialog::OnLangEnChanged(bool value) { OnLanguagePicked(value, LanguageType::en); }
-void OptionsDialog::OnLangViChanged(bool value) { OnLanguagePicked(value, LanguageType::vi); }
-void OptionsDialog::OnLangCnChanged(bool value) { OnLanguagePicked(value, LanguageType::cn); }
-void OptionsDialog::OnLangTwChanged(bool value) { OnLanguagePicked(value, LanguageType::tw); }
-void OptionsDialog::OnLangJpChanged(bool value) { OnLanguagePicked(value, LanguageType::jp); }
-void OptionsDialog::OnLangRuChanged(bool value) { OnLanguagePicked(value, LanguageType::ru); }
+void OptionsDialog::OnLangEnChanged(bool value) {
+    OnLanguagePicked(value, LanguageType::en);
+}
+void OptionsDialog::OnLangViChanged(bool value) {
+    OnLanguagePicked(value, LanguageType::vi);
+}
+void OptionsDialog::OnLangCnChanged(bool value) {
+    OnLanguagePicked(value, LanguageType::cn);
+}
+void OptionsDialog::OnLangTwChanged(bool value) {
+    OnLanguagePicked(value, LanguageType::tw);
+}
+void OptionsDialog::OnLangJpChanged(bool value) {
+    OnLanguagePicked(value, LanguageType::jp);
+}
+void OptionsDialog::OnLangRuChanged(bool value) {
+    OnLanguagePicked(value, LanguageType::ru);
+}
 
 void OptionsDialog::OnLanguagePicked(bool value, LanguageType type) {
     if (!ChangeLanguage(value, type)) return;
@@ -182,7 +198,9 @@ void OptionsDialog::OnLoginFBButton() {
     });
 }
 
-void OptionsDialog::OnOKButton() { StartCoroutine(_Close()); }
+void OptionsDialog::OnOKButton() {
+    StartCoroutine(_Close());
+}
 
 platform::Task OptionsDialog::_Close() {
     co_await platform::WaitForSeconds(CLOSE_DELAY);

@@ -9,6 +9,7 @@ void AvatarFlash::Update() {
     }
     float t = platform::Mathf::Clamp01(sumTime);
     bool even = colorIndex % 2 == 0;
-    GetTransform()->localScale = even ? platform::Vector3::Lerp(colr[1], colr[0], t) : platform::Vector3::Lerp(colr[0], colr[1], t);
+    GetTransform()->localScale =
+        even ? platform::Vector3::Lerp(colr[1], colr[0], t) : platform::Vector3::Lerp(colr[0], colr[1], t);
     sumTime += STEP;
 }

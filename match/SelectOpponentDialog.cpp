@@ -23,7 +23,8 @@ void SelectOpponentDialog::HideDialog(const OfflineModeOpponent& data) {
     GetGameObject()->SetActive(false);
     if (callback) callback(data);
     AudioManager::instance()->Play(AudioListing::Battle_Start);
-    MsgText::instance()->Show(LanguageManager::instance()->GetStringByKey("fighting"), FIGHTING_TOAST_SECONDS);
+    MsgText::instance()->Show(LanguageManager::instance()->GetStringByKey("fighting"),
+                              FIGHTING_TOAST_SECONDS);
 }
 
 int SelectOpponentDialog::GetAIIndex(int aiLevel) {

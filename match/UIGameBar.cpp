@@ -15,6 +15,7 @@ void UIGameBar::Start() {
         Show(restartButton, false);
         Show(undoButton, true);
     }
-    for (platform::Button* b : {searchOpponentButton, requestDrawButton, requestLoseButton, chatButton, emojiButton})
+    for (platform::Button* b :
+         {searchOpponentButton, requestDrawButton, requestLoseButton, chatButton, emojiButton})
         Show(b, online);
 }

@@ -23,8 +23,12 @@
 #include "shell/ZervLoader.h"
 
 namespace {
-std::string Localized(const char* key) { return LanguageManager::instance()->GetStringByKey(key); }
-BoardManager* Board() { return BoardManager::instance; }
+std::string Localized(const char* key) {
+    return LanguageManager::instance()->GetStringByKey(key);
+}
+BoardManager* Board() {
+    return BoardManager::instance;
+}
 }  // namespace
 
 // A saved match is replayed only when every stone is on a free crossing and the player is
@@ -100,7 +104,8 @@ void UIManager::SetUpSinglePlayer() {
         board->isPause = true;
         board->whoMoveFirst = GameData::GetData().whoMoveFirst == 1 ? ChessGroup::Blue : ChessGroup::Red;
         if (selectOpponentDialog)
-            selectOpponentDialog->Show([this](const OfflineModeOpponent& chosen) { OnOpponentChosen(chosen); });
+            selectOpponentDialog->Show(
+                [this](const OfflineModeOpponent& chosen) { OnOpponentChosen(chosen); });
         return;
     }
 
@@ -115,7 +120,8 @@ void UIManager::SetUpSinglePlayer() {
     if (me.time) me.time->SetText(FormatClock(meTime));
     if (opponent.time) opponent.time->SetText(FormatClock(oppTime));
     if (selectOpponentDialog) {
-        OfflineModeOpponent shown = selectOpponentDialog->OpponentAt(SelectOpponentDialog::GetAIIndex(saved.AIPerson));
+        OfflineModeOpponent shown =
+            selectOpponentDialog->OpponentAt(SelectOpponentDialog::GetAIIndex(saved.AIPerson));
         if (opponent.avatar) opponent.avatar->texture = shown.avatar;
         if (opponent.name) opponent.name->SetText(shown.Name);
     }
@@ -243,7 +249,9 @@ void UIManager::SaveHUD() {
     GameData::GetData().Save();
 }
 
-void UIManager::OnDisable() { SaveHUD(); }
+void UIManager::OnDisable() {
+    SaveHUD();
+}
 
 void UIManager::OnApplicationPause(bool paused) {
     if (paused) SaveHUD();

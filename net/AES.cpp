@@ -40,8 +40,10 @@ std::optional<std::vector<uint8_t>> Run(bool encrypt, std::span<const uint8_t> i
     };
     CipherContext context(EVP_CIPHER_CTX_new());
     if (!context) return fail("cannot allocate a cipher context");
-    const int ok = encrypt ? EVP_EncryptInit_ex(context.get(), EVP_aes_128_cbc(), nullptr, config.key.data(), config.iv.data())
-                           : EVP_DecryptInit_ex(context.get(), EVP_aes_128_cbc(), nullptr, config.key.data(), config.iv.data());
+    const int ok = encrypt ? EVP_EncryptInit_ex(context.get(), EVP_aes_128_cbc(), nullptr, config.key.data(),
+                                                config.iv.data())
+                           : EVP_DecryptInit_ex(context.get(), EVP_aes_128_cbc(), nullptr, config.key.data(),
+                                                config.iv.data());
     if (ok != 1) return fail("cannot set up AES-128-CBC");
 
     // EVP takes int lengths; frames are far smaller, but guard the cast.
@@ -80,17 +82,19 @@ std::vector<uint8_t> AES::Encrypt(std::span<const uint8_t> plainBytes, std::stri
     return Encrypt(plainBytes, GetRijndaelManaged(key));
 }
 
-std::optional<std::vector<uint8_t>> AES::Decrypt(std::span<const uint8_t> encryptedData, const AesConfig& configuration,
-                                                 std::string* error) {
+std::optional<std::vector<uint8_t>> AES::Decrypt(std::span<const uint8_t> encryptedData,
+                                                 const AesConfig& configuration, std::string* error) {
     if (encryptedData.empty() || encryptedData.size() % BLOCK != 0) {
-        if (error) *error = "cipher text length " + std::to_string(encryptedData.size()) + " is not a positive multiple of 16";
+        if (error)
+            *error = "cipher text length " + std::to_string(encryptedData.size()) +
+                     " is not a positive multiple of 16";
         return std::nullopt;
     }
     return Run(false, encryptedData, configuration, error);
 }
 
-std::optional<std::vector<uint8_t>> AES::Decrypt(std::span<const uint8_t> encryptedBytes, std::string_view key,
-                                                 std::string* error) {
+std::optional<std::vector<uint8_t>> AES::Decrypt(std::span<const uint8_t> encryptedBytes,
+                                                 std::string_view key, std::string* error) {
     return Decrypt(encryptedBytes, GetRijndaelManaged(key), error);
 }
 
@@ -99,7 +103,8 @@ std::string AES::Encrypt(std::string_view plainText, std::string_view key) {
     return Base64::Encode(Encrypt(std::span(bytes, plainText.size()), key));
 }
 
-std::optional<std::string> AES::Decrypt(std::string_view encryptedText, std::string_view key, std::string* error) {
+std::optional<std::string> AES::Decrypt(std::string_view encryptedText, std::string_view key,
+                                        std::string* error) {
     const auto cipherText = Base64::Decode(encryptedText);
     if (!cipherText) {
         if (error) *error = "not Base64";

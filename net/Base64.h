@@ -16,6 +16,8 @@ std::string Encode(std::span<const uint8_t> bytes);
 // alphabet with at most two "=" at the very end. The empty text is valid (zero bytes).
 std::optional<std::vector<uint8_t>> Decode(std::string_view text);
 
-inline bool IsValid(std::string_view text) { return Decode(text).has_value(); }
+inline bool IsValid(std::string_view text) {
+    return Decode(text).has_value();
+}
 
 }  // namespace Pexa::Base64

@@ -18,8 +18,8 @@ class BaseMessage;
 // Everything the codec and the tools know about one message type.
 struct MessageDescriptor {
     std::string_view name;
-    std::optional<HeaderAttr> header;  // a type without one cannot be sent
-    std::span<const FieldDescriptor> fields;  // wire order
+    std::optional<HeaderAttr> header;          // a type without one cannot be sent
+    std::span<const FieldDescriptor> fields;   // wire order
     std::unique_ptr<BaseMessage> (*create)();  // a new message, every field at its default
 
     const FieldDescriptor* FindField(std::string_view fieldName) const;
@@ -41,9 +41,13 @@ public:
     static std::unique_ptr<BaseMessage> ParseBytesMessage(std::span<const uint8_t> bytes);
 
     template <class T>
-    T* As() { return dynamic_cast<T*>(this); }
+    T* As() {
+        return dynamic_cast<T*>(this);
+    }
     template <class T>
-    const T* As() const { return dynamic_cast<const T*>(this); }
+    const T* As() const {
+        return dynamic_cast<const T*>(this);
+    }
 
 protected:
     BaseMessage() = default;

@@ -24,11 +24,21 @@ void ByteBuffer::SetHeader(uint8_t flag, uint8_t subflag, uint8_t isEncoded, uin
     bytes.insert(bytes.begin(), header.begin(), header.end());
 }
 
-void ByteBuffer::Put(uint8_t value) { bytes.push_back(value); }
-void ByteBuffer::Put(int16_t value) { PutBigEndian(bytes, static_cast<uint16_t>(value)); }
-void ByteBuffer::Put(int32_t value) { PutBigEndian(bytes, static_cast<uint32_t>(value)); }
-void ByteBuffer::Put(int64_t value) { PutBigEndian(bytes, static_cast<uint64_t>(value)); }
-void ByteBuffer::Put(float value) { PutBigEndian(bytes, std::bit_cast<uint32_t>(value)); }
+void ByteBuffer::Put(uint8_t value) {
+    bytes.push_back(value);
+}
+void ByteBuffer::Put(int16_t value) {
+    PutBigEndian(bytes, static_cast<uint16_t>(value));
+}
+void ByteBuffer::Put(int32_t value) {
+    PutBigEndian(bytes, static_cast<uint32_t>(value));
+}
+void ByteBuffer::Put(int64_t value) {
+    PutBigEndian(bytes, static_cast<uint64_t>(value));
+}
+void ByteBuffer::Put(float value) {
+    PutBigEndian(bytes, std::bit_cast<uint32_t>(value));
+}
 
 void ByteBuffer::Put(std::string_view value) {
     const std::string_view sent = Utf8::CutAtBoundary(value, MAX_STRING_BYTES);
@@ -37,14 +47,22 @@ void ByteBuffer::Put(std::string_view value) {
 }
 
 void ByteBuffer::Put(const std::any& value) {
-    if (const auto* v = std::any_cast<uint8_t>(&value)) Put(*v);
-    else if (const auto* v = std::any_cast<int16_t>(&value)) Put(*v);
-    else if (const auto* v = std::any_cast<int32_t>(&value)) Put(*v);
-    else if (const auto* v = std::any_cast<int64_t>(&value)) Put(*v);
-    else if (const auto* v = std::any_cast<float>(&value)) Put(*v);
-    else if (const auto* v = std::any_cast<std::string>(&value)) Put(*v);
-    else if (const auto* v = std::any_cast<std::string_view>(&value)) Put(*v);
-    else if (const auto* v = std::any_cast<const char*>(&value)) Put(*v);
+    if (const auto* v = std::any_cast<uint8_t>(&value))
+        Put(*v);
+    else if (const auto* v = std::any_cast<int16_t>(&value))
+        Put(*v);
+    else if (const auto* v = std::any_cast<int32_t>(&value))
+        Put(*v);
+    else if (const auto* v = std::any_cast<int64_t>(&value))
+        Put(*v);
+    else if (const auto* v = std::any_cast<float>(&value))
+        Put(*v);
+    else if (const auto* v = std::any_cast<std::string>(&value))
+        Put(*v);
+    else if (const auto* v = std::any_cast<std::string_view>(&value))
+        Put(*v);
+    else if (const auto* v = std::any_cast<const char*>(&value))
+        Put(*v);
 }
 
 void ByteBuffer::EncriptData(std::string_view key) {

@@ -27,11 +27,16 @@ size_t FieldWidth(FieldType type);
 
 template <class T>
 constexpr FieldType FieldTypeOf() {
-    if constexpr (std::is_same_v<T, uint8_t>) return FieldType::Byte;
-    else if constexpr (std::is_same_v<T, int16_t>) return FieldType::Short;
-    else if constexpr (std::is_same_v<T, int32_t>) return FieldType::Int;
-    else if constexpr (std::is_same_v<T, int64_t>) return FieldType::Long;
-    else if constexpr (std::is_same_v<T, float>) return FieldType::Float;
+    if constexpr (std::is_same_v<T, uint8_t>)
+        return FieldType::Byte;
+    else if constexpr (std::is_same_v<T, int16_t>)
+        return FieldType::Short;
+    else if constexpr (std::is_same_v<T, int32_t>)
+        return FieldType::Int;
+    else if constexpr (std::is_same_v<T, int64_t>)
+        return FieldType::Long;
+    else if constexpr (std::is_same_v<T, float>)
+        return FieldType::Float;
     else {
         static_assert(std::is_same_v<T, std::string>, "a message field must be a wire type");
         return FieldType::String;
@@ -45,7 +50,9 @@ struct FieldDescriptor {
     // matches `type` (uint8_t, int16_t, int32_t, int64_t, float or std::string).
     void* (*access)(BaseMessage& message);
 
-    const void* Address(const BaseMessage& message) const { return access(const_cast<BaseMessage&>(message)); }
+    const void* Address(const BaseMessage& message) const {
+        return access(const_cast<BaseMessage&>(message));
+    }
 };
 
 namespace detail {
@@ -63,8 +70,9 @@ template <auto Member>
 constexpr FieldDescriptor MakeField(std::string_view name) {
     using Traits = detail::MemberTraits<decltype(Member)>;
     using Class = typename Traits::Class;
-    return FieldDescriptor{name, FieldTypeOf<typename Traits::Type>(),
-                           [](BaseMessage& message) -> void* { return &(static_cast<Class&>(message).*Member); }};
+    return FieldDescriptor{name, FieldTypeOf<typename Traits::Type>(), [](BaseMessage& message) -> void* {
+                               return &(static_cast<Class&>(message).*Member);
+                           }};
 }
 
 // Keeps the wire name and the member name the same by construction.

@@ -22,24 +22,49 @@ Unsigned ReadBigEndian(std::span<const uint8_t> bytes, size_t at) {
 void WriteField(ByteBuffer& buffer, const BaseMessage& message, const FieldDescriptor& field) {
     const void* address = field.Address(message);
     switch (field.type) {
-    case FieldType::Byte: buffer.Put(*static_cast<const uint8_t*>(address)); break;
-    case FieldType::Short: buffer.Put(*static_cast<const int16_t*>(address)); break;
-    case FieldType::Int: buffer.Put(*static_cast<const int32_t*>(address)); break;
-    case FieldType::Long: buffer.Put(*static_cast<const int64_t*>(address)); break;
-    case FieldType::Float: buffer.Put(*static_cast<const float*>(address)); break;
-    case FieldType::String: buffer.Put(*static_cast<const std::string*>(address)); break;
+        case FieldType::Byte:
+            buffer.Put(*static_cast<const uint8_t*>(address));
+            break;
+        case FieldType::Short:
+            buffer.Put(*static_cast<const int16_t*>(address));
+            break;
+        case FieldType::Int:
+            buffer.Put(*static_cast<const int32_t*>(address));
+            break;
+        case FieldType::Long:
+            buffer.Put(*static_cast<const int64_t*>(address));
+            break;
+        case FieldType::Float:
+            buffer.Put(*static_cast<const float*>(address));
+            break;
+        case FieldType::String:
+            buffer.Put(*static_cast<const std::string*>(address));
+            break;
     }
 }
 
-void ReadNumber(BaseMessage& message, const FieldDescriptor& field, std::span<const uint8_t> payload, size_t at) {
+void ReadNumber(BaseMessage& message, const FieldDescriptor& field, std::span<const uint8_t> payload,
+                size_t at) {
     void* address = field.access(message);
     switch (field.type) {
-    case FieldType::Byte: *static_cast<uint8_t*>(address) = payload[at]; break;
-    case FieldType::Short: *static_cast<int16_t*>(address) = static_cast<int16_t>(ReadBigEndian<uint16_t>(payload, at)); break;
-    case FieldType::Int: *static_cast<int32_t*>(address) = static_cast<int32_t>(ReadBigEndian<uint32_t>(payload, at)); break;
-    case FieldType::Long: *static_cast<int64_t*>(address) = static_cast<int64_t>(ReadBigEndian<uint64_t>(payload, at)); break;
-    case FieldType::Float: *static_cast<float*>(address) = std::bit_cast<float>(ReadBigEndian<uint32_t>(payload, at)); break;
-    case FieldType::String: assert(false && "strings are read by ReadFields"); break;
+        case FieldType::Byte:
+            *static_cast<uint8_t*>(address) = payload[at];
+            break;
+        case FieldType::Short:
+            *static_cast<int16_t*>(address) = static_cast<int16_t>(ReadBigEndian<uint16_t>(payload, at));
+            break;
+        case FieldType::Int:
+            *static_cast<int32_t*>(address) = static_cast<int32_t>(ReadBigEndian<uint32_t>(payload, at));
+            break;
+        case FieldType::Long:
+            *static_cast<int64_t*>(address) = static_cast<int64_t>(ReadBigEndian<uint64_t>(payload, at));
+            break;
+        case FieldType::Float:
+            *static_cast<float*>(address) = std::bit_cast<float>(ReadBigEndian<uint32_t>(payload, at));
+            break;
+        case FieldType::String:
+            assert(false && "strings are read by ReadFields");
+            break;
     }
 }
 
@@ -52,23 +77,25 @@ std::string ReadFields(BaseMessage& message, std::span<const uint8_t> payload) {
             const size_t width = FieldWidth(field.type);
             if (at + width > payload.size())
                 return std::string(type.name) + "." + std::string(field.name) + ": " +
-                       std::string(FieldTypeName(field.type)) + " needs " + std::to_string(width) + " bytes, " +
-                       std::to_string(payload.size() - at) + " left";
+                       std::string(FieldTypeName(field.type)) + " needs " + std::to_string(width) +
+                       " bytes, " + std::to_string(payload.size() - at) + " left";
             ReadNumber(message, field, payload, at);
             at += width;
             continue;
         }
         if (payload.empty()) break;
         if (at >= payload.size())
-            return std::string(type.name) + "." + std::string(field.name) + ": length byte lies beyond the payload";
+            return std::string(type.name) + "." + std::string(field.name) +
+                   ": length byte lies beyond the payload";
         const size_t length = payload[at];
         // Not a failure: every peer ends its walk here too, so a frame carries the same
         // fields on both ends, and the fields after this one keep their defaults.
         if (length == 0 || length >= payload.size()) break;
         if (at + 1 + length > payload.size())
-            return std::string(type.name) + "." + std::string(field.name) + ": string of " + std::to_string(length) +
-                   " bytes runs past the payload";
-        *static_cast<std::string*>(field.access(message)) = Utf8::DecodeReceived(payload.subspan(at + 1, length));
+            return std::string(type.name) + "." + std::string(field.name) + ": string of " +
+                   std::to_string(length) + " bytes runs past the payload";
+        *static_cast<std::string*>(field.access(message)) =
+            Utf8::DecodeReceived(payload.subspan(at + 1, length));
         at += 1 + length;
     }
     return {};
@@ -113,7 +140,8 @@ DecodeResult Decode(std::span<const uint8_t> frame, const MessageRegistry& regis
 
 }  // namespace
 
-DecodeResult DecodeFrame(std::span<const uint8_t> frame, const MessageRegistry& registry, std::string_view key) {
+DecodeResult DecodeFrame(std::span<const uint8_t> frame, const MessageRegistry& registry,
+                         std::string_view key) {
     try {
         return Decode(frame, registry, key);
     } catch (const std::exception& e) {

@@ -24,8 +24,12 @@ struct HeaderAttr {
 };
 
 // Registry key of a type or a received frame. 255, not 256: the keys of both ends must agree.
-constexpr int DispatchKey(uint8_t category, uint8_t flag) { return category * 255 + flag; }
+constexpr int DispatchKey(uint8_t category, uint8_t flag) {
+    return category * 255 + flag;
+}
 
-constexpr int DispatchKey(const HeaderAttr& header) { return DispatchKey(header.Category, header.Flag); }
+constexpr int DispatchKey(const HeaderAttr& header) {
+    return DispatchKey(header.Category, header.Flag);
+}
 
 }  // namespace Pexa

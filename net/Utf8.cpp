@@ -3,7 +3,9 @@
 namespace Pexa::Utf8 {
 
 namespace {
-bool IsContinuation(uint8_t byte) { return (byte & 0xC0) == 0x80; }
+bool IsContinuation(uint8_t byte) {
+    return (byte & 0xC0) == 0x80;
+}
 
 constexpr std::string_view REPLACEMENT = "\xEF\xBF\xBD";
 
@@ -15,10 +17,20 @@ size_t SequenceLength(std::span<const uint8_t> bytes, size_t at) {
     size_t length;
     uint32_t min;
     uint32_t code;
-    if ((lead & 0xE0) == 0xC0) { length = 2; min = 0x80; code = lead & 0x1F; }
-    else if ((lead & 0xF0) == 0xE0) { length = 3; min = 0x800; code = lead & 0x0F; }
-    else if ((lead & 0xF8) == 0xF0) { length = 4; min = 0x10000; code = lead & 0x07; }
-    else return 0;
+    if ((lead & 0xE0) == 0xC0) {
+        length = 2;
+        min = 0x80;
+        code = lead & 0x1F;
+    } else if ((lead & 0xF0) == 0xE0) {
+        length = 3;
+        min = 0x800;
+        code = lead & 0x0F;
+    } else if ((lead & 0xF8) == 0xF0) {
+        length = 4;
+        min = 0x10000;
+        code = lead & 0x07;
+    } else
+        return 0;
     if (at + length > bytes.size()) return 0;
     for (size_t i = 1; i < length; ++i) {
         if (!IsContinuation(bytes[at + i])) return 0;

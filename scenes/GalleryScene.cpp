@@ -76,8 +76,8 @@ Text* Label(Transform* parent, const std::string& name, const std::string& text,
     return label;
 }
 
-Image* Picture(Transform* parent, const std::string& name, const std::string& art, Vector2 anchor, Vector2 size,
-               Vector2 position) {
+Image* Picture(Transform* parent, const std::string& name, const std::string& art, Vector2 anchor,
+               Vector2 size, Vector2 position) {
     GameObject* go = GameObject::Create(name, parent);
     Place(go, anchor, {0.5f, 0.5f}, size, position);
     auto* image = go->AddComponent<Image>();
@@ -87,18 +87,19 @@ Image* Picture(Transform* parent, const std::string& name, const std::string& ar
     return image;
 }
 
-Button* MakeGalleryButton(Transform* parent, const std::string& name, const std::string& art, const std::string& text,
-                          Vector2 position, Vector2 size) {
+Button* MakeGalleryButton(Transform* parent, const std::string& name, const std::string& art,
+                          const std::string& text, Vector2 position, Vector2 size) {
     Image* image = Picture(parent, name, art, {0, 0.5f}, size, position);
     image->preserveAspect = false;
     auto* button = image->GetGameObject()->AddComponent<Button>();
     button->targetGraphic = image;
-    if (!text.empty()) Label(image->GetTransform(), "Label", text, 30, ui::colors::CREAM, TextAnchor::MiddleCenter);
+    if (!text.empty())
+        Label(image->GetTransform(), "Label", text, 30, ui::colors::CREAM, TextAnchor::MiddleCenter);
     return button;
 }
 
-Toggle* MakeSwitch(Transform* parent, const std::string& name, const std::string& offArt, const std::string& onArt,
-                   Vector2 position, Vector2 size, ToggleGroup* group = nullptr) {
+Toggle* MakeSwitch(Transform* parent, const std::string& name, const std::string& offArt,
+                   const std::string& onArt, Vector2 position, Vector2 size, ToggleGroup* group = nullptr) {
     Image* back = Picture(parent, name, offArt, {0, 0.5f}, size, position);
     back->preserveAspect = false;
     auto* toggle = back->GetGameObject()->AddComponent<Toggle>();
@@ -142,7 +143,8 @@ void BuildControls(Transform* content, float& cursor) {
     if (SpritePtr avatar = ui::LoadArt("avatar_friend"); avatar && avatar->texture) {
         GameObject* raw = GameObject::Create("RawImage", s);
         Place(raw, {1, 1}, {1, 1}, {56, 56}, {-30, -10});
-        raw->AddComponent<RawImage>()->texture = ImageCodec::Decode(ImageCodec::EncodeToJPG(*avatar->texture, 60));
+        raw->AddComponent<RawImage>()->texture =
+            ImageCodec::Decode(ImageCodec::EncodeToJPG(*avatar->texture, 60));
         auto* note = GameObject::Create("RawImageLabel", s);
         Place(note, {1, 1}, {1, 1}, {300, 56}, {-96, -10});
         auto* noteText = note->AddComponent<Text>();
@@ -160,18 +162,22 @@ void BuildControls(Transform* content, float& cursor) {
         Debug::Log("gallery: primary button clicked " + std::to_string(*clicks) + " times");
     });
     MakeGalleryButton(s, "SecondaryButton", "button_secondary", "Cancel", {350, 140}, {200, 90});
-    Button* disabled = MakeGalleryButton(s, "DisabledButton", "button_primary", "Disabled", {570, 140}, {200, 90});
+    Button* disabled =
+        MakeGalleryButton(s, "DisabledButton", "button_primary", "Disabled", {570, 140}, {200, 90});
     disabled->SetInteractable(false);
 
     Button* round = MakeGalleryButton(s, "RoundButton", "button_round", "", {75, 40}, {90, 90});
-    Picture(round->GetTransform(), "Icon", "icon_settings", {0.5f, 0.5f}, {52, 52}, {0, 0})->raycastTarget = false;
+    Picture(round->GetTransform(), "Icon", "icon_settings", {0.5f, 0.5f}, {52, 52}, {0, 0})->raycastTarget =
+        false;
     MakeSwitch(s, "Switch", "toggle_off", "toggle_on", {200, 40}, {110, 58})->SetIsOn(true);
     MakeSwitch(s, "Checkbox", "checkbox_off", "checkbox_on", {300, 40}, {56, 56});
     auto* group = section->AddComponent<ToggleGroup>();
     const char* tabs[] = {"7 days", "30 days", "365 days"};
     for (int i = 0; i < 3; ++i) {
-        Toggle* tab = MakeSwitch(s, "Tab" + std::to_string(i), "tab_off", "tab_on", {410.0f + i * 100, 40}, {96, 52}, group);
-        Label(tab->GetTransform(), "Label", tabs[i], 20, ui::colors::INK, TextAnchor::MiddleCenter)->raycastTarget = false;
+        Toggle* tab = MakeSwitch(s, "Tab" + std::to_string(i), "tab_off", "tab_on", {410.0f + i * 100, 40},
+                                 {96, 52}, group);
+        Label(tab->GetTransform(), "Label", tabs[i], 20, ui::colors::INK, TextAnchor::MiddleCenter)
+            ->raycastTarget = false;
         if (i == 0) tab->SetIsOn(true);
     }
 
@@ -236,7 +242,8 @@ void BuildScrollView(Transform* content, float& cursor) {
     auto* flippedBack = flipped->AddComponent<Image>();
     flippedBack->sprite = ui::LoadArt("toast_bg");
     flippedBack->type = Image::Type::Sliced;
-    Label(flipped->GetTransform(), "Label", "Upside down 180°", 26, ui::colors::CREAM, TextAnchor::MiddleCenter);
+    Label(flipped->GetTransform(), "Label", "Upside down 180°", 26, ui::colors::CREAM,
+          TextAnchor::MiddleCenter);
     Image* tilted = Picture(turned->GetTransform(), "Tilted", "icon_star", {0, 0.5f}, {64, 64}, {380, 0});
     tilted->GetTransform()->localEulerAngles = {0, 0, 30};
     tilted->color = ui::colors::AMBER;
@@ -259,8 +266,9 @@ void BuildScrollView(Transform* content, float& cursor) {
         auto* stripe = row->AddComponent<Image>();
         stripe->color = i % 2 ? Color::FromBytes(255, 255, 255, 90) : Color::FromBytes(120, 90, 50, 40);
         stripe->raycastTarget = false;
-        Text* label = Label(row->GetTransform(), "Label", "Row " + std::to_string(i + 1) + " of " + std::to_string(rows),
-                            26, ui::colors::INK);
+        Text* label =
+            Label(row->GetTransform(), "Label",
+                  "Row " + std::to_string(i + 1) + " of " + std::to_string(rows), 26, ui::colors::INK);
         label->GetComponent<RectTransform>()->Stretch(16, 0, 16, 0);
     }
 }
@@ -288,7 +296,8 @@ void BuildArt(Transform* content, float& cursor) {
                                  {0, -CELL / 2});
         picture->raycastTarget = false;
         picture->type = Image::Type::Simple;
-        Text* caption = Label(cell->GetTransform(), "Name", names[i], 18, ui::colors::CREAM, TextAnchor::LowerCenter);
+        Text* caption =
+            Label(cell->GetTransform(), "Name", names[i], 18, ui::colors::CREAM, TextAnchor::LowerCenter);
         caption->wrap = false;
     }
     if (names.empty()) {
@@ -319,7 +328,8 @@ void Build(LoadedScene&) {
 
     float cursor = 16;
     GameObject* title = Row(content->GetTransform(), "Logo", cursor, 110);
-    Picture(title->GetTransform(), "Picture", "logo", {0.5f, 0.5f}, {220, 110}, {0, 0})->raycastTarget = false;
+    Picture(title->GetTransform(), "Picture", "logo", {0.5f, 0.5f}, {220, 110}, {0, 0})->raycastTarget =
+        false;
     BuildControls(content->GetTransform(), cursor);
     BuildLanguages(content->GetTransform(), cursor);
     BuildScrollView(content->GetTransform(), cursor);

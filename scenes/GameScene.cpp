@@ -59,7 +59,8 @@ void BuildGameScene(platform::LoadedScene&) {
     platform::Transform* dialogs = dialogCanvas->GetTransform();
     controller->selectOpponentDialog = BuildOpponentPicker(dialogs);
     controller->gestureGuideDialog = ui::BuildGestureGuideDialog(dialogs);
-    controller->optionDialog = ui::BuildOptionsDialog(dialogs, static_cast<int>(world.board->BoardSprite.size()));
+    controller->optionDialog =
+        ui::BuildOptionsDialog(dialogs, static_cast<int>(world.board->BoardSprite.size()));
     controller->rateDialog = ui::BuildRateDialog(dialogs);
     controller->msgDialog = ui::BuildMsgDialog(dialogs);
     // The toast ("fighting") sits over the board's centre: it must not swallow taps.

@@ -2,4 +2,6 @@
 #include "platform/app/Runtime.h"
 #include "shell/SceneNames.h"
 
-int main(int argc, char** argv) { return platform::Runtime::Main(argc, argv, FIRST_SCENE); }
+int main(int argc, char** argv) {
+    return platform::Runtime::Main(argc, argv, FIRST_SCENE);
+}

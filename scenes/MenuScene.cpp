@@ -44,7 +44,9 @@ platform::RectTransform* FromTop(platform::RectTransform* rect, Vector2 size, fl
     return rect;
 }
 
-platform::RectTransform* RectOf(platform::Component* c) { return c->GetComponent<platform::RectTransform>(); }
+platform::RectTransform* RectOf(platform::Component* c) {
+    return c->GetComponent<platform::RectTransform>();
+}
 
 // The layer's bottom edge rises by the banner's height once the banner shows.
 void ClearBanner(platform::RectTransform* layer) {
@@ -99,7 +101,8 @@ void BuildMainPage(UIMenu* menu, platform::Transform* canvas) {
     platform::Button* buttons[4];
     float y = 520;
     for (int i = 0; i < 4; ++i) {
-        buttons[i] = ui::MakeButton(t, entries[i].name, entries[i].icon, entries[i].key, entries[i].style, 38);
+        buttons[i] =
+            ui::MakeButton(t, entries[i].name, entries[i].icon, entries[i].key, entries[i].style, 38);
         FromTop(RectOf(buttons[i]), {560, 112}, y);
         y += 132;
     }
@@ -163,11 +166,15 @@ void BuildAboutPage(UIMenu* menu, platform::Transform* canvas) {
     };
     const Entry entries[] = {
         {"RateButton", "icon_rate", TextKey("rate_us"), &AboutUI::OnRate, ui::ButtonStyle::Primary},
-        {"MoreGamesButton", "icon_play", TextKey("more_games"), &AboutUI::OnMoreGame, ui::ButtonStyle::Secondary},
+        {"MoreGamesButton", "icon_play", TextKey("more_games"), &AboutUI::OnMoreGame,
+         ui::ButtonStyle::Secondary},
         {"FanPageButton", "icon_share", TextKey("fan_page"), &AboutUI::OnFBPage, ui::ButtonStyle::Secondary},
-        {"PromoAButton", "icon_star", TextKey("promo_reversi"), &AboutUI::OnPromoA, ui::ButtonStyle::Secondary},
-        {"PromoBButton", "icon_star", TextKey("promo_xiangqi"), &AboutUI::OnPromoB, ui::ButtonStyle::Secondary},
-        {"PromoCButton", "icon_star", TextKey("promo_sudoku"), &AboutUI::OnPromoC, ui::ButtonStyle::Secondary},
+        {"PromoAButton", "icon_star", TextKey("promo_reversi"), &AboutUI::OnPromoA,
+         ui::ButtonStyle::Secondary},
+        {"PromoBButton", "icon_star", TextKey("promo_xiangqi"), &AboutUI::OnPromoB,
+         ui::ButtonStyle::Secondary},
+        {"PromoCButton", "icon_star", TextKey("promo_sudoku"), &AboutUI::OnPromoC,
+         ui::ButtonStyle::Secondary},
     };
     float y = 360;
     for (const Entry& e : entries) {
@@ -191,14 +198,16 @@ platform::GameObject* BuildPolicyDialog(platform::Transform* parent) {
     auto* policy = d.root->AddComponent<PolicyDialog>();
     platform::Transform* f = d.frame->GetTransform();
     auto body = [f](const std::string& name, const std::string& key) {
-        platform::Text* text = ui::MakeLocalizedLabel(f, name, key, 25, ui::colors::INK, platform::TextAnchor::UpperLeft);
+        platform::Text* text =
+            ui::MakeLocalizedLabel(f, name, key, 25, ui::colors::INK, platform::TextAnchor::UpperLeft);
         text->GetRect()->Stretch(56, 160, 56, 116);
         text->lineSpacing = 1.2f;
         return text;
     };
     policy->AndroidPolicy = body("AndroidPolicy", TextKey("policy_android"));
     policy->iOSPolicy = body("iOSPolicy", TextKey("policy_ios"));
-    platform::Button* close = ui::MakeButton(f, "CloseButton", "", TextKey("ok"), ui::ButtonStyle::Primary, 32);
+    platform::Button* close =
+        ui::MakeButton(f, "CloseButton", "", TextKey("ok"), ui::ButtonStyle::Primary, 32);
     RectOf(close)->Place({0.5f, 0}, {0.5f, 0.5f}, {300, 96}, {0, 84});
     ui::OnClick(close, [policy] { policy->OnExitButton(); });
     d.root->SetActive(false);

@@ -10,7 +10,9 @@
 
 namespace Pexa {
 
-void AdManager::UseServiceForNextStart(std::unique_ptr<AdService> next) { nextService = std::move(next); }
+void AdManager::UseServiceForNextStart(std::unique_ptr<AdService> next) {
+    nextService = std::move(next);
+}
 
 void AdManager::OnCreate() {
     MonoSingleton<AdManager>::OnCreate();
@@ -33,7 +35,9 @@ void AdManager::OnDestroy() {
     service.reset();
 }
 
-void AdManager::RequestAppTrackingTransCompleted(int) { InitializeSdk(); }
+void AdManager::RequestAppTrackingTransCompleted(int) {
+    InitializeSdk();
+}
 
 void AdManager::InitializeSdk() {
     // SDK events arrive on its threads; the handlers run on the main thread, and only while
@@ -61,7 +65,9 @@ void AdManager::OnSdkInitialized() {
     CreateAndLoadInterstitial();
 }
 
-void AdManager::LoadBanner() { service->LoadBanner(); }
+void AdManager::LoadBanner() {
+    service->LoadBanner();
+}
 
 void AdManager::ShowBanner() {
     if (!admob.isBannerLoaded) return;
@@ -71,14 +77,18 @@ void AdManager::ShowBanner() {
     for (IBannerShow* listener : listeners) listener->OnBannerShow();
 }
 
-void AdManager::HideBanner() { service->HideBanner(); }
+void AdManager::HideBanner() {
+    service->HideBanner();
+}
 
 void AdManager::CreateAndLoadInterstitial() {
     service->CreateInterstitial(admob.GetInterstitialId());
     LoadInterstital();
 }
 
-void AdManager::LoadInterstital() { service->LoadInterstitial(); }
+void AdManager::LoadInterstital() {
+    service->LoadInterstitial();
+}
 
 void AdManager::ShowInterstital() {
     if (!admob.isInterstitalLoaded) return;
@@ -86,7 +96,9 @@ void AdManager::ShowInterstital() {
     service->ShowInterstitial();
 }
 
-int AdManager::GetBannerHeight() { return service ? service->BannerHeightPixels() : 0; }
+int AdManager::GetBannerHeight() {
+    return service ? service->BannerHeightPixels() : 0;
+}
 
 float AdManager::CalculateBannerHeight() {
     if (trueBannerHeight > 0) return trueBannerHeight;
@@ -103,17 +115,28 @@ void AdManager::HandleOnAdLoaded() {
     ShowBanner();
 }
 
-void AdManager::HandleOnAdFailedToLoad() { admob.isBannerLoaded = false; }
-void AdManager::HandleOnInterstitalLoaded() { admob.isInterstitalLoaded = true; }
-void AdManager::HandleOnInterstitalFailedToLoad() { admob.isInterstitalLoaded = false; }
-void AdManager::HandleOnInterstitalClosed() { CreateAndLoadInterstitial(); }
+void AdManager::HandleOnAdFailedToLoad() {
+    admob.isBannerLoaded = false;
+}
+void AdManager::HandleOnInterstitalLoaded() {
+    admob.isInterstitalLoaded = true;
+}
+void AdManager::HandleOnInterstitalFailedToLoad() {
+    admob.isInterstitalLoaded = false;
+}
+void AdManager::HandleOnInterstitalClosed() {
+    CreateAndLoadInterstitial();
+}
 
 void AdManager::AddListener(IBannerShow* listener) {
-    if (std::find(admobAffectedObjected.begin(), admobAffectedObjected.end(), listener) == admobAffectedObjected.end())
+    if (std::find(admobAffectedObjected.begin(), admobAffectedObjected.end(), listener) ==
+        admobAffectedObjected.end())
         admobAffectedObjected.push_back(listener);
 }
 
-void AdManager::RemoveListener(IBannerShow* listener) { std::erase(admobAffectedObjected, listener); }
+void AdManager::RemoveListener(IBannerShow* listener) {
+    std::erase(admobAffectedObjected, listener);
+}
 
 void AdManager::Join(IBannerShow* listener) {
     AddListener(listener);

@@ -10,7 +10,8 @@ void AdmobAffectedObject::Start() {
         platform::Vector2 p = rect->GetAnchoredPosition();
         p.y += ads->GetBottomIndicatorHeight();
         rect->SetAnchoredPosition(p);
-        float ratio = static_cast<float>(platform::Screen::Height()) / static_cast<float>(platform::Screen::Width());
+        float ratio =
+            static_cast<float>(platform::Screen::Height()) / static_cast<float>(platform::Screen::Width());
         if (ratio <= WIDE_SCREEN_RATIO) borderPadding /= 2;
         top = p.y + ads->CalculateBannerHeight() + borderPadding;
     }

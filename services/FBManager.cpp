@@ -9,7 +9,9 @@ void FBManager::Login(LoginCallback callback) {
     permissions = {"public_profile"};
 }
 
-void FBManager::OnHideUnity(bool isGameShown) { platform::Time::timeScale = isGameShown ? 1.0f : 0.0f; }
+void FBManager::OnHideUnity(bool isGameShown) {
+    platform::Time::timeScale = isGameShown ? 1.0f : 0.0f;
+}
 
 void FBManager::LoadAvatarUser(const std::string& userIdIn, AvatarCallback callback) {
     std::string userId = userIdIn;

@@ -58,7 +58,8 @@ private:
                 wake.wait(lock);
                 continue;
             }
-            auto next = std::min_element(jobs.begin(), jobs.end(), [](auto& a, auto& b) { return a.due < b.due; });
+            auto next =
+                std::min_element(jobs.begin(), jobs.end(), [](auto& a, auto& b) { return a.due < b.due; });
             if (Clock::now() < next->due) {
                 wake.wait_until(lock, next->due);
                 continue;
@@ -86,14 +87,17 @@ public:
             if (go) platform::GameObject::Destroy(go);
     }
 
-    void Initialize(std::function<void()> done) override { thread->After(options.loadDelayMs / 3, std::move(done)); }
+    void Initialize(std::function<void()> done) override {
+        thread->After(options.loadDelayMs / 3, std::move(done));
+    }
     void SetTestDevices(const std::vector<std::string>&) override {}
     void SetEvents(Events e) override { events = std::move(e); }
 
     void CreateBanner(const std::string&) override {}
     void LoadBanner() override {
         bool fails = options.bannerFails;
-        thread->After(options.loadDelayMs, [this, fails] { Raise(fails ? events.bannerFailed : events.bannerLoaded); });
+        thread->After(options.loadDelayMs,
+                      [this, fails] { Raise(fails ? events.bannerFailed : events.bannerLoaded); });
     }
     void ShowBanner() override {
         if (banner) {
@@ -120,8 +124,9 @@ public:
     void CreateInterstitial(const std::string&) override {}
     void LoadInterstitial() override {
         bool fails = options.interstitialFails;
-        thread->After(options.loadDelayMs,
-                      [this, fails] { Raise(fails ? events.interstitialFailed : events.interstitialLoaded); });
+        thread->After(options.loadDelayMs, [this, fails] {
+            Raise(fails ? events.interstitialFailed : events.interstitialLoaded);
+        });
     }
     void ShowInterstitial() override {
         if (interstitial) return;  // one at a time

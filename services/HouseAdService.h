@@ -10,10 +10,10 @@
 namespace Pexa {
 
 struct HouseAdOptions {
-    int loadDelayMs = 150;          // real time from a load request to its event
+    int loadDelayMs = 150;  // real time from a load request to its event
     bool bannerFails = false;
     bool interstitialFails = false;
-    int sortingOrder = 2000;        // above every canvas, the loading panel too, as native SDK views are
+    int sortingOrder = 2000;  // above every canvas, the loading panel too, as native SDK views are
 };
 
 std::unique_ptr<AdService> CreateHouseAdService(HouseAdOptions options = {});

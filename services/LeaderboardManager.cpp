@@ -19,7 +19,9 @@ void LeaderboardManager::Connect() {
     platform::Settings::Save();
 }
 
-bool LeaderboardManager::IsSignedIn() { return java ? java->CallStaticBool("isSignedIn") : false; }
+bool LeaderboardManager::IsSignedIn() {
+    return java ? java->CallStaticBool("isSignedIn") : false;
+}
 
 void LeaderboardManager::ShowLeaderBoard() {
     if (!IsSignedIn()) {
@@ -33,7 +35,9 @@ void LeaderboardManager::SubmitScore(long score) {
     if (java) java->CallStatic("submitScore", LEADERBOARD_ID, static_cast<std::int64_t>(score));
 }
 
-std::string LeaderboardManager::GetPlayerName() { return java ? java->CallStaticString("getPlayerName") : ""; }
+std::string LeaderboardManager::GetPlayerName() {
+    return java ? java->CallStaticString("getPlayerName") : "";
+}
 
 std::string LeaderboardManager::GetPlayerPicture() {
     return java ? java->CallStaticString("getPlayerPicture") : "";
@@ -51,6 +55,7 @@ void LeaderboardManager::GetPlayerAvatar(PictureCallback callback) {
 void LeaderboardManager::OnPLayerPhotoLoaded(const std::string& img) {
     std::string bytes;
     if (!GameData::TryBase64Decode(img, bytes)) return;
-    platform::TexturePtr picture = platform::ImageCodec::Decode(std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
+    platform::TexturePtr picture =
+        platform::ImageCodec::Decode(std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
     if (iosCallback) iosCallback(picture);
 }

@@ -23,6 +23,8 @@ public:
 
 }  // namespace
 
-std::unique_ptr<AdService> CreateNoAdService() { return std::make_unique<NoAdService>(); }
+std::unique_ptr<AdService> CreateNoAdService() {
+    return std::make_unique<NoAdService>();
+}
 
 }  // namespace Pexa

@@ -3,7 +3,9 @@
 #include "data/AppConfig.h"
 #include "platform/services/Application.h"
 
-void AboutUI::Awake() { LoadLinks(); }
+void AboutUI::Awake() {
+    LoadLinks();
+}
 
 void AboutUI::LoadLinks() {
     const AppConfig& config = AppConfig::Get();
@@ -17,10 +19,14 @@ void AboutUI::LoadLinks() {
 
 std::string AboutUI::ForCurrentPlatform(const PlatformLinks& links) {
     switch (platform::Application::Platform()) {
-        case platform::RuntimePlatform::Android: return links[0];
-        case platform::RuntimePlatform::IPhonePlayer: return links[1];
-        case platform::RuntimePlatform::OSXPlayer: return links[2];
-        default: return {};
+        case platform::RuntimePlatform::Android:
+            return links[0];
+        case platform::RuntimePlatform::IPhonePlayer:
+            return links[1];
+        case platform::RuntimePlatform::OSXPlayer:
+            return links[2];
+        default:
+            return {};
     }
 }
 
@@ -29,11 +35,21 @@ void AboutUI::OpenForCurrentPlatform(const PlatformLinks& links) {
     if (!url.empty()) platform::Application::OpenURL(url);
 }
 
-void AboutUI::OnRate() { OpenForCurrentPlatform(rateLink); }
-void AboutUI::OnMoreGame() { OpenForCurrentPlatform(moreLink); }
+void AboutUI::OnRate() {
+    OpenForCurrentPlatform(rateLink);
+}
+void AboutUI::OnMoreGame() {
+    OpenForCurrentPlatform(moreLink);
+}
 void AboutUI::OnFBPage() {
     if (!fanPage.empty()) platform::Application::OpenURL(fanPage);
 }
-void AboutUI::OnPromoA() { OpenForCurrentPlatform(promoLinkA); }
-void AboutUI::OnPromoB() { OpenForCurrentPlatform(promoLinkB); }
-void AboutUI::OnPromoC() { OpenForCurrentPlatform(promoLinkC); }
+void AboutUI::OnPromoA() {
+    OpenForCurrentPlatform(promoLinkA);
+}
+void AboutUI::OnPromoB() {
+    OpenForCurrentPlatform(promoLinkB);
+}
+void AboutUI::OnPromoC() {
+    OpenForCurrentPlatform(promoLinkC);
+}

@@ -8,14 +8,18 @@
 
 namespace {
 constexpr const char* CLIP_PATHS[AUDIO_LISTING_COUNT] = {
-    "sound/move.wav",         "sound/hit.wav",         "sound/select.wav",     "sound/check.wav",
-    "sound/lost.wav",         "sound/win.wav",         "sound/battle_start.wav", "sound/player_join.wav",
-    "sound/player_out.wav",   "sound/new_message.wav", "sound/drop.wav"};
+    "sound/move.wav",       "sound/hit.wav",         "sound/select.wav",       "sound/check.wav",
+    "sound/lost.wav",       "sound/win.wav",         "sound/battle_start.wav", "sound/player_join.wav",
+    "sound/player_out.wav", "sound/new_message.wav", "sound/drop.wav"};
 }
 
-const char* AudioManager::ClipPath(AudioListing audio) { return CLIP_PATHS[static_cast<int>(audio)]; }
+const char* AudioManager::ClipPath(AudioListing audio) {
+    return CLIP_PATHS[static_cast<int>(audio)];
+}
 
-void AudioManager::Init() { CreateDefaultSources(); }
+void AudioManager::Init() {
+    CreateDefaultSources();
+}
 
 void AudioManager::CreateDefaultSources() {
     _au.clear();
@@ -41,8 +45,11 @@ void AudioManager::OnTurnAudio(bool on) {
 }
 
 void AudioManager::AddAudioClient(AudioClient* a) {
-    if (std::find(audioClients.begin(), audioClients.end(), a) == audioClients.end()) audioClients.push_back(a);
+    if (std::find(audioClients.begin(), audioClients.end(), a) == audioClients.end())
+        audioClients.push_back(a);
     a->TurnAudio(GameData::GetData().sound);
 }
 
-void AudioManager::RemoveAudioClient(AudioClient* a) { std::erase(audioClients, a); }
+void AudioManager::RemoveAudioClient(AudioClient* a) {
+    std::erase(audioClients, a);
+}

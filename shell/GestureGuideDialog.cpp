@@ -2,4 +2,6 @@
 
 #include "platform/scene/GameObject.h"
 
-void GestureGuideDialog::OnOKButton() { GetGameObject()->SetActive(false); }
+void GestureGuideDialog::OnOKButton() {
+    GetGameObject()->SetActive(false);
+}

@@ -5,9 +5,13 @@ void LoadingEffect::OnEnable() {
     StartCoroutine(_Animate());
 }
 
-void LoadingEffect::OnDisable() { StopAllCoroutines(); }
+void LoadingEffect::OnDisable() {
+    StopAllCoroutines();
+}
 
-void LoadingEffect::StopEffect() { StopAllCoroutines(); }
+void LoadingEffect::StopEffect() {
+    StopAllCoroutines();
+}
 
 platform::Task LoadingEffect::_Animate() {
     while (true) {

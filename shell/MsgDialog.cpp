@@ -18,9 +18,15 @@ void MsgDialog::Open(const std::string& msg, const std::string& titleText, Callb
     GetGameObject()->SetActive(true);
 }
 
-void MsgDialog::OnYes() { Answer(true); }
-void MsgDialog::OnNo() { Answer(false); }
-void MsgDialog::OnOK() { Answer(true); }
+void MsgDialog::OnYes() {
+    Answer(true);
+}
+void MsgDialog::OnNo() {
+    Answer(false);
+}
+void MsgDialog::OnOK() {
+    Answer(true);
+}
 
 void MsgDialog::Answer(bool value) {
     // Closed before the answer is handled, so that a handler may open the next question.

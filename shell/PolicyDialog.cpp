@@ -8,4 +8,6 @@ void PolicyDialog::Start() {
     if (AndroidPolicy) AndroidPolicy->GetGameObject()->SetActive(true);
 }
 
-void PolicyDialog::OnExitButton() { GetGameObject()->SetActive(false); }
+void PolicyDialog::OnExitButton() {
+    GetGameObject()->SetActive(false);
+}

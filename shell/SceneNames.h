@@ -6,10 +6,14 @@ enum class Scene { menu = 0, game = 1, login = 2, lobby = 3 };
 
 inline std::string SceneName(Scene s) {
     switch (s) {
-        case Scene::menu: return "menu";
-        case Scene::game: return "game";
-        case Scene::login: return "login";
-        case Scene::lobby: return "lobby";
+        case Scene::menu:
+            return "menu";
+        case Scene::game:
+            return "game";
+        case Scene::login:
+            return "login";
+        case Scene::lobby:
+            return "lobby";
     }
     return "menu";
 }

@@ -2,7 +2,9 @@
 
 #include "platform/core/Time.h"
 
-void StackEffect::Start() { rect = GetComponent<platform::RectTransform>(); }
+void StackEffect::Start() {
+    rect = GetComponent<platform::RectTransform>();
+}
 
 void StackEffect::Update() {
     if (!rect) return;

@@ -6,9 +6,13 @@
 #include "platform/services/Application.h"
 #include "services/AdManager.h"
 
-ZervLoader* ZervLoader::instance() { return live; }
+ZervLoader* ZervLoader::instance() {
+    return live;
+}
 
-void ZervLoader::OnCreate() { live = this; }
+void ZervLoader::OnCreate() {
+    live = this;
+}
 
 void ZervLoader::OnDestroy() {
     if (sceneLoadedId) platform::SceneManager::sceneLoaded.RemoveListener(sceneLoadedId);
@@ -48,7 +52,9 @@ void ZervLoader::SetStatusText(const std::string& text) {
     if (loadingText) loadingText->SetText(text);
 }
 
-float ZervLoader::PanelAlpha() const { return panel ? panel->color.a : 0; }
+float ZervLoader::PanelAlpha() const {
+    return panel ? panel->color.a : 0;
+}
 
 void ZervLoader::SetAlpha(float alpha) {
     if (panel) panel->SetAlpha(alpha);

@@ -9,13 +9,13 @@
 // GAME_BENCH_VERBOSE=1 prints every answer.
 #include <SDL.h>
 
+#include <unistd.h>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <thread>
-#include <unistd.h>
 
 #include "board/AIEngine.h"
 #include "board/BoardManager.h"
@@ -40,7 +40,9 @@ namespace {
 
 constexpr int WIDTH = 750, HEIGHT = 1334;
 
-double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+double Ms(Clock::duration d) {
+    return std::chrono::duration<double, std::milli>(d).count();
+}
 
 long ResidentKiB() {
     std::ifstream status("/proc/self/status");
@@ -53,7 +55,8 @@ long ResidentKiB() {
 std::string dataDir;
 
 void StartRuntime() {
-    dataDir = (std::filesystem::temp_directory_path() / ("gomoku-game-bench-" + std::to_string(getpid()))).string();
+    dataDir =
+        (std::filesystem::temp_directory_path() / ("gomoku-game-bench-" + std::to_string(getpid()))).string();
     std::filesystem::create_directories(dataDir);
     platform::AppOptions options;
     options.dataDir = dataDir;
@@ -96,15 +99,16 @@ void BenchFrames() {
     BoardManager* board = BoardManager::instance;
     // Fill in an order that avoids the silent engine's never-win turning into a draw early.
     for (int y = 0; y < BoardManager::BOARD_SIZE; ++y)
-        for (int x = 0; x < BoardManager::BOARD_SIZE; ++x) board->CreateChess(board->chessToAction, x, y, true);
+        for (int x = 0; x < BoardManager::BOARD_SIZE; ++x)
+            board->CreateChess(board->chessToAction, x, y, true);
     Runtime::RunFrames(60);
 
     const int frames = 1200;
     auto t0 = Clock::now();
     Runtime::RunFrames(frames);
     double update = Ms(Clock::now() - t0) / frames;
-    std::printf("frames: %zu stones, headless update %.3f ms per frame (%d frames)\n", board->State.size(), update,
-                frames);
+    std::printf("frames: %zu stones, headless update %.3f ms per frame (%d frames)\n", board->State.size(),
+                update, frames);
 
     SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, WIDTH, HEIGHT, 32, SDL_PIXELFORMAT_RGB888);
     SDL_Renderer* renderer = surface ? SDL_CreateSoftwareRenderer(surface) : nullptr;
@@ -115,7 +119,8 @@ void BenchFrames() {
     for (int skin : {0, 1}) {
         board->OnChessSkinChange(skin);  // skin 0 draws a shadow under every stone
         Runtime::RunFrame();
-        for (int i = 0; i < 5; ++i) platform::RenderSystem::DrawFrame(renderer, WIDTH, HEIGHT);  // textures, text
+        for (int i = 0; i < 5; ++i)
+            platform::RenderSystem::DrawFrame(renderer, WIDTH, HEIGHT);  // textures, text
         const int draws = 200;
         t0 = Clock::now();
         for (int i = 0; i < draws; ++i) {
@@ -124,8 +129,10 @@ void BenchFrames() {
             platform::RenderSystem::DrawFrame(renderer, WIDTH, HEIGHT);
             SDL_RenderFlush(renderer);
         }
-        std::printf("frames: stone skin %d drawn with the software renderer at %dx%d: %.3f ms per frame (%d frames)\n",
-                    skin, WIDTH, HEIGHT, Ms(Clock::now() - t0) / draws, draws);
+        std::printf(
+            "frames: stone skin %d drawn with the software renderer at %dx%d: %.3f ms per frame (%d "
+            "frames)\n",
+            skin, WIDTH, HEIGHT, Ms(Clock::now() - t0) / draws, draws);
     }
     platform::RenderSystem::ReleaseRendererResources();
     SDL_DestroyRenderer(renderer);
@@ -179,7 +186,9 @@ void BenchAnswers(int slot, int moves, double& mean, double& worst, double& wait
 }
 
 void BenchAllAnswers() {
-    std::printf("answers: real time from the player's stone to the computer's, real engine, headless 1/60 s frames\n");
+    std::printf(
+        "answers: real time from the player's stone to the computer's, real engine, headless 1/60 s "
+        "frames\n");
     for (int slot = 0; slot < SelectOpponentDialog::OPPONENT_COUNT; ++slot) {
         double mean, worst, frames;
         BenchAnswers(slot, 4, mean, worst, frames);
@@ -192,8 +201,8 @@ void BenchMemory() {
     long before = ResidentKiB();
     double mean, worst, frames;
     BenchAnswers(4, 6, mean, worst, frames);  // level 8: the engine's table in use
-    std::printf("memory: resident %.1f MB during a level-8 match (%.1f MB before the scene)\n", ResidentKiB() / 1024.0,
-                before / 1024.0);
+    std::printf("memory: resident %.1f MB during a level-8 match (%.1f MB before the scene)\n",
+                ResidentKiB() / 1024.0, before / 1024.0);
 }
 
 }  // namespace
@@ -203,10 +212,14 @@ int main(int argc, char** argv) {
     if (parts.empty()) parts = {"frames", "answers", "memory"};
     StartRuntime();
     for (const std::string& part : parts) {
-        if (part == "frames") BenchFrames();
-        else if (part == "answers") BenchAllAnswers();
-        else if (part == "memory") BenchMemory();
-        else std::fprintf(stderr, "game-bench: unknown part %s (frames, answers, memory)\n", part.c_str());
+        if (part == "frames")
+            BenchFrames();
+        else if (part == "answers")
+            BenchAllAnswers();
+        else if (part == "memory")
+            BenchMemory();
+        else
+            std::fprintf(stderr, "game-bench: unknown part %s (frames, answers, memory)\n", part.c_str());
     }
     StopRuntime();
     return 0;

@@ -32,14 +32,16 @@ namespace {
 
 constexpr int WIDTH = 750, HEIGHT = 1334;
 
-const char* LABELS[] = {"Player 1", "Người chơi", "玩家一", "玩家二", "プレイヤー", "플레이어", "Игрок",
-                        "00:45", "Wins: 12", "Ván mới", "悔棋", "和棋", "投了", "기권", "Сдаться"};
+const char* LABELS[] = {"Player 1", "Người chơi", "玩家一", "玩家二",   "プレイヤー",
+                        "플레이어", "Игрок",      "00:45",  "Wins: 12", "Ván mới",
+                        "悔棋",     "和棋",       "投了",   "기권",     "Сдаться"};
 
 SpritePtr Art(const std::string& name, float ppu) {
     SpritePtr s = Sprite::Load("art/" + name + ".png", ppu);
     if (s) return s;
     // Without the built art a plain square stands in, so the figure still means something.
-    return Sprite::FromTexture(std::make_shared<Texture2D>(128, 128, std::vector<std::uint8_t>(128 * 128 * 4, 200)), ppu);
+    return Sprite::FromTexture(
+        std::make_shared<Texture2D>(128, 128, std::vector<std::uint8_t>(128 * 128 * 4, 200)), ppu);
 }
 
 void BuildGameLikeScene(LoadedScene&) {
@@ -47,7 +49,8 @@ void BuildGameLikeScene(LoadedScene&) {
     camera->orthographicSize = 6.67f;
     GameObject* board = GameObject::Create("Board");
     board->AddComponent<SpriteRenderer>()->sprite = Art("board_0", 128);  // 1024 px = 8 units
-    SpritePtr white = Art("stone_white_0", 256), black = Art("stone_black_0", 256), shadow = Art("stone_shadow", 256);
+    SpritePtr white = Art("stone_white_0", 256), black = Art("stone_black_0", 256),
+              shadow = Art("stone_shadow", 256);
     for (int i = 0; i < 225; ++i) {
         Vector3 p{(i % 15) * 0.5f - 3.5f, (i / 15) * 0.5f - 3.5f, 0};
         GameObject* s = GameObject::Create("Shadow", board->GetTransform());
@@ -77,7 +80,8 @@ void BuildGameLikeScene(LoadedScene&) {
     }
     for (int i = 0; i < 30; ++i) {
         GameObject* l = GameObject::Create("Label", canvas->GetTransform());
-        l->AddComponent<RectTransform>()->Place({0, 1}, {0, 1}, {240, 40}, {10.0f + (i % 3) * 245, -10.0f - (i / 3) * 42});
+        l->AddComponent<RectTransform>()->Place({0, 1}, {0, 1}, {240, 40},
+                                                {10.0f + (i % 3) * 245, -10.0f - (i / 3) * 42});
         auto* text = l->AddComponent<Text>();
         text->fontSize = 28;
         text->SetText(LABELS[i % std::size(LABELS)]);
@@ -129,9 +133,10 @@ int main(int argc, char** argv) {
     double mean = 0;
     for (double t : times) mean += t;
     mean /= times.size();
-    std::printf("frame: %.2f ms mean, %.2f ms median, %.2f ms p95 over %d frames (225 stones + shadows, 40 controls, "
-                "30 labels, software, 750x1334, one core)\n",
-                mean, times[times.size() / 2], times[times.size() * 95 / 100], frames);
+    std::printf(
+        "frame: %.2f ms mean, %.2f ms median, %.2f ms p95 over %d frames (225 stones + shadows, 40 controls, "
+        "30 labels, software, 750x1334, one core)\n",
+        mean, times[times.size() / 2], times[times.size() * 95 / 100], frames);
     std::printf("first frame: %.1f ms (text and resized pictures made once)\n", first);
 
     // A pinch zoom: the board and stones change size every frame.
@@ -156,8 +161,8 @@ int main(int argc, char** argv) {
             Runtime::RunFrame();
             RenderSystem::DrawFrame(renderer, WIDTH, HEIGHT);
         }
-        std::printf("gallery: resident %.1f MB now, %.1f MB peak (software renderer)\n", ResidentKiB("VmRSS:") / 1024.0,
-                    ResidentKiB("VmHWM:") / 1024.0);
+        std::printf("gallery: resident %.1f MB now, %.1f MB peak (software renderer)\n",
+                    ResidentKiB("VmRSS:") / 1024.0, ResidentKiB("VmHWM:") / 1024.0);
     }
     RenderSystem::ReleaseRendererResources();
     SDL_DestroyRenderer(renderer);

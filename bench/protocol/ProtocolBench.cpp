@@ -53,12 +53,24 @@ void Decode(benchmark::State& state, const BaseMessage& message, const MessageRe
     state.counters["frame_bytes"] = static_cast<double>(frame.size());
 }
 
-void BM_EncodeTurnRequest(benchmark::State& state) { Encode(state, MakeTurn()); }
-void BM_DecodeTurnRequest(benchmark::State& state) { Decode(state, MakeTurn(), ServerRegistry()); }
-void BM_EncodeChatResponse(benchmark::State& state) { Encode(state, MakeChat()); }
-void BM_DecodeChatResponse(benchmark::State& state) { Decode(state, MakeChat(), ClientRegistry()); }
-void BM_EncodeSignInRequestEnciphered(benchmark::State& state) { Encode(state, MakeSignIn()); }
-void BM_DecodeSignInRequestEnciphered(benchmark::State& state) { Decode(state, MakeSignIn(), ServerRegistry()); }
+void BM_EncodeTurnRequest(benchmark::State& state) {
+    Encode(state, MakeTurn());
+}
+void BM_DecodeTurnRequest(benchmark::State& state) {
+    Decode(state, MakeTurn(), ServerRegistry());
+}
+void BM_EncodeChatResponse(benchmark::State& state) {
+    Encode(state, MakeChat());
+}
+void BM_DecodeChatResponse(benchmark::State& state) {
+    Decode(state, MakeChat(), ClientRegistry());
+}
+void BM_EncodeSignInRequestEnciphered(benchmark::State& state) {
+    Encode(state, MakeSignIn());
+}
+void BM_DecodeSignInRequestEnciphered(benchmark::State& state) {
+    Decode(state, MakeSignIn(), ServerRegistry());
+}
 
 BENCHMARK(BM_EncodeTurnRequest);
 BENCHMARK(BM_DecodeTurnRequest);

@@ -94,20 +94,21 @@ int main(int argc, char** argv) {
     // The whole process: start, loader, first menu frame, exit (two frames, no drawing).
     std::string game = platform::Application::ExecutableFolder() + "/gomoku";
     if (std::filesystem::exists(game)) {
-        std::string command = "'" + game + "' --headless --frames 2 --data-dir '" + dataDir + "/process' >/dev/null 2>&1";
+        std::string command =
+            "'" + game + "' --headless --frames 2 --data-dir '" + dataDir + "/process' >/dev/null 2>&1";
         for (const char* label : {"first", "second"}) {
             auto start = Clock::now();
             int status = std::system(command.c_str());
-            std::printf("process start to exit after the first menu frame, %s run: %.1f ms (status %d)\n", label,
-                        Ms(start), status);
+            std::printf("process start to exit after the first menu frame, %s run: %.1f ms (status %d)\n",
+                        label, Ms(start), status);
         }
     }
 
     Canvas canvas;
     platform::Runtime::RunSeconds(1.5);  // the panel has faded: the menu itself is drawn
     LanguageManager* languages = LanguageManager::instance();
-    for (LanguageType t : {LanguageType::en, LanguageType::vi, LanguageType::cn, LanguageType::tw, LanguageType::jp,
-                           LanguageType::kr, LanguageType::ru}) {
+    for (LanguageType t : {LanguageType::en, LanguageType::vi, LanguageType::cn, LanguageType::tw,
+                           LanguageType::jp, LanguageType::kr, LanguageType::ru}) {
         languages->OnLanguageChanged(t);
         canvas.Draw();
     }
@@ -119,7 +120,8 @@ int main(int argc, char** argv) {
     std::vector<std::string> keys;
     for (auto& [key, text] : languages->data) keys.push_back(key);
     for (int i = 0; i < 100; ++i) {
-        auto* go = platform::GameObject::Create("BenchLabel" + std::to_string(i), canvasObject->GetTransform());
+        auto* go =
+            platform::GameObject::Create("BenchLabel" + std::to_string(i), canvasObject->GetTransform());
         auto* rect = go->AddComponent<platform::RectTransform>();
         rect->Place({0, 1}, {0, 1}, {360, 40}, {(i % 2) * 370.0f + 10, -10.0f - (i / 2) * 26.0f});
         auto* text = go->AddComponent<platform::Text>();
@@ -138,9 +140,10 @@ int main(int argc, char** argv) {
         canvas.Draw();
         relabelAndDraw += Ms(start);
     }
-    std::printf("language switch with %zu labels registered (100 added): relabel %.2f ms, relabel + next frame "
-                "drawn %.2f ms (mean of %d)\n",
-                languages->localList.size(), relabel / switches, relabelAndDraw / switches, switches);
+    std::printf(
+        "language switch with %zu labels registered (100 added): relabel %.2f ms, relabel + next frame "
+        "drawn %.2f ms (mean of %d)\n",
+        languages->localList.size(), relabel / switches, relabelAndDraw / switches, switches);
 
     platform::Runtime::Shutdown();
     std::error_code ec;

@@ -203,8 +203,7 @@ void Brain::HandleInfo(const std::string& args) {
         maxMemoryBytes = number;
         // Managers send the limit right after START: resize while the board is still empty.
         if (engine && engine->GetBoard().StoneCount() == 0) CreateEngine(engine->Size());
-    }
-    else if (key == "rule" && isNumber) {
+    } else if (key == "rule" && isNumber) {
         if (number & 1 || number & 4) Send("MESSAGE only the freestyle rule is played: five or more wins");
     } else if (key == "game_type" || key == "folder" || key == "evaluate") {
         // Accepted and not needed.

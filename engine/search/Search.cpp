@@ -260,11 +260,13 @@ void Search::SearchRoot(Color me, MoveSet set, std::vector<RootMove>& rootMoves,
             } else {
                 // Late quiet root moves are searched shallower first, as inside the tree.
                 int reduction = 0;
-                if (limits.reduceRoot && set == MoveSet::ALL && i >= ROOT_FULL_MOVES && IsQuiet(*board, me, rm.move))
+                if (limits.reduceRoot && set == MoveSet::ALL && i >= ROOT_FULL_MOVES &&
+                    IsQuiet(*board, me, rm.move))
                     reduction = std::clamp(REDUCTIONS.value[std::min(depth, 63)][std::min<size_t>(i, 63)] - 1,
                                            0, std::max(depth - 2, 0));
                 score = -Pvs(opp, depth - 1 - reduction, -alpha - 1, -alpha, 1);
-                if (score > alpha && reduction && !stopped) score = -Pvs(opp, depth - 1, -alpha - 1, -alpha, 1);
+                if (score > alpha && reduction && !stopped)
+                    score = -Pvs(opp, depth - 1, -alpha - 1, -alpha, 1);
                 if (score > alpha && !stopped) score = -Pvs(opp, depth - 1, -beta, -alpha, 1);
             }
             board->Undo();

@@ -25,7 +25,7 @@ struct SearchLimits {
     uint64_t vcfNodes = 200000;
     int vctDepth = 0;  // 0: no search for wins by threes at the root
     uint64_t vctNodes = 0;
-    bool defendVcf = true;  // at the root, keep only moves that stop the opponent's continuous fours
+    bool defendVcf = true;   // at the root, keep only moves that stop the opponent's continuous fours
     bool reduceRoot = true;  // search late quiet root moves shallower first, as inside the tree
 };
 

@@ -9,18 +9,40 @@ namespace Pexa {
 namespace {
 constexpr std::array<const MessageDescriptor*, 33> CATALOGUE{
     // client to server
-    &SignInRequest::DESCRIPTOR, &SyncFacebookRequest::DESCRIPTOR, &CreateRoomRequest::DESCRIPTOR,
-    &MatchRoomRequest::DESCRIPTOR, &LeaveRoomRequest::DESCRIPTOR, &SwitchOpponentRequest::DESCRIPTOR,
-    &ReadyRequest::DESCRIPTOR, &TurnRequest::DESCRIPTOR, &DrawRequest::DESCRIPTOR, &LoseRequest::DESCRIPTOR,
-    &UndoRequest::DESCRIPTOR, &DrawConfirmRequest::DESCRIPTOR, &ChatRequest::DESCRIPTOR,
-    &UndoConfirmRequest::DESCRIPTOR, &InviteJoinRoomRequest::DESCRIPTOR, &AnswerJoinRoomRequest::DESCRIPTOR,
+    &SignInRequest::DESCRIPTOR,
+    &SyncFacebookRequest::DESCRIPTOR,
+    &CreateRoomRequest::DESCRIPTOR,
+    &MatchRoomRequest::DESCRIPTOR,
+    &LeaveRoomRequest::DESCRIPTOR,
+    &SwitchOpponentRequest::DESCRIPTOR,
+    &ReadyRequest::DESCRIPTOR,
+    &TurnRequest::DESCRIPTOR,
+    &DrawRequest::DESCRIPTOR,
+    &LoseRequest::DESCRIPTOR,
+    &UndoRequest::DESCRIPTOR,
+    &DrawConfirmRequest::DESCRIPTOR,
+    &ChatRequest::DESCRIPTOR,
+    &UndoConfirmRequest::DESCRIPTOR,
+    &InviteJoinRoomRequest::DESCRIPTOR,
+    &AnswerJoinRoomRequest::DESCRIPTOR,
     &EmojiChatRequest::DESCRIPTOR,
     // server to client
-    &DisconnectMessage::DESCRIPTOR, &SignInResponse::DESCRIPTOR, &CreateRoomResponse::DESCRIPTOR,
-    &MatchRoomResponse::DESCRIPTOR, &LeaveRoomResponse::DESCRIPTOR, &ReadyResponse::DESCRIPTOR,
-    &TurnResponse::DESCRIPTOR, &DrawResponse::DESCRIPTOR, &LoseResponse::DESCRIPTOR, &UndoResponse::DESCRIPTOR,
-    &DrawConfirmResponse::DESCRIPTOR, &ChatResponse::DESCRIPTOR, &UndoConfirmResponse::DESCRIPTOR,
-    &InviteJoinRoomResponse::DESCRIPTOR, &AnswerJoinRoomResponse::DESCRIPTOR, &EmojiChatResponse::DESCRIPTOR,
+    &DisconnectMessage::DESCRIPTOR,
+    &SignInResponse::DESCRIPTOR,
+    &CreateRoomResponse::DESCRIPTOR,
+    &MatchRoomResponse::DESCRIPTOR,
+    &LeaveRoomResponse::DESCRIPTOR,
+    &ReadyResponse::DESCRIPTOR,
+    &TurnResponse::DESCRIPTOR,
+    &DrawResponse::DESCRIPTOR,
+    &LoseResponse::DESCRIPTOR,
+    &UndoResponse::DESCRIPTOR,
+    &DrawConfirmResponse::DESCRIPTOR,
+    &ChatResponse::DESCRIPTOR,
+    &UndoConfirmResponse::DESCRIPTOR,
+    &InviteJoinRoomResponse::DESCRIPTOR,
+    &AnswerJoinRoomResponse::DESCRIPTOR,
+    &EmojiChatResponse::DESCRIPTOR,
 };
 
 void AddAll(MessageRegistry& registry, MessageType direction) {
@@ -35,7 +57,9 @@ MessageRegistry BuildRegistry(MessageType direction) {
 }
 }  // namespace
 
-std::span<const MessageDescriptor* const> Catalogue() { return CATALOGUE; }
+std::span<const MessageDescriptor* const> Catalogue() {
+    return CATALOGUE;
+}
 
 const MessageDescriptor* FindMessageType(std::string_view name) {
     for (const MessageDescriptor* type : CATALOGUE)
@@ -43,7 +67,9 @@ const MessageDescriptor* FindMessageType(std::string_view name) {
     return nullptr;
 }
 
-void RegisterIncomingMessages() { AddAll(incomingMessageDictionary, MessageType::INCOMING); }
+void RegisterIncomingMessages() {
+    AddAll(incomingMessageDictionary, MessageType::INCOMING);
+}
 
 const MessageRegistry& ServerRegistry() {
     static const MessageRegistry registry = BuildRegistry(MessageType::OUTCOMING);

@@ -47,16 +47,36 @@ constexpr FieldDescriptor EMOJI_CHAT_REQUEST_FIELDS[] = {
 };
 }  // namespace
 
-constinit const MessageDescriptor ReadyRequest::DESCRIPTOR{"ReadyRequest", OutgoingHeader(Category::GAME, GameFlag::READY_GAME), READY_REQUEST_FIELDS, &ReadyRequest::Create};
-constinit const MessageDescriptor TurnRequest::DESCRIPTOR{"TurnRequest", OutgoingHeader(Category::GAME, GameFlag::TURN), TURN_REQUEST_FIELDS, &TurnRequest::Create};
-constinit const MessageDescriptor DrawRequest::DESCRIPTOR{"DrawRequest", OutgoingHeader(Category::GAME, GameFlag::REQUEST_DRAW), DRAW_REQUEST_FIELDS, &DrawRequest::Create};
-constinit const MessageDescriptor LoseRequest::DESCRIPTOR{"LoseRequest", OutgoingHeader(Category::GAME, GameFlag::REQUEST_LOSE), LOSE_REQUEST_FIELDS, &LoseRequest::Create};
-constinit const MessageDescriptor UndoRequest::DESCRIPTOR{"UndoRequest", OutgoingHeader(Category::GAME, GameFlag::REQUEST_UNDO), UNDO_REQUEST_FIELDS, &UndoRequest::Create};
-constinit const MessageDescriptor DrawConfirmRequest::DESCRIPTOR{"DrawConfirmRequest", OutgoingHeader(Category::GAME, GameFlag::REQUEST_DRAW_CONFIRM), DRAW_CONFIRM_REQUEST_FIELDS, &DrawConfirmRequest::Create};
-constinit const MessageDescriptor ChatRequest::DESCRIPTOR{"ChatRequest", OutgoingHeader(Category::GAME, GameFlag::CHAT), CHAT_REQUEST_FIELDS, &ChatRequest::Create};
-constinit const MessageDescriptor UndoConfirmRequest::DESCRIPTOR{"UndoConfirmRequest", OutgoingHeader(Category::GAME, GameFlag::REQUEST_UNDO_CONFIRM), UNDO_CONFIRM_REQUEST_FIELDS, &UndoConfirmRequest::Create};
-constinit const MessageDescriptor InviteJoinRoomRequest::DESCRIPTOR{"InviteJoinRoomRequest", OutgoingHeader(Category::GAME, GameFlag::INVITE_JOIN_ROOM), INVITE_JOIN_ROOM_REQUEST_FIELDS, &InviteJoinRoomRequest::Create};
-constinit const MessageDescriptor AnswerJoinRoomRequest::DESCRIPTOR{"AnswerJoinRoomRequest", OutgoingHeader(Category::GAME, GameFlag::ANSWER_JOIN_ROOM), ANSWER_JOIN_ROOM_REQUEST_FIELDS, &AnswerJoinRoomRequest::Create};
-constinit const MessageDescriptor EmojiChatRequest::DESCRIPTOR{"EmojiChatRequest", OutgoingHeader(Category::GAME, GameFlag::EMOJI_CHAT), EMOJI_CHAT_REQUEST_FIELDS, &EmojiChatRequest::Create};
+constinit const MessageDescriptor ReadyRequest::DESCRIPTOR{
+    "ReadyRequest", OutgoingHeader(Category::GAME, GameFlag::READY_GAME), READY_REQUEST_FIELDS,
+    &ReadyRequest::Create};
+constinit const MessageDescriptor TurnRequest::DESCRIPTOR{
+    "TurnRequest", OutgoingHeader(Category::GAME, GameFlag::TURN), TURN_REQUEST_FIELDS, &TurnRequest::Create};
+constinit const MessageDescriptor DrawRequest::DESCRIPTOR{
+    "DrawRequest", OutgoingHeader(Category::GAME, GameFlag::REQUEST_DRAW), DRAW_REQUEST_FIELDS,
+    &DrawRequest::Create};
+constinit const MessageDescriptor LoseRequest::DESCRIPTOR{
+    "LoseRequest", OutgoingHeader(Category::GAME, GameFlag::REQUEST_LOSE), LOSE_REQUEST_FIELDS,
+    &LoseRequest::Create};
+constinit const MessageDescriptor UndoRequest::DESCRIPTOR{
+    "UndoRequest", OutgoingHeader(Category::GAME, GameFlag::REQUEST_UNDO), UNDO_REQUEST_FIELDS,
+    &UndoRequest::Create};
+constinit const MessageDescriptor DrawConfirmRequest::DESCRIPTOR{
+    "DrawConfirmRequest", OutgoingHeader(Category::GAME, GameFlag::REQUEST_DRAW_CONFIRM),
+    DRAW_CONFIRM_REQUEST_FIELDS, &DrawConfirmRequest::Create};
+constinit const MessageDescriptor ChatRequest::DESCRIPTOR{
+    "ChatRequest", OutgoingHeader(Category::GAME, GameFlag::CHAT), CHAT_REQUEST_FIELDS, &ChatRequest::Create};
+constinit const MessageDescriptor UndoConfirmRequest::DESCRIPTOR{
+    "UndoConfirmRequest", OutgoingHeader(Category::GAME, GameFlag::REQUEST_UNDO_CONFIRM),
+    UNDO_CONFIRM_REQUEST_FIELDS, &UndoConfirmRequest::Create};
+constinit const MessageDescriptor InviteJoinRoomRequest::DESCRIPTOR{
+    "InviteJoinRoomRequest", OutgoingHeader(Category::GAME, GameFlag::INVITE_JOIN_ROOM),
+    INVITE_JOIN_ROOM_REQUEST_FIELDS, &InviteJoinRoomRequest::Create};
+constinit const MessageDescriptor AnswerJoinRoomRequest::DESCRIPTOR{
+    "AnswerJoinRoomRequest", OutgoingHeader(Category::GAME, GameFlag::ANSWER_JOIN_ROOM),
+    ANSWER_JOIN_ROOM_REQUEST_FIELDS, &AnswerJoinRoomRequest::Create};
+constinit const MessageDescriptor EmojiChatRequest::DESCRIPTOR{
+    "EmojiChatRequest", OutgoingHeader(Category::GAME, GameFlag::EMOJI_CHAT), EMOJI_CHAT_REQUEST_FIELDS,
+    &EmojiChatRequest::Create};
 
 }  // namespace Pexa

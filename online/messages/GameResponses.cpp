@@ -9,10 +9,8 @@ using namespace GoConst;
 
 namespace {
 constexpr FieldDescriptor READY_RESPONSE_FIELDS[] = {
-    PEXA_FIELD(ReadyResponse, ResponseCode),
-    PEXA_FIELD(ReadyResponse, IsReadyToPlay),
-    PEXA_FIELD(ReadyResponse, BlockedRule),
-    PEXA_FIELD(ReadyResponse, UserId),
+    PEXA_FIELD(ReadyResponse, ResponseCode),    PEXA_FIELD(ReadyResponse, IsReadyToPlay),
+    PEXA_FIELD(ReadyResponse, BlockedRule),     PEXA_FIELD(ReadyResponse, UserId),
     PEXA_FIELD(ReadyResponse, UserIdTurnFirst),
 };
 constexpr FieldDescriptor TURN_RESPONSE_FIELDS[] = {
@@ -60,16 +58,38 @@ constexpr FieldDescriptor EMOJI_CHAT_RESPONSE_FIELDS[] = {
 };
 }  // namespace
 
-constinit const MessageDescriptor ReadyResponse::DESCRIPTOR{"ReadyResponse", IncomingHeader(Category::GAME, GameFlag::READY_GAME), READY_RESPONSE_FIELDS, &ReadyResponse::Create};
-constinit const MessageDescriptor TurnResponse::DESCRIPTOR{"TurnResponse", IncomingHeader(Category::GAME, GameFlag::TURN), TURN_RESPONSE_FIELDS, &TurnResponse::Create};
-constinit const MessageDescriptor DrawResponse::DESCRIPTOR{"DrawResponse", IncomingHeader(Category::GAME, GameFlag::REQUEST_DRAW), DRAW_RESPONSE_FIELDS, &DrawResponse::Create};
-constinit const MessageDescriptor LoseResponse::DESCRIPTOR{"LoseResponse", IncomingHeader(Category::GAME, GameFlag::REQUEST_LOSE), LOSE_RESPONSE_FIELDS, &LoseResponse::Create};
-constinit const MessageDescriptor UndoResponse::DESCRIPTOR{"UndoResponse", IncomingHeader(Category::GAME, GameFlag::REQUEST_UNDO), UNDO_RESPONSE_FIELDS, &UndoResponse::Create};
-constinit const MessageDescriptor DrawConfirmResponse::DESCRIPTOR{"DrawConfirmResponse", IncomingHeader(Category::GAME, GameFlag::REQUEST_DRAW_CONFIRM), DRAW_CONFIRM_RESPONSE_FIELDS, &DrawConfirmResponse::Create};
-constinit const MessageDescriptor ChatResponse::DESCRIPTOR{"ChatResponse", IncomingHeader(Category::GAME, GameFlag::CHAT), CHAT_RESPONSE_FIELDS, &ChatResponse::Create};
-constinit const MessageDescriptor UndoConfirmResponse::DESCRIPTOR{"UndoConfirmResponse", IncomingHeader(Category::GAME, GameFlag::REQUEST_UNDO_CONFIRM), UNDO_CONFIRM_RESPONSE_FIELDS, &UndoConfirmResponse::Create};
-constinit const MessageDescriptor InviteJoinRoomResponse::DESCRIPTOR{"InviteJoinRoomResponse", IncomingHeader(Category::GAME, GameFlag::INVITE_JOIN_ROOM), INVITE_JOIN_ROOM_RESPONSE_FIELDS, &InviteJoinRoomResponse::Create};
-constinit const MessageDescriptor AnswerJoinRoomResponse::DESCRIPTOR{"AnswerJoinRoomResponse", IncomingHeader(Category::GAME, GameFlag::ANSWER_JOIN_ROOM), ANSWER_JOIN_ROOM_RESPONSE_FIELDS, &AnswerJoinRoomResponse::Create};
-constinit const MessageDescriptor EmojiChatResponse::DESCRIPTOR{"EmojiChatResponse", IncomingHeader(Category::GAME, GameFlag::EMOJI_CHAT), EMOJI_CHAT_RESPONSE_FIELDS, &EmojiChatResponse::Create};
+constinit const MessageDescriptor ReadyResponse::DESCRIPTOR{
+    "ReadyResponse", IncomingHeader(Category::GAME, GameFlag::READY_GAME), READY_RESPONSE_FIELDS,
+    &ReadyResponse::Create};
+constinit const MessageDescriptor TurnResponse::DESCRIPTOR{"TurnResponse",
+                                                           IncomingHeader(Category::GAME, GameFlag::TURN),
+                                                           TURN_RESPONSE_FIELDS, &TurnResponse::Create};
+constinit const MessageDescriptor DrawResponse::DESCRIPTOR{
+    "DrawResponse", IncomingHeader(Category::GAME, GameFlag::REQUEST_DRAW), DRAW_RESPONSE_FIELDS,
+    &DrawResponse::Create};
+constinit const MessageDescriptor LoseResponse::DESCRIPTOR{
+    "LoseResponse", IncomingHeader(Category::GAME, GameFlag::REQUEST_LOSE), LOSE_RESPONSE_FIELDS,
+    &LoseResponse::Create};
+constinit const MessageDescriptor UndoResponse::DESCRIPTOR{
+    "UndoResponse", IncomingHeader(Category::GAME, GameFlag::REQUEST_UNDO), UNDO_RESPONSE_FIELDS,
+    &UndoResponse::Create};
+constinit const MessageDescriptor DrawConfirmResponse::DESCRIPTOR{
+    "DrawConfirmResponse", IncomingHeader(Category::GAME, GameFlag::REQUEST_DRAW_CONFIRM),
+    DRAW_CONFIRM_RESPONSE_FIELDS, &DrawConfirmResponse::Create};
+constinit const MessageDescriptor ChatResponse::DESCRIPTOR{"ChatResponse",
+                                                           IncomingHeader(Category::GAME, GameFlag::CHAT),
+                                                           CHAT_RESPONSE_FIELDS, &ChatResponse::Create};
+constinit const MessageDescriptor UndoConfirmResponse::DESCRIPTOR{
+    "UndoConfirmResponse", IncomingHeader(Category::GAME, GameFlag::REQUEST_UNDO_CONFIRM),
+    UNDO_CONFIRM_RESPONSE_FIELDS, &UndoConfirmResponse::Create};
+constinit const MessageDescriptor InviteJoinRoomResponse::DESCRIPTOR{
+    "InviteJoinRoomResponse", IncomingHeader(Category::GAME, GameFlag::INVITE_JOIN_ROOM),
+    INVITE_JOIN_ROOM_RESPONSE_FIELDS, &InviteJoinRoomResponse::Create};
+constinit const MessageDescriptor AnswerJoinRoomResponse::DESCRIPTOR{
+    "AnswerJoinRoomResponse", IncomingHeader(Category::GAME, GameFlag::ANSWER_JOIN_ROOM),
+    ANSWER_JOIN_ROOM_RESPONSE_FIELDS, &AnswerJoinRoomResponse::Create};
+constinit const MessageDescriptor EmojiChatResponse::DESCRIPTOR{
+    "EmojiChatResponse", IncomingHeader(Category::GAME, GameFlag::EMOJI_CHAT), EMOJI_CHAT_RESPONSE_FIELDS,
+    &EmojiChatResponse::Create};
 
 }  // namespace Pexa

@@ -13,6 +13,8 @@ constexpr FieldDescriptor DISCONNECT_MESSAGE_FIELDS[] = {
 };
 }  // namespace
 
-constinit const MessageDescriptor DisconnectMessage::DESCRIPTOR{"DisconnectMessage", IncomingHeader(Category::SYSTEM, SystemFlag::DISCONNECT), DISCONNECT_MESSAGE_FIELDS, &DisconnectMessage::Create};
+constinit const MessageDescriptor DisconnectMessage::DESCRIPTOR{
+    "DisconnectMessage", IncomingHeader(Category::SYSTEM, SystemFlag::DISCONNECT), DISCONNECT_MESSAGE_FIELDS,
+    &DisconnectMessage::Create};
 
 }  // namespace Pexa

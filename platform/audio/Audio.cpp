@@ -85,7 +85,9 @@ AudioClip::~AudioClip() {
     if (backendData) Mix_FreeChunk(static_cast<Mix_Chunk*>(backendData));
 }
 
-float AudioClip::LengthSeconds() const { return length; }
+float AudioClip::LengthSeconds() const {
+    return length;
+}
 
 void AudioSource::SetVolume(float v) {
     volume = Mathf::Clamp01(v);
@@ -129,6 +131,8 @@ void AudioSource::Awake() {
     if (playOnAwake && clip) Play();
 }
 
-void AudioSource::OnDestroy() { Stop(); }
+void AudioSource::OnDestroy() {
+    Stop();
+}
 
 }  // namespace platform

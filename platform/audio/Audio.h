@@ -31,7 +31,7 @@ public:
 
     float GetVolume() const { return volume; }
     void SetVolume(float v);  // takes effect at once, also while playing
-    void Play();               // from the start
+    void Play();              // from the start
     void Stop();
     bool IsPlaying() const;
     int PlayCount() const { return playCount; }  // how often Play was called (tests)

@@ -53,7 +53,9 @@ Selectable* SelectableAt(const std::vector<UiCanvas>& ui, Vector2 screen) {
     return hit ? FindUp<Selectable>(hit->GetGameObject()) : nullptr;
 }
 
-float ScaleAt(const std::vector<UiCanvas>& ui) { return ui.empty() ? Canvas::ScreenScaleFactor() : ui.back().scale; }
+float ScaleAt(const std::vector<UiCanvas>& ui) {
+    return ui.empty() ? Canvas::ScreenScaleFactor() : ui.back().scale;
+}
 
 void Release(Press& press, bool inside) {
     if (Selectable* s = press.target.Get()) {

@@ -33,18 +33,36 @@ Touch* FindTouch(int fingerId) {
     return nullptr;
 }
 
-bool IsOver(TouchPhase p) { return p == TouchPhase::Ended || p == TouchPhase::Canceled; }
+bool IsOver(TouchPhase p) {
+    return p == TouchPhase::Ended || p == TouchPhase::Canceled;
+}
 
 }  // namespace
 
-int Input::TouchCount() { return static_cast<int>(State().touches.size()); }
-Touch Input::GetTouch(int index) { return State().touches.at(index); }
-const std::vector<Touch>& Input::Touches() { return State().touches; }
-Vector2 Input::MousePosition() { return State().mousePosition; }
-bool Input::GetMouseButton(int button) { return button == 0 && State().mouseDown; }
-bool Input::GetKeyDown(int sdlKeycode) { return State().keysDown.count(sdlKeycode) > 0; }
-Vector2 Input::MouseScrollDelta() { return State().wheel; }
-bool Input::HasMouse() { return State().mouseSeen; }
+int Input::TouchCount() {
+    return static_cast<int>(State().touches.size());
+}
+Touch Input::GetTouch(int index) {
+    return State().touches.at(index);
+}
+const std::vector<Touch>& Input::Touches() {
+    return State().touches;
+}
+Vector2 Input::MousePosition() {
+    return State().mousePosition;
+}
+bool Input::GetMouseButton(int button) {
+    return button == 0 && State().mouseDown;
+}
+bool Input::GetKeyDown(int sdlKeycode) {
+    return State().keysDown.count(sdlKeycode) > 0;
+}
+Vector2 Input::MouseScrollDelta() {
+    return State().wheel;
+}
+bool Input::HasMouse() {
+    return State().mouseSeen;
+}
 
 void Input::BeginFrame() {
     InputState& s = State();
@@ -106,10 +124,16 @@ void Input::FeedMouse(Vector2 position, bool leftDown) {
     s.mouseSeen = true;
 }
 
-void Input::FeedKeyDown(int sdlKeycode) { State().keysDown.insert(sdlKeycode); }
+void Input::FeedKeyDown(int sdlKeycode) {
+    State().keysDown.insert(sdlKeycode);
+}
 
-void Input::FeedWheel(Vector2 delta) { State().wheel = State().wheel + delta; }
+void Input::FeedWheel(Vector2 delta) {
+    State().wheel = State().wheel + delta;
+}
 
-void Input::Reset() { State() = InputState{}; }
+void Input::Reset() {
+    State() = InputState{};
+}
 
 }  // namespace platform

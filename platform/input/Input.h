@@ -27,7 +27,7 @@ public:
     static bool GetKeyDown(int sdlKeycode);  // keys pressed this frame (Escape = back)
 
     // Backends and the scripted driver feed the state of the next frame here.
-    static void BeginFrame();                          // drops ended touches, clears deltas
+    static void BeginFrame();  // drops ended touches, clears deltas
     static void FeedTouch(int fingerId, TouchPhase phase, Vector2 position);
     static void FeedMouse(Vector2 position, bool leftDown);
     static void FeedKeyDown(int sdlKeycode);
@@ -43,7 +43,7 @@ public:
 // Whether a touch (or the mouse pointer) is over an interactive UI element.
 class EventSystem {
 public:
-    static bool IsPointerOverGameObject();            // the mouse pointer
+    static bool IsPointerOverGameObject();              // the mouse pointer
     static bool IsPointerOverGameObject(int fingerId);  // a touch
 
     // Routes this frame's touches to the UI: presses go to the top-most interactive control,

@@ -11,7 +11,7 @@ class PinchEmulator {
 public:
     static inline constexpr int FIRST_FINGER = 1;
     static inline constexpr float START_DISTANCE = 200;  // pixels between the two fingers
-    static inline constexpr float STEP = 1.15f;         // distance factor per wheel notch
+    static inline constexpr float STEP = 1.15f;          // distance factor per wheel notch
     static inline constexpr int END_AFTER_IDLE_FRAMES = 3;
 
     // A wheel movement with ctrl held (notches > 0: spread the fingers).

@@ -43,6 +43,8 @@ Camera* Camera::Main() {
     return nullptr;
 }
 
-void Camera::MakeMain() { mainCamera = WeakRef<Camera>(this); }
+void Camera::MakeMain() {
+    mainCamera = WeakRef<Camera>(this);
+}
 
 }  // namespace platform

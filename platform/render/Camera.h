@@ -11,7 +11,7 @@ public:
     Color backgroundColor = Color::FromBytes(40, 30, 25);
     int depth = 0;  // cameras draw in increasing depth
 
-    Vector3 ScreenToWorldPoint(Vector3 screen) const;   // z of the result = camera z + screen.z
+    Vector3 ScreenToWorldPoint(Vector3 screen) const;  // z of the result = camera z + screen.z
     Vector3 WorldToScreenPoint(Vector3 world) const;
     // The first enabled camera tagged main (the first one created unless changed).
     static Camera* Main();

@@ -43,10 +43,12 @@ void DrawSprite(const DrawTarget& target, const Camera& camera, const SpriteRend
     Rect dst{screen.x - pw * s.pivot.x, screen.y - ph * s.pivot.y, pw, ph};
     // Cull what lies fully off screen (the board's stones are often scrolled out).
     float reach = std::max(pw, ph);
-    if (dst.x > target.width + reach || dst.y > target.height + reach || dst.x + pw < -reach || dst.y + ph < -reach)
+    if (dst.x > target.width + reach || dst.y > target.height + reach || dst.x + pw < -reach ||
+        dst.y + ph < -reach)
         return;
     int texH = s.texture->Height();
-    PixelRect src{static_cast<int>(std::lround(s.rect.x)), static_cast<int>(std::lround(texH - (s.rect.y + s.rect.height))),
+    PixelRect src{static_cast<int>(std::lround(s.rect.x)),
+                  static_cast<int>(std::lround(texH - (s.rect.y + s.rect.height))),
                   static_cast<int>(std::lround(s.rect.width)), static_cast<int>(std::lround(s.rect.height))};
     bool flipX = r.flipX != (scale.x < 0), flipY = r.flipY != (scale.y < 0);
     DrawTexture(target, *s.texture, src, dst, r.color, t->GetWorldRotationZ(), s.pivot, flipX, flipY);
@@ -58,8 +60,9 @@ void DrawWorld(const DrawTarget& target, std::vector<Camera*>& cameras) {
     for (SpriteRenderer* r : LiveComponents<SpriteRenderer>())
         if (r->sprite) sprites.push_back(r);
     // Higher sorting orders on top; equal orders keep hierarchy order.
-    std::stable_sort(sprites.begin(), sprites.end(),
-                     [](const SpriteRenderer* a, const SpriteRenderer* b) { return a->sortingOrder < b->sortingOrder; });
+    std::stable_sort(sprites.begin(), sprites.end(), [](const SpriteRenderer* a, const SpriteRenderer* b) {
+        return a->sortingOrder < b->sortingOrder;
+    });
     for (Camera* camera : cameras)
         for (SpriteRenderer* r : sprites) DrawSprite(target, *camera, *r);
 }
@@ -69,7 +72,8 @@ void DrawWorld(const DrawTarget& target, std::vector<Camera*>& cameras) {
 void RenderSystem::DrawFrame(void* sdlRenderer, int widthPixels, int heightPixels) {
     auto* renderer = static_cast<SDL_Renderer*>(sdlRenderer);
     std::vector<Camera*> cameras = LiveComponents<Camera>();
-    std::stable_sort(cameras.begin(), cameras.end(), [](const Camera* a, const Camera* b) { return a->depth < b->depth; });
+    std::stable_sort(cameras.begin(), cameras.end(),
+                     [](const Camera* a, const Camera* b) { return a->depth < b->depth; });
     Color background = cameras.empty() ? Color::Black() : cameras.front()->backgroundColor;
     DrawTarget target = BeginFrame(renderer, widthPixels, heightPixels, background);
 

@@ -13,8 +13,8 @@ TexturePtr Screenshot::Capture(void* sdlRenderer, int widthPixels, int heightPix
     if (widthPixels <= 0 || heightPixels <= 0) return nullptr;
     std::vector<std::uint8_t> pixels(static_cast<size_t>(widthPixels) * heightPixels * 4);
     SDL_Rect all{0, 0, widthPixels, heightPixels};
-    if (SDL_RenderReadPixels(static_cast<SDL_Renderer*>(sdlRenderer), &all, SDL_PIXELFORMAT_RGBA32, pixels.data(),
-                             widthPixels * 4) != 0)
+    if (SDL_RenderReadPixels(static_cast<SDL_Renderer*>(sdlRenderer), &all, SDL_PIXELFORMAT_RGBA32,
+                             pixels.data(), widthPixels * 4) != 0)
         return nullptr;
     // The frame is opaque whatever the renderer's surface keeps in its alpha byte.
     for (size_t i = 3; i < pixels.size(); i += 4) pixels[i] = 255;

@@ -25,7 +25,9 @@ Texture2D::Texture2D(int width, int height, std::vector<std::uint8_t> pixels)
     assert(rgba.size() == static_cast<size_t>(width) * height * 4 && "pixels must be width*height RGBA8");
 }
 
-Texture2D::~Texture2D() { render_detail::ReleaseTextureBackend(*this); }
+Texture2D::~Texture2D() {
+    render_detail::ReleaseTextureBackend(*this);
+}
 
 void Texture2D::SetPixels(std::vector<std::uint8_t> pixels) {
     assert(pixels.size() == static_cast<size_t>(width) * height * 4 && "pixels must be width*height RGBA8");
@@ -96,7 +98,8 @@ std::shared_ptr<Sprite> Sprite::Load(const std::string& assetPath, float pixelsP
     auto slash = assetPath.find_last_of('/');
     auto dot = assetPath.find_last_of('.');
     size_t start = slash == std::string::npos ? 0 : slash + 1;
-    sprite->name = assetPath.substr(start, dot == std::string::npos || dot < start ? std::string::npos : dot - start);
+    sprite->name =
+        assetPath.substr(start, dot == std::string::npos || dot < start ? std::string::npos : dot - start);
     return sprite;
 }
 

@@ -35,8 +35,8 @@ using TexturePtr = std::shared_ptr<Texture2D>;
 // A region of a texture, with a pivot, a pixels-per-world-unit ratio and 9-slice borders.
 struct Sprite {
     TexturePtr texture;
-    Rect rect;                     // in texture pixels (x, y from the lower-left)
-    Vector2 pivot{0.5f, 0.5f};     // normalised within rect
+    Rect rect;                  // in texture pixels (x, y from the lower-left)
+    Vector2 pivot{0.5f, 0.5f};  // normalised within rect
     float pixelsPerUnit = 100;
     float borderLeft = 0, borderBottom = 0, borderRight = 0, borderTop = 0;  // pixels, for sliced drawing
     std::string name;

@@ -96,7 +96,9 @@ bool IsComposingMark(char32_t c) {
 }
 
 // Canonical combining classes of those marks: horn 216, dot below 220, the others 230.
-int CombiningClass(char32_t c) { return c == 0x31B ? 216 : c == 0x323 ? 220 : 230; }
+int CombiningClass(char32_t c) {
+    return c == 0x31B ? 216 : c == 0x323 ? 220 : 230;
+}
 
 std::optional<char32_t> Compose(char32_t base, char32_t mark) {
     auto it = std::lower_bound(std::begin(COMPOSITIONS), std::end(COMPOSITIONS), Composition{base, mark, 0},

@@ -14,17 +14,17 @@ struct NamedEntry {
 
 // The names and values UI frameworks commonly accept in colour tags.
 constexpr NamedEntry NAMED_COLORS[] = {
-    {"aqua", Color::FromBytes(0, 255, 255)},       {"black", Color::FromBytes(0, 0, 0)},
-    {"blue", Color::FromBytes(0, 0, 255)},         {"brown", Color::FromBytes(165, 42, 42)},
-    {"cyan", Color::FromBytes(0, 255, 255)},       {"darkblue", Color::FromBytes(0, 0, 160)},
-    {"fuchsia", Color::FromBytes(255, 0, 255)},    {"green", Color::FromBytes(0, 128, 0)},
-    {"grey", Color::FromBytes(128, 128, 128)},     {"gray", Color::FromBytes(128, 128, 128)},
+    {"aqua", Color::FromBytes(0, 255, 255)},        {"black", Color::FromBytes(0, 0, 0)},
+    {"blue", Color::FromBytes(0, 0, 255)},          {"brown", Color::FromBytes(165, 42, 42)},
+    {"cyan", Color::FromBytes(0, 255, 255)},        {"darkblue", Color::FromBytes(0, 0, 160)},
+    {"fuchsia", Color::FromBytes(255, 0, 255)},     {"green", Color::FromBytes(0, 128, 0)},
+    {"grey", Color::FromBytes(128, 128, 128)},      {"gray", Color::FromBytes(128, 128, 128)},
     {"lightblue", Color::FromBytes(173, 216, 230)}, {"lime", Color::FromBytes(0, 255, 0)},
-    {"magenta", Color::FromBytes(255, 0, 255)},    {"maroon", Color::FromBytes(128, 0, 0)},
-    {"navy", Color::FromBytes(0, 0, 128)},         {"olive", Color::FromBytes(128, 128, 0)},
-    {"orange", Color::FromBytes(255, 165, 0)},     {"purple", Color::FromBytes(128, 0, 128)},
-    {"red", Color::FromBytes(255, 0, 0)},          {"silver", Color::FromBytes(192, 192, 192)},
-    {"teal", Color::FromBytes(0, 128, 128)},       {"white", Color::FromBytes(255, 255, 255)},
+    {"magenta", Color::FromBytes(255, 0, 255)},     {"maroon", Color::FromBytes(128, 0, 0)},
+    {"navy", Color::FromBytes(0, 0, 128)},          {"olive", Color::FromBytes(128, 128, 0)},
+    {"orange", Color::FromBytes(255, 165, 0)},      {"purple", Color::FromBytes(128, 0, 128)},
+    {"red", Color::FromBytes(255, 0, 0)},           {"silver", Color::FromBytes(192, 192, 192)},
+    {"teal", Color::FromBytes(0, 128, 128)},        {"white", Color::FromBytes(255, 255, 255)},
     {"yellow", Color::FromBytes(255, 255, 0)},
 };
 
@@ -76,7 +76,8 @@ std::optional<Tag> ReadTag(std::string_view inner) {
     if (EqualsIgnoreCase(name, "sprite")) {
         int n = -1;
         auto [ptr, ec] = std::from_chars(value.data(), value.data() + value.size(), n);
-        if (ec == std::errc() && ptr == value.data() + value.size() && n >= 0) return Tag{TagKind::Sprite, {}, n};
+        if (ec == std::errc() && ptr == value.data() + value.size() && n >= 0)
+            return Tag{TagKind::Sprite, {}, n};
     }
     return std::nullopt;
 }
@@ -131,12 +132,24 @@ std::vector<TextSpan> ParseRichText(std::string_view text, bool bold) {
                 if (applies) {
                     flush();
                     switch (tag->kind) {
-                        case TagKind::Color: colors.push_back(tag->color); break;
-                        case TagKind::CloseColor: colors.pop_back(); break;
-                        case TagKind::Bold: ++boldDepth; break;
-                        case TagKind::CloseBold: --boldDepth; break;
-                        case TagKind::Italic: ++italicDepth; break;
-                        case TagKind::CloseItalic: --italicDepth; break;
+                        case TagKind::Color:
+                            colors.push_back(tag->color);
+                            break;
+                        case TagKind::CloseColor:
+                            colors.pop_back();
+                            break;
+                        case TagKind::Bold:
+                            ++boldDepth;
+                            break;
+                        case TagKind::CloseBold:
+                            --boldDepth;
+                            break;
+                        case TagKind::Italic:
+                            ++italicDepth;
+                            break;
+                        case TagKind::CloseItalic:
+                            --italicDepth;
+                            break;
                         case TagKind::Sprite: {
                             TextSpan s;
                             s.color = colors.empty() ? std::nullopt : std::optional(colors.back());

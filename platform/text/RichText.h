@@ -17,7 +17,7 @@ struct TextSpan {
     std::string text;            // UTF-8; empty for a sprite
     std::optional<Color> color;  // set inside a colour tag; otherwise the label's colour
     bool bold = false;
-    int sprite = -1;             // >= 0: picture N of the label's sprite asset
+    int sprite = -1;  // >= 0: picture N of the label's sprite asset
 
     bool operator==(const TextSpan&) const = default;
 };

@@ -25,7 +25,9 @@ Break BreakClass(char32_t c) {
 }
 
 // Marks that belong to the emoji before them (variation selector, joiner, skin tones).
-bool JoinsEmoji(char32_t c) { return c == 0xFE0F || c == 0x200D || (c >= 0x1F3FB && c <= 0x1F3FF); }
+bool JoinsEmoji(char32_t c) {
+    return c == 0xFE0F || c == 0x200D || (c >= 0x1F3FB && c <= 0x1F3FF);
+}
 
 struct Atom {
     std::string text;
@@ -33,7 +35,7 @@ struct Atom {
     bool bold;
     std::optional<Color> color;
     int sprite = -1;
-    bool space = false;    // whitespace only: dropped at line starts and ends
+    bool space = false;  // whitespace only: dropped at line starts and ends
     bool newline = false;
     float width = 0;
 };
@@ -57,7 +59,8 @@ public:
         int pixelSize = face == FontFace::Emoji ? FontLibrary::EmojiStrikeSize() : request.pixelSize;
         TTF_Font* font = FontLibrary::Get(face, bold, pixelSize);
         int w = 0, h = 0;
-        if (!font || TTF_SizeUTF8(font, text.c_str(), &w, &h) != 0) return utf8::Utf16Length(text) * request.pixelSize * 0.5f;
+        if (!font || TTF_SizeUTF8(font, text.c_str(), &w, &h) != 0)
+            return utf8::Utf16Length(text) * request.pixelSize * 0.5f;
         if (face == FontFace::Emoji && h > 0) return std::round(w * EmojiHeight() / h);
         return static_cast<float>(w);
     }
@@ -68,7 +71,8 @@ public:
 
 std::vector<Atom> MakeAtoms(const TextLayoutRequest& r) {
     std::string text = ComposeLatinAccents(r.text);  // the font draws precomposed letters only
-    std::vector<TextSpan> spans = r.richText ? ParseRichText(text, r.bold) : std::vector<TextSpan>{{text, {}, r.bold}};
+    std::vector<TextSpan> spans =
+        r.richText ? ParseRichText(text, r.bold) : std::vector<TextSpan>{{text, {}, r.bold}};
     std::vector<Atom> atoms;
     for (const TextSpan& span : spans) {
         if (span.sprite >= 0) {
@@ -88,7 +92,9 @@ std::vector<Atom> MakeAtoms(const TextLayoutRequest& r) {
             std::string_view bytes = s.substr(start, i - start);
             if (c == '\r') continue;
             if (c == 0xFFFD && bytes.size() == 1) bytes = "\xEF\xBF\xBD";
-            FontFace face = IsEmojiCodepoint(c) || (JoinsEmoji(c) && current.face == FontFace::Emoji) ? FontFace::Emoji : r.face;
+            FontFace face = IsEmojiCodepoint(c) || (JoinsEmoji(c) && current.face == FontFace::Emoji)
+                                ? FontFace::Emoji
+                                : r.face;
             Break kind = BreakClass(c);
             if (kind == Break::Newline) {
                 close();
@@ -153,7 +159,8 @@ TextLayout LayoutText(const TextLayoutRequest& r) {
     std::vector<Atom> atoms = MakeAtoms(r);
     for (Atom& a : atoms) {
         if (a.sprite >= 0) {
-            float aspect = a.sprite < static_cast<int>(r.spriteAspects.size()) ? r.spriteAspects[a.sprite] : 1.0f;
+            float aspect =
+                a.sprite < static_cast<int>(r.spriteAspects.size()) ? r.spriteAspects[a.sprite] : 1.0f;
             a.width = std::round(m.SpriteHeight() * aspect);
         } else if (!a.newline) {
             a.width = m.Width(a.text, a.face, a.bold);
@@ -189,7 +196,8 @@ TextLayout LayoutText(const TextLayoutRequest& r) {
                 continue;
             }
         }
-        if (a.space && lines.back().empty() && lines.size() > 1 && wrap) continue;  // no leading space after a wrap
+        if (a.space && lines.back().empty() && lines.size() > 1 && wrap)
+            continue;  // no leading space after a wrap
         lines.back().push_back(a);
         x += a.width;
     }
@@ -225,7 +233,9 @@ TextLayout LayoutText(const TextLayoutRequest& r) {
         float px = 0;
         for (TextPiece& p : line.pieces) {
             if (p.sprite < 0) p.width = m.Width(p.text, p.face, p.bold);
-            p.height = p.sprite >= 0 ? m.SpriteHeight() : p.face == FontFace::Emoji ? m.EmojiHeight() : m.fontHeight;
+            p.height = p.sprite >= 0               ? m.SpriteHeight()
+                       : p.face == FontFace::Emoji ? m.EmojiHeight()
+                                                   : m.fontHeight;
             p.x = px;
             px += p.width;
         }

@@ -14,13 +14,13 @@
 namespace platform {
 
 struct TextPiece {
-    std::string text;            // empty for a sprite
+    std::string text;  // empty for a sprite
     FontFace face = FontFace::JP;
     bool bold = false;
     std::optional<Color> color;  // from a colour tag
     int sprite = -1;
-    float x = 0, width = 0;      // pixels from the line's left edge
-    float height = 0;            // drawn height (emoji and sprites are scaled to it)
+    float x = 0, width = 0;  // pixels from the line's left edge
+    float height = 0;        // drawn height (emoji and sprites are scaled to it)
 };
 
 struct TextLine {
@@ -43,7 +43,7 @@ struct TextLayoutRequest {
 
 struct TextLayout {
     std::vector<TextLine> lines;
-    float lineHeight = 0;   // distance between baselines, pixels
+    float lineHeight = 0;  // distance between baselines, pixels
     float firstLineHeight = 0;
     float ascent = 0;
     float width = 0, height = 0;

@@ -28,8 +28,9 @@ struct Key {
 struct KeyHash {
     size_t operator()(const Key& k) const {
         size_t h = std::hash<std::string>()(k.text);
-        return h ^ (static_cast<size_t>(k.face) * 0x9E3779B97F4A7C15ull) ^ (static_cast<size_t>(k.pixelSize) << 20) ^
-               (static_cast<size_t>(k.drawnHeight) << 36) ^ (k.bold ? 0x5bd1e995 : 0);
+        return h ^ (static_cast<size_t>(k.face) * 0x9E3779B97F4A7C15ull) ^
+               (static_cast<size_t>(k.pixelSize) << 20) ^ (static_cast<size_t>(k.drawnHeight) << 36) ^
+               (k.bold ? 0x5bd1e995 : 0);
     }
 };
 
@@ -84,8 +85,12 @@ TexturePtr TextRuns::Get(FontFace face, bool bold, int pixelSize, const std::str
     return texture;
 }
 
-size_t TextRuns::CachedBytes() { return TheCache().bytes; }
+size_t TextRuns::CachedBytes() {
+    return TheCache().bytes;
+}
 
-void TextRuns::Clear() { TheCache() = Cache{}; }
+void TextRuns::Clear() {
+    TheCache() = Cache{};
+}
 
 }  // namespace platform

@@ -4,7 +4,9 @@ namespace platform::utf8 {
 
 namespace {
 constexpr char32_t REPLACEMENT = 0xFFFD;
-bool IsContinuation(unsigned char c) { return (c & 0xC0) == 0x80; }
+bool IsContinuation(unsigned char c) {
+    return (c & 0xC0) == 0x80;
+}
 }  // namespace
 
 char32_t Next(std::string_view s, size_t& i) {

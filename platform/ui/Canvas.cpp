@@ -12,11 +12,17 @@ float Canvas::ScreenScaleFactor() {
     return width > 0 ? width / REFERENCE_WIDTH : 1.0f;
 }
 
-Vector2 Canvas::ScreenCanvasSize() { return {REFERENCE_WIDTH, Screen::Height() / ScreenScaleFactor()}; }
+Vector2 Canvas::ScreenCanvasSize() {
+    return {REFERENCE_WIDTH, Screen::Height() / ScreenScaleFactor()};
+}
 
-float Canvas::ScaleFactor() const { return ScreenScaleFactor(); }
+float Canvas::ScaleFactor() const {
+    return ScreenScaleFactor();
+}
 
-Vector2 Canvas::CanvasSize() const { return ScreenCanvasSize(); }
+Vector2 Canvas::CanvasSize() const {
+    return ScreenCanvasSize();
+}
 
 Canvas* Canvas::Of(const Component* uiElement) {
     for (const Transform* t = uiElement->GetTransform(); t; t = t->GetParent())
@@ -24,6 +30,8 @@ Canvas* Canvas::Of(const Component* uiElement) {
     return nullptr;
 }
 
-void Canvas::Update() { EventSystem::Process(); }
+void Canvas::Update() {
+    EventSystem::Process();
+}
 
 }  // namespace platform

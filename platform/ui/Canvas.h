@@ -11,8 +11,8 @@ public:
     static inline constexpr float REFERENCE_WIDTH = 750;
     int sortingOrder = 0;
 
-    float ScaleFactor() const;     // pixels per canvas unit
-    Vector2 CanvasSize() const;    // in canvas units (750 × screen height / scale)
+    float ScaleFactor() const;                      // pixels per canvas unit
+    Vector2 CanvasSize() const;                     // in canvas units (750 × screen height / scale)
     static Canvas* Of(const Component* uiElement);  // nearest canvas above
     // The same figures for UI that is not under a canvas: the screen's own scale.
     static float ScreenScaleFactor();

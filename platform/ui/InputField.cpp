@@ -16,13 +16,16 @@ std::string SingleLine(std::string_view utf8) {
 }
 }  // namespace
 
-InputField* InputField::Focused() { return focusedField.Get(); }
+InputField* InputField::Focused() {
+    return focusedField.Get();
+}
 
 void InputField::SetText(std::string value) {
     std::string clean = SingleLine(value);
     if (characterLimit > 0) clean = std::string(utf8::PrefixWithinUtf16(clean, characterLimit));
     caret = std::min(caret, clean.size());
-    while (caret > 0 && caret < clean.size() && (static_cast<unsigned char>(clean[caret]) & 0xC0) == 0x80) --caret;
+    while (caret > 0 && caret < clean.size() && (static_cast<unsigned char>(clean[caret]) & 0xC0) == 0x80)
+        --caret;
     bool changed = clean != text;
     text = std::move(clean);
     Refresh();
@@ -117,9 +120,13 @@ void InputField::OnPointerClick() {
     if (interactable) ActivateInputField();
 }
 
-void InputField::OnDisable() { DeactivateInputField(); }
+void InputField::OnDisable() {
+    DeactivateInputField();
+}
 
-void InputField::Start() { Refresh(); }
+void InputField::Start() {
+    Refresh();
+}
 
 void InputField::Refresh() {
     std::string shown = text;

@@ -8,7 +8,9 @@
 namespace platform {
 
 namespace {
-float Lerp(float a, float b, float t) { return a + (b - a) * t; }
+float Lerp(float a, float b, float t) {
+    return a + (b - a) * t;
+}
 }  // namespace
 
 Rect UiFrame::CanvasRect() const {
@@ -86,7 +88,9 @@ UiFrame UiFrameOf(const Transform& t) {
     return ChildUiFrame(parent, t);
 }
 
-Vector2 RectTransform::GetAnchoredPosition() const { return GetTransform()->localPosition.XY(); }
+Vector2 RectTransform::GetAnchoredPosition() const {
+    return GetTransform()->localPosition.XY();
+}
 
 void RectTransform::SetAnchoredPosition(Vector2 p) {
     Transform* t = GetTransform();
@@ -128,7 +132,9 @@ void RectTransform::SetSizeWithCurrentAnchors(bool vertical, float size) {
         sizeDelta.x += size - current.x;
 }
 
-Rect RectTransform::CanvasRect() const { return UiFrameOf(*GetTransform()).CanvasRect(); }
+Rect RectTransform::CanvasRect() const {
+    return UiFrameOf(*GetTransform()).CanvasRect();
+}
 
 Rect RectTransform::ScreenRect() const {
     Rect r = CanvasRect();

@@ -82,7 +82,8 @@ void ScrollRect::Update() {
     Vector2 moved = Move(wanted);
     velocity = velocity * std::pow(decelerationRate, dt);
     // Stopped by an edge, or too slow to see.
-    if (std::fabs(moved.x - wanted.x) > 0.01f || std::fabs(moved.y - wanted.y) > 0.01f || velocity.Magnitude() < 5)
+    if (std::fabs(moved.x - wanted.x) > 0.01f || std::fabs(moved.y - wanted.y) > 0.01f ||
+        velocity.Magnitude() < 5)
         velocity = {};
 }
 
@@ -91,9 +92,11 @@ Vector2 ScrollRect::Move(Vector2 delta) {
     Extent e = Measure(*this);
     Vector2 move;
     if (horizontal)
-        move.x = ClampEdge(e.content.x + delta.x, e.content.width, e.view.x, e.view.width, false) - e.content.x;
+        move.x =
+            ClampEdge(e.content.x + delta.x, e.content.width, e.view.x, e.view.width, false) - e.content.x;
     if (vertical)
-        move.y = ClampEdge(e.content.y + delta.y, e.content.height, e.view.y, e.view.height, true) - e.content.y;
+        move.y =
+            ClampEdge(e.content.y + delta.y, e.content.height, e.view.y, e.view.height, true) - e.content.y;
     Vector2 scale = ParentScale(*content);
     Vector2 p = content->GetAnchoredPosition();
     content->SetAnchoredPosition({p.x + move.x / scale.x, p.y + move.y / scale.y});

@@ -2,9 +2,9 @@
 
 #include <cmath>
 
-#include "platform/ui/Canvas.h"
 #include "platform/text/RichText.h"
 #include "platform/text/TextLayout.h"
+#include "platform/ui/Canvas.h"
 
 namespace platform {
 
@@ -20,10 +20,16 @@ std::string& DefaultLanguageCode() {
 }
 }  // namespace
 
-void Text::SetText(std::string value) { text = std::move(value); }
+void Text::SetText(std::string value) {
+    text = std::move(value);
+}
 
-void Text::SetDefaultLanguage(const std::string& code) { DefaultLanguageCode() = code; }
-const std::string& Text::DefaultLanguage() { return DefaultLanguageCode(); }
+void Text::SetDefaultLanguage(const std::string& code) {
+    DefaultLanguageCode() = code;
+}
+const std::string& Text::DefaultLanguage() {
+    return DefaultLanguageCode();
+}
 
 const TextLayout& Text::Layout(float pixelsPerUnit) const {
     TextLayoutRequest request;

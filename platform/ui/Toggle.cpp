@@ -14,9 +14,13 @@ void Toggle::Set(bool value, bool notify) {
     if (notify) onValueChanged.Invoke(isOn);
 }
 
-void Toggle::SetIsOn(bool value) { Set(value, true); }
+void Toggle::SetIsOn(bool value) {
+    Set(value, true);
+}
 
-void Toggle::SetIsOnWithoutNotify(bool value) { Set(value, false); }
+void Toggle::SetIsOnWithoutNotify(bool value) {
+    Set(value, false);
+}
 
 void Toggle::SetGroup(ToggleGroup* g) {
     if (group == g) return;
@@ -37,7 +41,9 @@ void Toggle::OnPointerClick() {
     SetIsOn(!isOn);
 }
 
-void Toggle::OnDestroy() { SetGroup(nullptr); }
+void Toggle::OnDestroy() {
+    SetGroup(nullptr);
+}
 
 Toggle* ToggleGroup::ActiveToggle() const {
     for (Toggle* t : toggles)

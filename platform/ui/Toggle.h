@@ -16,7 +16,7 @@ public:
     Event<bool> onValueChanged;
 
     bool IsOn() const { return isOn; }
-    void SetIsOn(bool value);                 // fires onValueChanged when it changes
+    void SetIsOn(bool value);  // fires onValueChanged when it changes
     void SetIsOnWithoutNotify(bool value);
     void SetGroup(ToggleGroup* g);
     ToggleGroup* GetGroup() const { return group; }

@@ -16,9 +16,13 @@ namespace platform {
 
 namespace {
 
-std::optional<std::string> Flag(bool value) { return value ? "true" : "false"; }
+std::optional<std::string> Flag(bool value) {
+    return value ? "true" : "false";
+}
 
-int Byte(float v) { return static_cast<int>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255)); }
+int Byte(float v) {
+    return static_cast<int>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255));
+}
 
 }  // namespace
 
@@ -44,8 +48,8 @@ void RegisterUiScriptProperties() {
         auto* g = o.GetComponent<Graphic>();
         if (!g) return std::nullopt;
         const Color& c = g->color;
-        return std::to_string(Byte(c.r)) + "," + std::to_string(Byte(c.g)) + "," + std::to_string(Byte(c.b)) + "," +
-               std::to_string(Byte(c.a));
+        return std::to_string(Byte(c.r)) + "," + std::to_string(Byte(c.g)) + "," + std::to_string(Byte(c.b)) +
+               "," + std::to_string(Byte(c.a));
     });
     ScriptDriver::RegisterProperty("visible", [](GameObject& o) -> std::optional<std::string> {
         if (auto* g = o.GetComponent<Graphic>()) return Flag(g->visible);

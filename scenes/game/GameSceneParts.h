@@ -16,7 +16,7 @@ namespace game_scene {
 // Screen shape the layout is made for.
 struct Layout {
     bool landscape = false;
-    bool online = false;  // the online room: eight bar buttons (restart hidden)
+    bool online = false;        // the online room: eight bar buttons (restart hidden)
     float canvasHeight = 1334;  // canvas units (the canvas is 750 wide)
     float boardHalfHeight = 0;  // portrait: half the board's height on the canvas at the start size
     // Portrait: the bottom bar and the player panel beneath the board. Short screens (tablets)

@@ -5,12 +5,12 @@
 
 #include "board/BoardManager.h"
 #include "data/Localization.h"
-#include "services/AdmobAffectedObject.h"
 #include "match/AvatarFlash.h"
 #include "platform/scene/GameObject.h"
 #include "platform/services/Application.h"
 #include "scenes/game/GameSceneParts.h"
 #include "scenes/ui/Widgets.h"
+#include "services/AdmobAffectedObject.h"
 #include "shell/AudioClient.h"
 #include "shell/AudioManager.h"
 
@@ -29,9 +29,9 @@ constexpr float LAND_BAR_ROW = 72;
 constexpr float ONLINE_BUTTON_SPACING = 92;  // portrait: eight buttons across the 750-wide bar
 constexpr float PANEL_GAP = 6;
 constexpr float REVIEW_BAR_HEIGHT = 112;
-constexpr float BOARD_HALF_WORLD = 4;    // the board picture spans 8 world units
+constexpr float BOARD_HALF_WORLD = 4;        // the board picture spans 8 world units
 constexpr float FIRST_ROW_EDGE = 3.75f / 4;  // the first row's cells end 3.75 of the board's 4 half-units
-constexpr float MAX_BANNER_SHIFT = 190;  // canvas units the board may rise for a banner
+constexpr float MAX_BANNER_SHIFT = 190;      // canvas units the board may rise for a banner
 constexpr platform::Color REVIEW_BACKDROP = platform::Color::FromBytes(20, 48, 54);
 // Result labels are read over the light wood: deep tones, not the HUD's light ones.
 constexpr platform::Color WIN_COLOUR = platform::Color::FromBytes(16, 92, 100);
@@ -40,7 +40,9 @@ constexpr platform::Color LOSS_COLOUR = platform::Color::FromBytes(128, 38, 28);
 void Place(RectTransform* rt, Vector2 anchor, Vector2 pivot, Vector2 size, Vector2 position) {
     rt->Place(anchor, pivot, size, position);
 }
-RectTransform* RectOf(platform::Component* c) { return c->GetComponent<RectTransform>(); }
+RectTransform* RectOf(platform::Component* c) {
+    return c->GetComponent<RectTransform>();
+}
 
 // One player panel. `upper` is the opponent's (black stone), the other the local player's.
 OpponentView BuildPanel(Transform* parent, const std::string& name, bool upper, const Layout& layout) {
@@ -51,9 +53,12 @@ OpponentView BuildPanel(Transform* parent, const std::string& name, bool upper, 
     const float height = land ? layout.landPanelHeight : layout.panelHeight;
     // Landscape stacks the column from the bottom: bar, review bar slot, player, opponent.
     const float landY = upper ? layout.landPlayerY + height + PANEL_GAP : layout.landPlayerY;
-    if (land) Place(rt, {0, 0}, {0, 0}, {SIDE_COLUMN_WIDTH - 2 * PANEL_GAP, height}, {PANEL_GAP, landY});
-    else if (upper) Place(rt, {0.5f, 1}, {0.5f, 1}, {714, 124}, {0, -36});
-    else Place(rt, {0.5f, 0}, {0.5f, 0}, {714, height}, {0, layout.barHeight + PANEL_GAP});
+    if (land)
+        Place(rt, {0, 0}, {0, 0}, {SIDE_COLUMN_WIDTH - 2 * PANEL_GAP, height}, {PANEL_GAP, landY});
+    else if (upper)
+        Place(rt, {0.5f, 1}, {0.5f, 1}, {714, 124}, {0, -36});
+    else
+        Place(rt, {0.5f, 0}, {0.5f, 0}, {714, height}, {0, layout.barHeight + PANEL_GAP});
     Transform* t = card->GetTransform();
 
     const float avatarSize = land ? layout.landAvatarSize : upper ? 104 : layout.avatarSize;
@@ -61,7 +66,8 @@ OpponentView BuildPanel(Transform* parent, const std::string& name, bool upper, 
     Place(avatarRect, {0, land ? 1.0f : 0.5f}, {0, land ? 1.0f : 0.5f}, {avatarSize, avatarSize},
           {12, land ? -12.0f : 0.0f});
     view.avatar = avatarRect->AddComponent<platform::RawImage>();
-    view.avatar->texture = platform::Texture2D::Load(upper ? "art/avatar_friend.png" : "art/avatar_default.png");
+    view.avatar->texture =
+        platform::Texture2D::Load(upper ? "art/avatar_friend.png" : "art/avatar_default.png");
 
     // The turn flash: an amber ring at the avatar's corner that pulses while this side moves.
     platform::Image* flash = ui::MakeImage(avatarRect->GetTransform(), "Flash", "last_move_mark");
@@ -96,18 +102,20 @@ OpponentView BuildPanel(Transform* parent, const std::string& name, bool upper, 
     }
 
     RectTransform* goldRow = ui::MakeRect(t, "GoldRow");
-    Place(goldRow, {1, land ? 1.0f : 0.0f}, {1, land ? 1.0f : 0.0f}, {160, 40}, {land ? -8.0f : -180.0f, land ? -60.0f : 8.0f});
+    Place(goldRow, {1, land ? 1.0f : 0.0f}, {1, land ? 1.0f : 0.0f}, {160, 40},
+          {land ? -8.0f : -180.0f, land ? -60.0f : 8.0f});
     platform::Image* coin = ui::MakeImage(goldRow->GetTransform(), "Icon", "icon_star");
     Place(RectOf(coin), {0, 0.5f}, {0, 0.5f}, {32, 32}, {0, 0});
-    view.gold = ui::MakeLabel(goldRow->GetTransform(), "Gold", "0", 26, ui::colors::AMBER, TextAnchor::MiddleLeft);
+    view.gold =
+        ui::MakeLabel(goldRow->GetTransform(), "Gold", "0", 26, ui::colors::AMBER, TextAnchor::MiddleLeft);
     Place(RectOf(view.gold), {0, 0.5f}, {0, 0.5f}, {120, 36}, {38, 0});
     view.goldRow = goldRow->GetGameObject();
     view.goldRow->SetActive(false);  // the online room shows it
     return view;
 }
 
-Button* BarButton(Transform* bar, const std::string& name, const std::string& icon, Vector2 anchor, Vector2 position,
-                  float size) {
+Button* BarButton(Transform* bar, const std::string& name, const std::string& icon, Vector2 anchor,
+                  Vector2 position, float size) {
     Button* button = ui::MakeButton(bar, name, icon, "", ui::ButtonStyle::Round);
     Place(RectOf(button), anchor, {0.5f, 0.5f}, {size, size}, position);
     return button;
@@ -120,7 +128,6 @@ Text* ResultLabel(Transform* parent, const std::string& name, const char* key, p
     label->GetGameObject()->SetActive(false);
     return label;
 }
-
 
 // The cloth behind the board. In portrait the board hides the middle of it whatever the
 // banner does, so only the bands above and below are drawn (a software renderer pays for
@@ -173,7 +180,8 @@ Layout CurrentLayout() {
     if (w > 0 && !layout.landscape) {
         // The board camera's start size (CameraConfig) in canvas units per world unit.
         float aspect = static_cast<float>(h) / w;
-        float size = CameraConfig::START_SIZE / CameraConfig::SCREEN_HEIGHT * CameraConfig::SCREEN_WIDTH / w * h;
+        float size =
+            CameraConfig::START_SIZE / CameraConfig::SCREEN_HEIGHT * CameraConfig::SCREEN_WIDTH / w * h;
         if (aspect < 1.5f) size += 1.3f;
         layout.boardHalfHeight = BOARD_HALF_WORLD * layout.canvasHeight / (2 * size);
         // Below the first row's cells there must be room for the bar and the player's panel.
@@ -218,7 +226,10 @@ Hud BuildHud(const Layout& layout, UIManager* controller, platform::Canvas* canv
     hud.opponent = BuildPanel(root, "TopPanel", true, layout);
     if (layout.landscape) {
         // Landscape has room only when the whole column rises with the banner.
-        auto* rises = hud.opponent.name->GetTransform()->GetParent()->GetGameObject()->AddComponent<AdmobAffectedObject>();
+        auto* rises = hud.opponent.name->GetTransform()
+                          ->GetParent()
+                          ->GetGameObject()
+                          ->AddComponent<AdmobAffectedObject>();
         rises->borderPadding = 0;
     }
     hud.me = BuildPanel(bottom, "BottomPanel", false, layout);
@@ -288,8 +299,10 @@ Hud BuildHud(const Layout& layout, UIManager* controller, platform::Canvas* canv
     // Review bar, hidden until a result has been shown.
     RectTransform* reviewRect = ui::MakeRect(bottom, "ReviewBar");
     const bool land = layout.landscape;
-    if (land) Place(reviewRect, {0, 0}, {0, 0}, {SIDE_COLUMN_WIDTH, REVIEW_BAR_HEIGHT}, {0, -45});
-    else Place(reviewRect, {0.5f, 0}, {0.5f, 0}, {750, REVIEW_BAR_HEIGHT}, {0, -45});
+    if (land)
+        Place(reviewRect, {0, 0}, {0, 0}, {SIDE_COLUMN_WIDTH, REVIEW_BAR_HEIGHT}, {0, -45});
+    else
+        Place(reviewRect, {0.5f, 0}, {0.5f, 0}, {750, REVIEW_BAR_HEIGHT}, {0, -45});
     Transform* rv = reviewRect->GetTransform();
     // The bar rests over the player's panel: an opaque backdrop under its translucent art.
     RectTransform* backdropRect = ui::MakeRect(rv, "Backdrop");
@@ -302,22 +315,28 @@ Hud BuildHud(const Layout& layout, UIManager* controller, platform::Canvas* canv
     if (land) {
         // The bar rests 144 above this rectangle: in landscape right on top of the bottom bar.
         RectTransform* rest = ui::MakeRect(bottom, "ReviewRest");
-        Place(rest, {0, 0}, {0, 0}, {SIDE_COLUMN_WIDTH, 0}, {0, layout.landBarHeight - UIMatchReviewBar::SHOWN_OFFSET});
+        Place(rest, {0, 0}, {0, 0}, {SIDE_COLUMN_WIDTH, 0},
+              {0, layout.landBarHeight - UIMatchReviewBar::SHOWN_OFFSET});
         reviewBar->bottomBar = rest;
     } else if (layout.barHeight + PANEL_GAP != UIMatchReviewBar::SHOWN_OFFSET) {
         // A lower bar: the review bar still rests right over the player's panel.
         RectTransform* rest = ui::MakeRect(bottom, "ReviewRest");
-        Place(rest, {0.5f, 0}, {0.5f, 0}, {750, 0}, {0, layout.barHeight + PANEL_GAP - UIMatchReviewBar::SHOWN_OFFSET});
+        Place(rest, {0.5f, 0}, {0.5f, 0}, {750, 0},
+              {0, layout.barHeight + PANEL_GAP - UIMatchReviewBar::SHOWN_OFFSET});
         reviewBar->bottomBar = rest;
     }
     // Portrait: caption left of the two buttons. Landscape: the side column is too narrow for
     // that, so the caption runs along the top and the buttons sit below it.
-    reviewBar->reviewText = ui::MakeLocalizedLabel(rv, "Caption", ui::TextKey("match_review"), land ? 17 : 34,
-                                                   ui::colors::CREAM, land ? TextAnchor::MiddleCenter : TextAnchor::MiddleLeft);
-    if (land) Place(RectOf(reviewBar->reviewText), {0.5f, 1}, {0.5f, 1}, {SIDE_COLUMN_WIDTH - 16, 34}, {0, -6});
-    else Place(RectOf(reviewBar->reviewText), {0, 0.5f}, {0, 0.5f}, {420, 80}, {36, 0});
-    Button* replay = BarButton(rv, "ReplayButton", "icon_replay", land ? Vector2{0.5f, 0.5f} : Vector2{1, 0.5f},
-                               land ? Vector2{-36, -18} : Vector2{-200, 0}, land ? 56 : 88);
+    reviewBar->reviewText =
+        ui::MakeLocalizedLabel(rv, "Caption", ui::TextKey("match_review"), land ? 17 : 34, ui::colors::CREAM,
+                               land ? TextAnchor::MiddleCenter : TextAnchor::MiddleLeft);
+    if (land)
+        Place(RectOf(reviewBar->reviewText), {0.5f, 1}, {0.5f, 1}, {SIDE_COLUMN_WIDTH - 16, 34}, {0, -6});
+    else
+        Place(RectOf(reviewBar->reviewText), {0, 0.5f}, {0, 0.5f}, {420, 80}, {36, 0});
+    Button* replay =
+        BarButton(rv, "ReplayButton", "icon_replay", land ? Vector2{0.5f, 0.5f} : Vector2{1, 0.5f},
+                  land ? Vector2{-36, -18} : Vector2{-200, 0}, land ? 56 : 88);
     Button* next = BarButton(rv, "NextButton", "icon_next", land ? Vector2{0.5f, 0.5f} : Vector2{1, 0.5f},
                              land ? Vector2{36, -18} : Vector2{-80, 0}, land ? 56 : 88);
     ui::OnClick(replay, [reviewBar] { reviewBar->OnPreviewMatch(); });

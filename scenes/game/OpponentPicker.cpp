@@ -11,7 +11,8 @@ using platform::Vector2;
 namespace game_scene {
 
 SelectOpponentDialog* BuildOpponentPicker(platform::Transform* canvas) {
-    ui::DialogFrame dialog = ui::MakeDialogFrame(canvas, "SelectOpponent", ui::TextKey("choose_opponent"), {690, 960});
+    ui::DialogFrame dialog =
+        ui::MakeDialogFrame(canvas, "SelectOpponent", ui::TextKey("choose_opponent"), {690, 960});
     auto* picker = dialog.root->AddComponent<SelectOpponentDialog>();
     static const char* NAME_KEYS[SelectOpponentDialog::OPPONENT_COUNT] = {
         ui::TextKey("opponent_0"), ui::TextKey("opponent_1"), ui::TextKey("opponent_2"),
@@ -21,12 +22,14 @@ SelectOpponentDialog* BuildOpponentPicker(platform::Transform* canvas) {
         ui::TextKey("level_very_hard"), ui::TextKey("level_nightmare"), ui::TextKey("level_legendary")};
     using Handler = void (SelectOpponentDialog::*)();
     static const Handler HANDLERS[SelectOpponentDialog::OPPONENT_COUNT] = {
-        &SelectOpponentDialog::OnEasy,     &SelectOpponentDialog::OnNormal,    &SelectOpponentDialog::OnHard,
-        &SelectOpponentDialog::OnVeryHard, &SelectOpponentDialog::OnNightMare, &SelectOpponentDialog::OnLegendary};
+        &SelectOpponentDialog::OnEasy,      &SelectOpponentDialog::OnNormal,
+        &SelectOpponentDialog::OnHard,      &SelectOpponentDialog::OnVeryHard,
+        &SelectOpponentDialog::OnNightMare, &SelectOpponentDialog::OnLegendary};
 
     for (int slot = 0; slot < SelectOpponentDialog::OPPONENT_COUNT; ++slot) {
-        platform::Button* card = ui::MakeButton(dialog.frame->GetTransform(), "Opponent" + std::to_string(slot), "",
-                                                "", ui::ButtonStyle::Secondary);
+        platform::Button* card =
+            ui::MakeButton(dialog.frame->GetTransform(), "Opponent" + std::to_string(slot), "", "",
+                           ui::ButtonStyle::Secondary);
         int column = slot % 2, row = slot / 2;
         card->GetComponent<RectTransform>()->Place({0.5f, 1}, {0.5f, 1}, {300, 262},
                                                    {column == 0 ? -158.0f : 158.0f, -110.0f - row * 278.0f});

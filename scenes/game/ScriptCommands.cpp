@@ -9,9 +9,9 @@
 #include <string>
 #include <thread>
 
-#include "platform/scene/Component.h"
 #include "platform/app/ScriptDriver.h"
 #include "platform/input/Input.h"
+#include "platform/scene/Component.h"
 #include "platform/scene/GameObject.h"
 #include "scenes/game/GameSceneParts.h"
 #include "scenes/game/ScriptedGestures.h"
@@ -32,8 +32,12 @@ bool ParseInt(const std::string& word, int& out) {
     }
 }
 
-std::string Colour(ChessGroup c) { return c == ChessGroup::Red ? "Red" : "Blue"; }
-std::string Bool(bool b) { return b ? "true" : "false"; }
+std::string Colour(ChessGroup c) {
+    return c == ChessGroup::Red ? "Red" : "Blue";
+}
+std::string Bool(bool b) {
+    return b ? "true" : "false";
+}
 
 std::string CrossingCommand(const ScriptDriver::Args& args) {
     int x = 0, y = 0;
@@ -82,8 +86,8 @@ T* On(platform::GameObject& object) {
 }  // namespace
 
 Vector2 CrossingScreenPoint(const BoardManager& board, int x, int y) {
-    platform::Transform* stones = board.redChessSampler ? board.redChessSampler->GetTransform()->GetParent()
-                                                        : board.GetTransform();
+    platform::Transform* stones =
+        board.redChessSampler ? board.redChessSampler->GetTransform()->GetParent() : board.GetTransform();
     platform::Vector3 world = stones->TransformPoint(BoardManager::CrossingPosition(x, y));
     platform::Vector3 screen = board.gameCamera->WorldToScreenPoint(world);
     return {screen.x, screen.y};
@@ -104,21 +108,27 @@ void RegisterScriptCommands() {
             return std::nullopt;
         };
     };
-    ScriptDriver::RegisterProperty("stones", boardProperty([](BoardManager& b) { return std::to_string(b.State.size()); }));
-    ScriptDriver::RegisterProperty("toMove", boardProperty([](BoardManager& b) { return Colour(b.chessToAction); }));
+    ScriptDriver::RegisterProperty(
+        "stones", boardProperty([](BoardManager& b) { return std::to_string(b.State.size()); }));
+    ScriptDriver::RegisterProperty("toMove",
+                                   boardProperty([](BoardManager& b) { return Colour(b.chessToAction); }));
     ScriptDriver::RegisterProperty("isPause", boardProperty([](BoardManager& b) { return Bool(b.isPause); }));
     ScriptDriver::RegisterProperty("isLost", boardProperty([](BoardManager& b) { return Bool(b.isLost); }));
-    ScriptDriver::RegisterProperty("isReviewing", boardProperty([](BoardManager& b) { return Bool(b.isReviewing); }));
-    ScriptDriver::RegisterProperty("whoMoveFirst", boardProperty([](BoardManager& b) { return Colour(b.whoMoveFirst); }));
+    ScriptDriver::RegisterProperty("isReviewing",
+                                   boardProperty([](BoardManager& b) { return Bool(b.isReviewing); }));
+    ScriptDriver::RegisterProperty("whoMoveFirst",
+                                   boardProperty([](BoardManager& b) { return Colour(b.whoMoveFirst); }));
     ScriptDriver::RegisterProperty("cameraSize", boardProperty([](BoardManager& b) {
-        return b.gameCamera ? std::to_string(b.gameCamera->orthographicSize) : std::string("0");
-    }));
+                                       return b.gameCamera ? std::to_string(b.gameCamera->orthographicSize)
+                                                           : std::string("0");
+                                   }));
     // The newest stone as "Colour X Y", or "none".
     ScriptDriver::RegisterProperty("lastStone", boardProperty([](BoardManager& b) {
-        if (b.State.empty()) return std::string("none");
-        const ChessModel& m = b.State.back()->chessModel;
-        return Colour(m.chessGroup) + " " + std::to_string(m.x) + " " + std::to_string(m.y);
-    }));
+                                       if (b.State.empty()) return std::string("none");
+                                       const ChessModel& m = b.State.back()->chessModel;
+                                       return Colour(m.chessGroup) + " " + std::to_string(m.x) + " " +
+                                              std::to_string(m.y);
+                                   }));
 
     auto hudProperty = [](auto read) {
         return [read](platform::GameObject& o) -> std::optional<std::string> {
@@ -126,9 +136,12 @@ void RegisterScriptCommands() {
             return std::nullopt;
         };
     };
-    ScriptDriver::RegisterProperty("hudEnabled", hudProperty([](UIManager& u) { return Bool(u.IsHUDEnabled()); }));
-    ScriptDriver::RegisterProperty("meTime", hudProperty([](UIManager& u) { return std::to_string(u.meTime); }));
-    ScriptDriver::RegisterProperty("oppTime", hudProperty([](UIManager& u) { return std::to_string(u.oppTime); }));
+    ScriptDriver::RegisterProperty("hudEnabled",
+                                   hudProperty([](UIManager& u) { return Bool(u.IsHUDEnabled()); }));
+    ScriptDriver::RegisterProperty("meTime",
+                                   hudProperty([](UIManager& u) { return std::to_string(u.meTime); }));
+    ScriptDriver::RegisterProperty("oppTime",
+                                   hudProperty([](UIManager& u) { return std::to_string(u.oppTime); }));
 }
 
 }  // namespace game_scene

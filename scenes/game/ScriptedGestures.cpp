@@ -96,13 +96,17 @@ void ScriptedGestures::Pinch(float delta) {
          }});
 }
 
-bool ScriptedGestures::Busy() { return !Steps().empty(); }
+bool ScriptedGestures::Busy() {
+    return !Steps().empty();
+}
 
 void ScriptedGestures::CreateFeeder() {
     platform::GameObject* go = platform::GameObject::Create("ScriptedGestures");
     Feeder() = platform::WeakRef<GestureFeeder>(go->AddComponent<GestureFeeder>());
 }
 
-void ScriptedGestures::Clear() { Steps().clear(); }
+void ScriptedGestures::Clear() {
+    Steps().clear();
+}
 
 }  // namespace game_scene

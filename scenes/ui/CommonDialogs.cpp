@@ -21,8 +21,8 @@ platform::Button* DialogButton(platform::Transform* frame, const std::string& na
     return b;
 }
 
-platform::Text* BodyText(platform::Transform* frame, const std::string& name, float left, float bottom, float right,
-                         float top) {
+platform::Text* BodyText(platform::Transform* frame, const std::string& name, float left, float bottom,
+                         float right, float top) {
     platform::Text* body = MakeLabel(frame, name, "", 32);
     body->GetRect()->Stretch(left, bottom, right, top);
     body->lineSpacing = 1.15f;
@@ -30,8 +30,8 @@ platform::Text* BodyText(platform::Transform* frame, const std::string& name, fl
 }
 
 // A label on the left of a row and a group of chips on its right.
-platform::ToggleGroup* ChipRow(platform::Transform* frame, const std::string& name, const std::string& labelKey,
-                               float yFromTop) {
+platform::ToggleGroup* ChipRow(platform::Transform* frame, const std::string& name,
+                               const std::string& labelKey, float yFromTop) {
     platform::RectTransform* row = MakeRect(frame, name);
     FromTop(row, {620, 72}, 0, yFromTop);
     platform::Text* label = MakeLocalizedLabel(row->GetTransform(), "Caption", labelKey, 30, colors::INK,
@@ -41,16 +41,16 @@ platform::ToggleGroup* ChipRow(platform::Transform* frame, const std::string& na
     return group;
 }
 
-platform::Toggle* Chip(platform::ToggleGroup* group, const std::string& name, const std::string& text, bool localized,
-                       Vector2 size, Vector2 position, Vector2 anchor = {1, 0.5f}) {
+platform::Toggle* Chip(platform::ToggleGroup* group, const std::string& name, const std::string& text,
+                       bool localized, Vector2 size, Vector2 position, Vector2 anchor = {1, 0.5f}) {
     platform::Toggle* chip = MakeChip(group->GetTransform(), name, text, localized, group);
     chip->GetComponent<platform::RectTransform>()->Place(anchor, {anchor.x, 0.5f}, size, position);
     return chip;
 }
 
 // A caption along the top of a row and one or two lines of three chips below it.
-platform::ToggleGroup* StackedChipRow(platform::Transform* frame, const std::string& name, const std::string& labelKey,
-                                      float topFromFrameTop, int lines) {
+platform::ToggleGroup* StackedChipRow(platform::Transform* frame, const std::string& name,
+                                      const std::string& labelKey, float topFromFrameTop, int lines) {
     platform::RectTransform* row = MakeRect(frame, name);
     row->Place({0.5f, 1}, {0.5f, 1}, {620, 52 + lines * 76.0f}, {0, -topFromFrameTop});
     platform::Text* label = MakeLocalizedLabel(row->GetTransform(), "Caption", labelKey, 30, colors::INK,
@@ -113,14 +113,15 @@ RateDialog* BuildRateDialog(platform::Transform* parent) {
     platform::Text* body = MakeLocalizedLabel(f, "Content", TextKey("rate_message"), 30);
     body->GetRect()->Stretch(56, 250, 56, 228);
     body->lineSpacing = 1.15f;
-    platform::Button* yes = DialogButton(f, "YesButton", TextKey("rate_now"), ButtonStyle::Primary, {520, 96}, {0, 196});
+    platform::Button* yes =
+        DialogButton(f, "YesButton", TextKey("rate_now"), ButtonStyle::Primary, {520, 96}, {0, 196});
     // The half-width pair spans the "Rate now" button with a small gap, in a smaller font:
     // "Don't ask again" and its translations need the room.
     constexpr int PAIR_FONT = 28;
-    platform::Button* no =
-        DialogButton(f, "NoButton", TextKey("rate_later"), ButtonStyle::Secondary, {254, 88}, {-133, 84}, PAIR_FONT);
-    platform::Button* never =
-        DialogButton(f, "NeverButton", TextKey("rate_never"), ButtonStyle::Secondary, {254, 88}, {133, 84}, PAIR_FONT);
+    platform::Button* no = DialogButton(f, "NoButton", TextKey("rate_later"), ButtonStyle::Secondary,
+                                        {254, 88}, {-133, 84}, PAIR_FONT);
+    platform::Button* never = DialogButton(f, "NeverButton", TextKey("rate_never"), ButtonStyle::Secondary,
+                                           {254, 88}, {133, 84}, PAIR_FONT);
     OnClick(yes, [dialog] { dialog->OnYes(); });
     OnClick(no, [dialog] { dialog->OnNo(); });
     OnClick(never, [dialog] { dialog->OnNever(); });
@@ -152,7 +153,8 @@ GestureGuideDialog* BuildGestureGuideDialog(platform::Transform* parent) {
         text->GetRect()->Stretch(88, 0, 0, 0);
         y += 110;
     }
-    platform::Button* ok = DialogButton(f, "OkButton", TextKey("got_it"), ButtonStyle::Primary, {300, 96}, {0, 84});
+    platform::Button* ok =
+        DialogButton(f, "OkButton", TextKey("got_it"), ButtonStyle::Primary, {300, 96}, {0, 84});
     OnClick(ok, [dialog] { dialog->OnOKButton(); });
     d.root->SetActive(false);
     return dialog;
@@ -232,12 +234,16 @@ OptionsDialog* BuildOptionsDialog(platform::Transform* parent, int boardSkinCoun
         const char* name;
         void (OptionsDialog::*handler)(bool);
     };
-    const Lang entries[] = {{LanguageType::en, "English", &OptionsDialog::OnLangEnChanged},
-                            {LanguageType::vi, "Ti\xE1\xBA\xBFng Vi\xE1\xBB\x87t", &OptionsDialog::OnLangViChanged},
-                            {LanguageType::cn, "\xE7\xAE\x80\xE4\xBD\x93\xE4\xB8\xAD\xE6\x96\x87", &OptionsDialog::OnLangCnChanged},
-                            {LanguageType::tw, "\xE7\xB9\x81\xE9\xAB\x94\xE4\xB8\xAD\xE6\x96\x87", &OptionsDialog::OnLangTwChanged},
-                            {LanguageType::jp, "\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E", &OptionsDialog::OnLangJpChanged},
-                            {LanguageType::ru, "\xD0\xA0\xD1\x83\xD1\x81\xD1\x81\xD0\xBA\xD0\xB8\xD0\xB9", &OptionsDialog::OnLangRuChanged}};
+    const Lang entries[] = {
+        {LanguageType::en, "English", &OptionsDialog::OnLangEnChanged},
+        {LanguageType::vi, "Ti\xE1\xBA\xBFng Vi\xE1\xBB\x87t", &OptionsDialog::OnLangViChanged},
+        {LanguageType::cn, "\xE7\xAE\x80\xE4\xBD\x93\xE4\xB8\xAD\xE6\x96\x87",
+         &OptionsDialog::OnLangCnChanged},
+        {LanguageType::tw, "\xE7\xB9\x81\xE9\xAB\x94\xE4\xB8\xAD\xE6\x96\x87",
+         &OptionsDialog::OnLangTwChanged},
+        {LanguageType::jp, "\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E", &OptionsDialog::OnLangJpChanged},
+        {LanguageType::ru, "\xD0\xA0\xD1\x83\xD1\x81\xD1\x81\xD0\xBA\xD0\xB8\xD0\xB9",
+         &OptionsDialog::OnLangRuChanged}};
     for (int i = 0; i < 6; ++i) {
         const Lang& lang = entries[i];
         std::string code = LanguageCode(lang.type);
@@ -248,7 +254,8 @@ OptionsDialog* BuildOptionsDialog(platform::Transform* parent, int boardSkinCoun
         chip->onValueChanged.AddListener([dialog, handler](bool on) { (dialog->*handler)(on); });
     }
 
-    platform::Button* ok = DialogButton(f, "OkButton", TextKey("ok"), ButtonStyle::Primary, {280, 88}, {0, 62});
+    platform::Button* ok =
+        DialogButton(f, "OkButton", TextKey("ok"), ButtonStyle::Primary, {280, 88}, {0, 62});
 
     OnClick(ok, [dialog] { dialog->OnOKButton(); });
     OnClick(dialog->fbButton, [dialog] { dialog->OnLoginFBButton(); });

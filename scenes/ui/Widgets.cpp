@@ -20,13 +20,20 @@ struct Insets {
 
 const std::map<std::string, Insets>& SliceTable() {
     static const std::map<std::string, Insets> table = {
-        {"panel", {32, 32, 32, 32}},           {"panel_dark", {32, 32, 32, 32}},
-        {"dialog_frame", {64, 64, 64, 64}},    {"button_primary", {48, 40, 48, 40}},
-        {"button_secondary", {48, 40, 48, 40}}, {"tab_on", {32, 32, 32, 32}},
-        {"tab_off", {32, 32, 32, 32}},         {"input_field", {32, 32, 32, 32}},
-        {"toast_bg", {40, 32, 40, 32}},        {"scroll_bg", {32, 32, 32, 32}},
-        {"bar_bottom", {32, 32, 32, 32}},      {"review_bar", {32, 32, 32, 32}},
-        {"balloon_left", {48, 40, 48, 56}},    {"balloon_right", {48, 40, 48, 56}},
+        {"panel", {32, 32, 32, 32}},
+        {"panel_dark", {32, 32, 32, 32}},
+        {"dialog_frame", {64, 64, 64, 64}},
+        {"button_primary", {48, 40, 48, 40}},
+        {"button_secondary", {48, 40, 48, 40}},
+        {"tab_on", {32, 32, 32, 32}},
+        {"tab_off", {32, 32, 32, 32}},
+        {"input_field", {32, 32, 32, 32}},
+        {"toast_bg", {40, 32, 40, 32}},
+        {"scroll_bg", {32, 32, 32, 32}},
+        {"bar_bottom", {32, 32, 32, 32}},
+        {"review_bar", {32, 32, 32, 32}},
+        {"balloon_left", {48, 40, 48, 56}},
+        {"balloon_right", {48, 40, 48, 56}},
     };
     return table;
 }
@@ -94,8 +101,8 @@ platform::Image* MakePanel(platform::Transform* parent, const std::string& name,
     return image;
 }
 
-platform::Text* MakeLabel(platform::Transform* parent, const std::string& name, const std::string& text, int fontSize,
-                          platform::Color color, platform::TextAnchor alignment) {
+platform::Text* MakeLabel(platform::Transform* parent, const std::string& name, const std::string& text,
+                          int fontSize, platform::Color color, platform::TextAnchor alignment) {
     platform::RectTransform* rect = MakeRect(parent, name);
     auto* label = rect->GetGameObject()->AddComponent<platform::Text>();
     label->SetText(text);
@@ -105,8 +112,9 @@ platform::Text* MakeLabel(platform::Transform* parent, const std::string& name, 
     return label;
 }
 
-platform::Text* MakeLocalizedLabel(platform::Transform* parent, const std::string& name, const std::string& key,
-                                   int fontSize, platform::Color color, platform::TextAnchor alignment) {
+platform::Text* MakeLocalizedLabel(platform::Transform* parent, const std::string& name,
+                                   const std::string& key, int fontSize, platform::Color color,
+                                   platform::TextAnchor alignment) {
     platform::Text* label = MakeLabel(parent, name, "", fontSize, color, alignment);
     label->GetGameObject()->AddComponent<Localization>()->key = key;
     return label;
@@ -154,7 +162,8 @@ platform::Toggle* MakeToggleRow(platform::Transform* parent, const std::string& 
         glyph->color = colors::TEAL;
         glyph->GetRect()->Place({0, 0.5f}, {0, 0.5f}, {52, 52}, {0, 0});
     }
-    platform::Text* label = MakeLocalizedLabel(t, "Label", labelKey, 30, colors::INK, platform::TextAnchor::MiddleLeft);
+    platform::Text* label =
+        MakeLocalizedLabel(t, "Label", labelKey, 30, colors::INK, platform::TextAnchor::MiddleLeft);
     label->GetRect()->Stretch(icon.empty() ? 0 : 70, 0, 130, 0);
 
     platform::Image* off = MakeImage(t, "Switch", "toggle_off");

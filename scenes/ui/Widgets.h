@@ -18,7 +18,9 @@
 
 namespace ui {
 
-constexpr const char* TextKey(const char* key) { return key; }
+constexpr const char* TextKey(const char* key) {
+    return key;
+}
 
 // The palette of the art kit.
 namespace colors {
@@ -54,8 +56,9 @@ platform::Text* MakeLabel(platform::Transform* parent, const std::string& name, 
                           int fontSize = 32, platform::Color color = colors::INK,
                           platform::TextAnchor alignment = platform::TextAnchor::MiddleCenter);
 // A label with a Localization component: its text follows the current language.
-platform::Text* MakeLocalizedLabel(platform::Transform* parent, const std::string& name, const std::string& key,
-                                   int fontSize = 32, platform::Color color = colors::INK,
+platform::Text* MakeLocalizedLabel(platform::Transform* parent, const std::string& name,
+                                   const std::string& key, int fontSize = 32,
+                                   platform::Color color = colors::INK,
                                    platform::TextAnchor alignment = platform::TextAnchor::MiddleCenter);
 // A button: children "Icon" (when icon is not empty) and "Label" (localized by labelKey,
 // when not empty). Size is set by the caller through the returned button's rectangle.
@@ -72,7 +75,7 @@ platform::Toggle* MakeChip(platform::Transform* parent, const std::string& name,
                            bool localized, platform::ToggleGroup* group, int fontSize = 28);
 
 struct DialogFrame {
-    platform::GameObject* root = nullptr;  // the full-screen dim layer, named as asked
+    platform::GameObject* root = nullptr;      // the full-screen dim layer, named as asked
     platform::RectTransform* frame = nullptr;  // root/Frame, the dialog card
     platform::Text* title = nullptr;           // root/Frame/Title (localized by titleKey if given)
 };

@@ -11,12 +11,12 @@
 namespace GomokuServer {
 namespace {
 
-using Member = std::variant<std::string ServerConfig::*, int ServerConfig::*,
-                            bool ServerConfig::*, std::vector<std::string> ServerConfig::*>;
+using Member = std::variant<std::string ServerConfig::*, int ServerConfig::*, bool ServerConfig::*,
+                            std::vector<std::string> ServerConfig::*>;
 
 struct Setting {
-    const char* json; // key in the configuration file
-    const char* flag; // command-line flag without the leading "--"
+    const char* json;  // key in the configuration file
+    const char* flag;  // command-line flag without the leading "--"
     Member member;
     const char* help;
 };
@@ -25,113 +25,157 @@ struct Setting {
 const Setting SETTINGS[] = {
     {"bind", "bind", &ServerConfig::bind, "address to listen on"},
     {"port", "port", &ServerConfig::port, "port for WebSocket and HTTP"},
-    {"webSocketPath", "ws-path", &ServerConfig::webSocketPath, "documented WebSocket path (any path upgrades)"},
+    {"webSocketPath", "ws-path", &ServerConfig::webSocketPath,
+     "documented WebSocket path (any path upgrades)"},
     {"threads", "threads", &ServerConfig::threads, "network threads"},
     {"tlsCert", "tls-cert", &ServerConfig::tlsCert, "PEM certificate chain; with --tls-key serves wss/https"},
     {"tlsKey", "tls-key", &ServerConfig::tlsKey, "PEM private key"},
-    {"payloadKey", "key", &ServerConfig::payloadKey, "16-character payload cipher key shared with the client"},
+    {"payloadKey", "key", &ServerConfig::payloadKey,
+     "16-character payload cipher key shared with the client"},
     {"minVersion", "min-version", &ServerConfig::minVersion, "lowest client Version allowed to sign in"},
     {"maintenance", "maintenance", &ServerConfig::maintenance, "refuse sign-ins with SERVER_MAINTAINING"},
     {"database", "db", &ServerConfig::database, "\"sqlite\" or a postgresql://... URI"},
-    {"dataDir", "data-dir", &ServerConfig::dataDir, "folder of the SQLite database (default XDG data home/gomoku-server)"},
+    {"dataDir", "data-dir", &ServerConfig::dataDir,
+     "folder of the SQLite database (default XDG data home/gomoku-server)"},
     {"moveSeconds", "move-seconds", &ServerConfig::moveSeconds, "time per move before the mover loses"},
-    {"inviteIntervalSeconds", "invite-interval-seconds", &ServerConfig::inviteIntervalSeconds, "least time between two broadcasts of one inviter"},
-    {"maxChatBytes", "max-chat-bytes", &ServerConfig::maxChatBytes, "chat text is cut to this many UTF-8 bytes"},
+    {"inviteIntervalSeconds", "invite-interval-seconds", &ServerConfig::inviteIntervalSeconds,
+     "least time between two broadcasts of one inviter"},
+    {"maxChatBytes", "max-chat-bytes", &ServerConfig::maxChatBytes,
+     "chat text is cut to this many UTF-8 bytes"},
     {"chatBurst", "chat-burst", &ServerConfig::chatBurst, "chat and emoji sends allowed per window"},
-    {"chatWindowSeconds", "chat-window-seconds", &ServerConfig::chatWindowSeconds, "length of the chat window"},
-    {"rankingRefreshSeconds", "ranking-refresh-seconds", &ServerConfig::rankingRefreshSeconds, "age after which the ranking cache is rebuilt (0: every request)"},
+    {"chatWindowSeconds", "chat-window-seconds", &ServerConfig::chatWindowSeconds,
+     "length of the chat window"},
+    {"rankingRefreshSeconds", "ranking-refresh-seconds", &ServerConfig::rankingRefreshSeconds,
+     "age after which the ranking cache is rebuilt (0: every request)"},
     {"rankingSize", "ranking-size", &ServerConfig::rankingSize, "entries per ranking"},
-    {"maxMessageBytes", "max-message-bytes", &ServerConfig::maxMessageBytes, "largest WebSocket message accepted"},
-    {"gameFramesPerSecond", "game-frames-per-second", &ServerConfig::gameFramesPerSecond, "sustained binary frames per connection"},
-    {"gameFramesBurst", "game-frames-burst", &ServerConfig::gameFramesBurst, "binary frame burst per connection"},
-    {"textRequestsPerSecond", "text-requests-per-second", &ServerConfig::textRequestsPerSecond, "sustained text requests per connection"},
-    {"textRequestsBurst", "text-requests-burst", &ServerConfig::textRequestsBurst, "text request burst per connection"},
+    {"maxMessageBytes", "max-message-bytes", &ServerConfig::maxMessageBytes,
+     "largest WebSocket message accepted"},
+    {"gameFramesPerSecond", "game-frames-per-second", &ServerConfig::gameFramesPerSecond,
+     "sustained binary frames per connection"},
+    {"gameFramesBurst", "game-frames-burst", &ServerConfig::gameFramesBurst,
+     "binary frame burst per connection"},
+    {"textRequestsPerSecond", "text-requests-per-second", &ServerConfig::textRequestsPerSecond,
+     "sustained text requests per connection"},
+    {"textRequestsBurst", "text-requests-burst", &ServerConfig::textRequestsBurst,
+     "text request burst per connection"},
     {"maxConnections", "max-connections", &ServerConfig::maxConnections, "open connections in total"},
-    {"maxConnectionsPerAddress", "max-connections-per-address", &ServerConfig::maxConnectionsPerAddress, "open connections per client address"},
-    {"maxHandshakesPerAddress", "max-handshakes-per-address", &ServerConfig::maxHandshakesPerAddress, "unfinished handshakes per client address"},
-    {"outgoingQueueFrames", "outgoing-queue-frames", &ServerConfig::outgoingQueueFrames, "queued outgoing messages before a slow reader is closed"},
-    {"idleTimeoutSeconds", "idle-timeout-seconds", &ServerConfig::idleTimeoutSeconds, "a connection with no traffic this long is closed"},
-    {"handshakeTimeoutSeconds", "handshake-timeout-seconds", &ServerConfig::handshakeTimeoutSeconds, "time allowed for the HTTP request and upgrade"},
-    {"allowedOrigins", "allowed-origin", &ServerConfig::allowedOrigins, "WebSocket Origin allowed (repeatable; a missing Origin is always allowed)"},
-    {"defaultCountry", "default-country", &ServerConfig::defaultCountry, "country code for addresses outside the table"},
+    {"maxConnectionsPerAddress", "max-connections-per-address", &ServerConfig::maxConnectionsPerAddress,
+     "open connections per client address"},
+    {"maxHandshakesPerAddress", "max-handshakes-per-address", &ServerConfig::maxHandshakesPerAddress,
+     "unfinished handshakes per client address"},
+    {"outgoingQueueFrames", "outgoing-queue-frames", &ServerConfig::outgoingQueueFrames,
+     "queued outgoing messages before a slow reader is closed"},
+    {"idleTimeoutSeconds", "idle-timeout-seconds", &ServerConfig::idleTimeoutSeconds,
+     "a connection with no traffic this long is closed"},
+    {"handshakeTimeoutSeconds", "handshake-timeout-seconds", &ServerConfig::handshakeTimeoutSeconds,
+     "time allowed for the HTTP request and upgrade"},
+    {"allowedOrigins", "allowed-origin", &ServerConfig::allowedOrigins,
+     "WebSocket Origin allowed (repeatable; a missing Origin is always allowed)"},
+    {"defaultCountry", "default-country", &ServerConfig::defaultCountry,
+     "country code for addresses outside the table"},
     {"logLevel", "log-level", &ServerConfig::logLevel, "info or debug"},
 };
 
 std::string TypeName(const Member& m) {
-    return std::visit([](auto p) -> std::string {
-        using T = std::remove_reference_t<decltype(ServerConfig{}.*p)>;
-        if constexpr (std::is_same_v<T, bool>) return "BOOL";
-        else if constexpr (std::is_same_v<T, std::string>) return "TEXT";
-        else if constexpr (std::is_same_v<T, std::vector<std::string>>) return "TEXT";
-        else return "N";
-    }, m);
+    return std::visit(
+        [](auto p) -> std::string {
+            using T = std::remove_reference_t<decltype(ServerConfig{}.*p)>;
+            if constexpr (std::is_same_v<T, bool>)
+                return "BOOL";
+            else if constexpr (std::is_same_v<T, std::string>)
+                return "TEXT";
+            else if constexpr (std::is_same_v<T, std::vector<std::string>>)
+                return "TEXT";
+            else
+                return "N";
+        },
+        m);
 }
 
 bool ParseBool(const std::string& text, bool& out) {
-    if (text == "1" || text == "true" || text == "on" || text == "yes") { out = true; return true; }
-    if (text == "0" || text == "false" || text == "off" || text == "no") { out = false; return true; }
+    if (text == "1" || text == "true" || text == "on" || text == "yes") {
+        out = true;
+        return true;
+    }
+    if (text == "0" || text == "false" || text == "off" || text == "no") {
+        out = false;
+        return true;
+    }
     return false;
 }
 
 // Sets one member from flag text; returns an error message or "".
 std::string SetFromText(ServerConfig& c, const Setting& s, const std::string& text) {
-    return std::visit([&](auto p) -> std::string {
-        using T = std::remove_reference_t<decltype(c.*p)>;
-        if constexpr (std::is_same_v<T, bool>) {
-            if (!ParseBool(text, c.*p)) return std::string("--") + s.flag + " wants true or false";
-        } else if constexpr (std::is_same_v<T, std::string>) {
-            c.*p = text;
-        } else if constexpr (std::is_same_v<T, std::vector<std::string>>) {
-            (c.*p).push_back(text);
-        } else {
-            try {
-                size_t used = 0;
-                long long v = std::stoll(text, &used);
-                if (used != text.size()) throw std::invalid_argument(text);
-                c.*p = static_cast<T>(v);
-            } catch (...) {
-                return std::string("--") + s.flag + " wants a number, got \"" + text + "\"";
+    return std::visit(
+        [&](auto p) -> std::string {
+            using T = std::remove_reference_t<decltype(c.*p)>;
+            if constexpr (std::is_same_v<T, bool>) {
+                if (!ParseBool(text, c.*p)) return std::string("--") + s.flag + " wants true or false";
+            } else if constexpr (std::is_same_v<T, std::string>) {
+                c.*p = text;
+            } else if constexpr (std::is_same_v<T, std::vector<std::string>>) {
+                (c.*p).push_back(text);
+            } else {
+                try {
+                    size_t used = 0;
+                    long long v = std::stoll(text, &used);
+                    if (used != text.size()) throw std::invalid_argument(text);
+                    c.*p = static_cast<T>(v);
+                } catch (...) {
+                    return std::string("--") + s.flag + " wants a number, got \"" + text + "\"";
+                }
             }
-        }
-        return "";
-    }, s.member);
+            return "";
+        },
+        s.member);
 }
 
 std::string SetFromJson(ServerConfig& c, const Setting& s, const nlohmann::json& v) {
-    return std::visit([&](auto p) -> std::string {
-        using T = std::remove_reference_t<decltype(c.*p)>;
-        if constexpr (std::is_same_v<T, bool>) {
-            if (!v.is_boolean()) return std::string(s.json) + " must be true or false";
-        } else if constexpr (std::is_same_v<T, std::string>) {
-            if (!v.is_string()) return std::string(s.json) + " must be a string";
-        } else if constexpr (std::is_same_v<T, std::vector<std::string>>) {
-            if (!v.is_array()) return std::string(s.json) + " must be an array of strings";
-            for (const auto& e : v)
-                if (!e.is_string()) return std::string(s.json) + " must be an array of strings";
-        } else {
-            if (!v.is_number_integer()) return std::string(s.json) + " must be an integer";
-        }
-        c.*p = v.get<T>();
-        return "";
-    }, s.member);
+    return std::visit(
+        [&](auto p) -> std::string {
+            using T = std::remove_reference_t<decltype(c.*p)>;
+            if constexpr (std::is_same_v<T, bool>) {
+                if (!v.is_boolean()) return std::string(s.json) + " must be true or false";
+            } else if constexpr (std::is_same_v<T, std::string>) {
+                if (!v.is_string()) return std::string(s.json) + " must be a string";
+            } else if constexpr (std::is_same_v<T, std::vector<std::string>>) {
+                if (!v.is_array()) return std::string(s.json) + " must be an array of strings";
+                for (const auto& e : v)
+                    if (!e.is_string()) return std::string(s.json) + " must be an array of strings";
+            } else {
+                if (!v.is_number_integer()) return std::string(s.json) + " must be an integer";
+            }
+            c.*p = v.get<T>();
+            return "";
+        },
+        s.member);
 }
 
 std::string Validate(const ServerConfig& c) {
-    if (c.payloadKey.size() != 16) return "payloadKey must be 16 characters (set it in the configuration file or with --key)";
+    if (c.payloadKey.size() != 16)
+        return "payloadKey must be 16 characters (set it in the configuration file or with --key)";
     if (c.port < 0 || c.port > 65535) return "port out of range";
     if (c.threads < 1 || c.threads > 256) return "threads must be 1..256";
     if (c.tlsCert.empty() != c.tlsKey.empty()) return "tlsCert and tlsKey go together";
-    if (c.database != "sqlite" && c.database.rfind("postgresql://", 0) != 0 && c.database.rfind("postgres://", 0) != 0)
+    if (c.database != "sqlite" && c.database.rfind("postgresql://", 0) != 0 &&
+        c.database.rfind("postgres://", 0) != 0)
         return "database must be \"sqlite\" or a postgresql:// URI";
-    const std::pair<const char*, int> positives[] = {
-        {"moveSeconds", c.moveSeconds}, {"chatBurst", c.chatBurst}, {"chatWindowSeconds", c.chatWindowSeconds},
-        {"maxMessageBytes", c.maxMessageBytes}, {"gameFramesPerSecond", c.gameFramesPerSecond},
-        {"gameFramesBurst", c.gameFramesBurst}, {"textRequestsPerSecond", c.textRequestsPerSecond},
-        {"textRequestsBurst", c.textRequestsBurst}, {"maxConnections", c.maxConnections},
-        {"maxConnectionsPerAddress", c.maxConnectionsPerAddress}, {"maxHandshakesPerAddress", c.maxHandshakesPerAddress},
-        {"outgoingQueueFrames", c.outgoingQueueFrames}, {"idleTimeoutSeconds", c.idleTimeoutSeconds},
-        {"handshakeTimeoutSeconds", c.handshakeTimeoutSeconds}, {"rankingSize", c.rankingSize},
-        {"maxChatBytes", c.maxChatBytes}};
+    const std::pair<const char*, int> positives[] = {{"moveSeconds", c.moveSeconds},
+                                                     {"chatBurst", c.chatBurst},
+                                                     {"chatWindowSeconds", c.chatWindowSeconds},
+                                                     {"maxMessageBytes", c.maxMessageBytes},
+                                                     {"gameFramesPerSecond", c.gameFramesPerSecond},
+                                                     {"gameFramesBurst", c.gameFramesBurst},
+                                                     {"textRequestsPerSecond", c.textRequestsPerSecond},
+                                                     {"textRequestsBurst", c.textRequestsBurst},
+                                                     {"maxConnections", c.maxConnections},
+                                                     {"maxConnectionsPerAddress", c.maxConnectionsPerAddress},
+                                                     {"maxHandshakesPerAddress", c.maxHandshakesPerAddress},
+                                                     {"outgoingQueueFrames", c.outgoingQueueFrames},
+                                                     {"idleTimeoutSeconds", c.idleTimeoutSeconds},
+                                                     {"handshakeTimeoutSeconds", c.handshakeTimeoutSeconds},
+                                                     {"rankingSize", c.rankingSize},
+                                                     {"maxChatBytes", c.maxChatBytes}};
     for (const auto& [name, value] : positives)
         if (value < 1) return std::string(name) + " must be at least 1";
     if (c.maxChatBytes > 255) return "maxChatBytes cannot exceed 255 (one length byte on the wire)";
@@ -145,11 +189,13 @@ std::string ExecutableFolder() {
     return ec ? std::string(".") : exe.parent_path().string();
 }
 
-} // namespace
+}  // namespace
 
 std::string DefaultDataDir() {
-    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) return std::string(xdg) + "/gomoku-server";
-    if (const char* home = std::getenv("HOME"); home && *home) return std::string(home) + "/.local/share/gomoku-server";
+    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg)
+        return std::string(xdg) + "/gomoku-server";
+    if (const char* home = std::getenv("HOME"); home && *home)
+        return std::string(home) + "/.local/share/gomoku-server";
     return "./gomoku-server-data";
 }
 
@@ -163,10 +209,14 @@ ConfigResult ParseServerConfig(const std::string& jsonText, ServerConfig base) {
     for (const auto& [key, value] : doc.items()) {
         if (key == "countryRanges") {
             base.countryRanges.clear();
-            if (!value.is_array()) { result.error = "countryRanges must be an array"; return result; }
+            if (!value.is_array()) {
+                result.error = "countryRanges must be an array";
+                return result;
+            }
             for (const auto& r : value) {
                 if (!r.is_object() || !r.value("first", nlohmann::json()).is_string() ||
-                    !r.value("last", nlohmann::json()).is_string() || !r.value("country", nlohmann::json()).is_string()) {
+                    !r.value("last", nlohmann::json()).is_string() ||
+                    !r.value("country", nlohmann::json()).is_string()) {
                     result.error = "countryRanges entries need \"first\", \"last\" and \"country\" strings";
                     return result;
                 }
@@ -174,12 +224,18 @@ ConfigResult ParseServerConfig(const std::string& jsonText, ServerConfig base) {
             }
             continue;
         }
-        if (key.rfind("_", 0) == 0) continue; // "_comment" and the like
+        if (key.rfind("_", 0) == 0) continue;  // "_comment" and the like
         const Setting* found = nullptr;
         for (const auto& s : SETTINGS)
             if (key == s.json) found = &s;
-        if (!found) { result.error = "unknown setting \"" + key + "\""; return result; }
-        if (auto err = SetFromJson(base, *found, value); !err.empty()) { result.error = err; return result; }
+        if (!found) {
+            result.error = "unknown setting \"" + key + "\"";
+            return result;
+        }
+        if (auto err = SetFromJson(base, *found, value); !err.empty()) {
+            result.error = err;
+            return result;
+        }
     }
     result.config = std::move(base);
     return result;
@@ -189,8 +245,14 @@ ConfigResult ApplyFlags(const std::vector<std::string>& args, ServerConfig confi
     ConfigResult result;
     for (size_t i = 0; i < args.size(); ++i) {
         std::string arg = args[i];
-        if (arg == "--help" || arg == "-h") { result.helpRequested = true; return result; }
-        if (arg.rfind("--", 0) != 0) { result.error = "unexpected argument \"" + arg + "\""; return result; }
+        if (arg == "--help" || arg == "-h") {
+            result.helpRequested = true;
+            return result;
+        }
+        if (arg.rfind("--", 0) != 0) {
+            result.error = "unexpected argument \"" + arg + "\"";
+            return result;
+        }
         std::string name = arg.substr(2), value;
         bool hasValue = false;
         if (auto eq = name.find('='); eq != std::string::npos) {
@@ -198,11 +260,17 @@ ConfigResult ApplyFlags(const std::vector<std::string>& args, ServerConfig confi
             name = name.substr(0, eq);
             hasValue = true;
         }
-        if (name == "config") { ++i; continue; } // read before the flags
+        if (name == "config") {
+            ++i;
+            continue;
+        }  // read before the flags
         const Setting* found = nullptr;
         for (const auto& s : SETTINGS)
             if (name == s.flag) found = &s;
-        if (!found) { result.error = "unknown flag --" + name + " (see --help)"; return result; }
+        if (!found) {
+            result.error = "unknown flag --" + name + " (see --help)";
+            return result;
+        }
         if (!hasValue) {
             bool isBool = std::holds_alternative<bool ServerConfig::*>(found->member);
             if (isBool && (i + 1 >= args.size() || args[i + 1].rfind("--", 0) == 0)) {
@@ -214,7 +282,10 @@ ConfigResult ApplyFlags(const std::vector<std::string>& args, ServerConfig confi
                 return result;
             }
         }
-        if (auto err = SetFromText(config, *found, value); !err.empty()) { result.error = err; return result; }
+        if (auto err = SetFromText(config, *found, value); !err.empty()) {
+            result.error = err;
+            return result;
+        }
     }
     result.config = std::move(config);
     return result;
@@ -225,8 +296,10 @@ ConfigResult LoadServerConfig(int argc, const char* const* argv) {
     std::string path;
     for (size_t i = 0; i < args.size(); ++i) {
         if (args[i] == "--help" || args[i] == "-h") return {std::nullopt, "", true};
-        if (args[i] == "--config" && i + 1 < args.size()) path = args[i + 1];
-        else if (args[i].rfind("--config=", 0) == 0) path = args[i].substr(9);
+        if (args[i] == "--config" && i + 1 < args.size())
+            path = args[i + 1];
+        else if (args[i].rfind("--config=", 0) == 0)
+            path = args[i].substr(9);
     }
     bool explicitPath = !path.empty();
     if (!explicitPath) path = ExecutableFolder() + "/gomoku-server.json";
@@ -237,7 +310,10 @@ ConfigResult LoadServerConfig(int argc, const char* const* argv) {
         std::stringstream text;
         text << in.rdbuf();
         auto parsed = ParseServerConfig(text.str(), base);
-        if (!parsed.config) { parsed.error = path + ": " + parsed.error; return parsed; }
+        if (!parsed.config) {
+            parsed.error = path + ": " + parsed.error;
+            return parsed;
+        }
         base = *parsed.config;
     } else if (explicitPath) {
         return {std::nullopt, "cannot read configuration file " + path, false};
@@ -245,8 +321,10 @@ ConfigResult LoadServerConfig(int argc, const char* const* argv) {
     auto result = ApplyFlags(args, base);
     if (!result.config) return result;
     if (result.config->dataDir.empty()) {
-        if (const char* env = std::getenv("GOMOKU_SERVER_DATA_DIR"); env && *env) result.config->dataDir = env;
-        else result.config->dataDir = DefaultDataDir();
+        if (const char* env = std::getenv("GOMOKU_SERVER_DATA_DIR"); env && *env)
+            result.config->dataDir = env;
+        else
+            result.config->dataDir = DefaultDataDir();
     }
     if (auto err = Validate(*result.config); !err.empty()) return {std::nullopt, err, false};
     return result;
@@ -264,8 +342,9 @@ std::string ServerHelpText() {
         left.resize(std::max<size_t>(left.size() + 1, 38), ' ');
         out << "  " << left << s.help << "   [" << s.json << "]\n";
     }
-    out << "\n  The file also takes \"countryRanges\": [{\"first\": IP, \"last\": IP, \"country\": CC}, ...].\n";
+    out << "\n  The file also takes \"countryRanges\": [{\"first\": IP, \"last\": IP, \"country\": CC}, "
+           "...].\n";
     return out.str();
 }
 
-} // namespace GomokuServer
+}  // namespace GomokuServer

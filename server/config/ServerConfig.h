@@ -9,9 +9,9 @@ namespace GomokuServer {
 
 // One entry of the address table behind "/hollowmere/getLocale.php".
 struct CountryRange {
-    std::string first;   // IPv4 dotted quad, inclusive
-    std::string last;    // IPv4 dotted quad, inclusive
-    std::string country; // two-letter code
+    std::string first;    // IPv4 dotted quad, inclusive
+    std::string last;     // IPv4 dotted quad, inclusive
+    std::string country;  // two-letter code
 };
 
 // Every installation setting of the server. Defaults here are only the fallback
@@ -68,7 +68,7 @@ struct ServerConfig {
 
 struct ConfigResult {
     std::optional<ServerConfig> config;
-    std::string error;       // set when config is empty
+    std::string error;  // set when config is empty
     bool helpRequested = false;
 };
 
@@ -87,4 +87,4 @@ std::string ServerHelpText();
 // XDG data home + "/gomoku-server" (or ~/.local/share/gomoku-server).
 std::string DefaultDataDir();
 
-} // namespace GomokuServer
+}  // namespace GomokuServer

@@ -32,8 +32,14 @@ bool IsWinningMove(const Board& board, int x, int y, bool blockedRule) {
     for (const auto& d : DIRECTIONS) {
         // Walk out both ways; each walk ends on the first crossing that is not own.
         int ax = x, ay = y, bx = x, by = y;
-        while (Board::OnBoard(ax + d[0], ay + d[1]) && board.At(ax + d[0], ay + d[1]) == own) { ax += d[0]; ay += d[1]; }
-        while (Board::OnBoard(bx - d[0], by - d[1]) && board.At(bx - d[0], by - d[1]) == own) { bx -= d[0]; by -= d[1]; }
+        while (Board::OnBoard(ax + d[0], ay + d[1]) && board.At(ax + d[0], ay + d[1]) == own) {
+            ax += d[0];
+            ay += d[1];
+        }
+        while (Board::OnBoard(bx - d[0], by - d[1]) && board.At(bx - d[0], by - d[1]) == own) {
+            bx -= d[0];
+            by -= d[1];
+        }
         const int length = std::max(std::abs(ax - bx), std::abs(ay - by)) + 1;
         if (!blockedRule) {
             if (length >= 5) return true;
@@ -48,4 +54,4 @@ bool IsWinningMove(const Board& board, int x, int y, bool blockedRule) {
     return false;
 }
 
-} // namespace GomokuServer
+}  // namespace GomokuServer

@@ -41,4 +41,4 @@ private:
 // the five touch opponent stones (the board edge is not a block).
 bool IsWinningMove(const Board& board, int x, int y, bool blockedRule);
 
-} // namespace GomokuServer
+}  // namespace GomokuServer

@@ -30,10 +30,15 @@ std::string CleanCountry(const std::string& code) {
 
 constexpr size_t MAX_PENDING_INVITATIONS = 16;
 
-} // namespace
+}  // namespace
 
-Lobby::Lobby(GameSettings settings, AccountDirectory& accounts, ResultRecorder& results, NowFunction now, uint32_t seed)
-    : settings(std::move(settings)), accounts(accounts), results(results), now(std::move(now)), random(seed) {}
+Lobby::Lobby(GameSettings settings, AccountDirectory& accounts, ResultRecorder& results, NowFunction now,
+             uint32_t seed)
+    : settings(std::move(settings)),
+      accounts(accounts),
+      results(results),
+      now(std::move(now)),
+      random(seed) {}
 
 Lobby::~Lobby() {
     ServerMetrics().rooms -= int64_t(rooms.size());
@@ -59,12 +64,14 @@ Room* Lobby::RoomOf(const Player& p) {
 }
 
 void Lobby::Send(Player& to, const Pexa::BaseMessage& message) {
-    to.link->Send(std::make_shared<const std::vector<uint8_t>>(EncodeServerFrame(message, settings.payloadKey)));
+    to.link->Send(
+        std::make_shared<const std::vector<uint8_t>>(EncodeServerFrame(message, settings.payloadKey)));
     ServerMetrics().framesSent++;
 }
 
 void Lobby::SendBoth(Player& a, Player& b, const Pexa::BaseMessage& message) {
-    auto frame = std::make_shared<const std::vector<uint8_t>>(EncodeServerFrame(message, settings.payloadKey));
+    auto frame =
+        std::make_shared<const std::vector<uint8_t>>(EncodeServerFrame(message, settings.payloadKey));
     a.link->Send(frame);
     b.link->Send(frame);
     ServerMetrics().framesSent += 2;
@@ -72,9 +79,11 @@ void Lobby::SendBoth(Player& a, Player& b, const Pexa::BaseMessage& message) {
 
 void Lobby::Refuse(const Player& from, const char* request, const char* reason) {
     ServerMetrics().requestsIgnored++;
-    if (!LogEnabled(LogLevel::Debug)) return; // a flood of refusals must stay cheap
-    LogDebug("request_ignored", {{"session", std::to_string(from.session)}, {"user", from.account.userId},
-                                 {"request", request}, {"reason", reason}});
+    if (!LogEnabled(LogLevel::Debug)) return;  // a flood of refusals must stay cheap
+    LogDebug("request_ignored", {{"session", std::to_string(from.session)},
+                                 {"user", from.account.userId},
+                                 {"request", request},
+                                 {"reason", reason}});
 }
 
 void Lobby::Connect(SessionId session, std::shared_ptr<PlayerLink> link) {
@@ -165,7 +174,9 @@ void Lobby::HandleSignIn(Player& p, const Pexa::BaseMessage& message) {
     }
     if (m.Version < settings.minVersion) {
         r.ResponseCode = Pexa::SignInResponse::NEED_UPDATE_VERSION;
-        LogInfo("sign_in_refused", {{"session", std::to_string(p.session)}, {"reason", "old version"}, {"version", std::to_string(m.Version)}});
+        LogInfo("sign_in_refused", {{"session", std::to_string(p.session)},
+                                    {"reason", "old version"},
+                                    {"version", std::to_string(m.Version)}});
         return Send(p, r);
     }
     if (settings.maintenance) {
@@ -177,15 +188,18 @@ void Lobby::HandleSignIn(Player& p, const Pexa::BaseMessage& message) {
         LogInfo("sign_in_refused", {{"session", std::to_string(p.session)}, {"reason", "no device id"}});
         return Send(p, r);
     }
-    GuestProfile profile{m.DeviceId, m.DeviceName, m.Name.empty() ? std::string("Guest") : m.Name, CleanCountry(m.CountryCode), int(m.OS)};
+    GuestProfile profile{m.DeviceId, m.DeviceName, m.Name.empty() ? std::string("Guest") : m.Name,
+                         CleanCountry(m.CountryCode), int(m.OS)};
     p.signInPending = true;
     const SessionId session = p.session;
-    accounts.FindOrCreateGuest(profile, [this, session](std::optional<Account> account) { OnAccountFound(session, std::move(account)); });
+    accounts.FindOrCreateGuest(profile, [this, session](std::optional<Account> account) {
+        OnAccountFound(session, std::move(account));
+    });
 }
 
 void Lobby::OnAccountFound(SessionId session, std::optional<Account> account) {
     auto it = players.find(session);
-    if (it == players.end()) return; // the connection went while storage worked
+    if (it == players.end()) return;  // the connection went while storage worked
     Player& p = *it->second;
     p.signInPending = false;
     Pexa::SignInResponse r;
@@ -197,7 +211,9 @@ void Lobby::OnAccountFound(SessionId session, std::optional<Account> account) {
     if (auto u = sessionOfUser.find(account->userId); u != sessionOfUser.end() && u->second != session) {
         auto old = players.find(u->second);
         if (old != players.end()) {
-            LogInfo("session_replaced", {{"user", account->userId}, {"old", std::to_string(u->second)}, {"new", std::to_string(session)}});
+            LogInfo("session_replaced", {{"user", account->userId},
+                                         {"old", std::to_string(u->second)},
+                                         {"new", std::to_string(session)}});
             auto link = old->second->link;
             Disconnect(u->second);
             link->Close();
@@ -252,7 +268,7 @@ void Lobby::Join(Player& p, Room& room, int matchCode) {
         waitingSerial.erase(w);
     }
     room.Seat(p);
-    p.invitations.clear(); // invitations go only to players outside rooms
+    p.invitations.clear();  // invitations go only to players outside rooms
     if (room.PlayerCount() == 1) {
         MarkWaiting(room);
         SendMatch(p, room, Pexa::MatchRoomResponse::WAIT_TO_MATCH);
@@ -285,7 +301,7 @@ void Lobby::LeaveRoom(Player& p, bool dropped, bool tellLeaver) {
     left.ResponseCode = 1;
     left.UserUd = p.account.userId;
     if (tellLeaver) Send(p, left);
-    room->Unseat(seat); // records a game in progress as lost by p
+    room->Unseat(seat);  // records a game in progress as lost by p
     if (other) {
         if (dropped) {
             Pexa::DisconnectMessage d;
@@ -339,7 +355,8 @@ void Lobby::HandleInvite(Player& p) {
     auto frame = std::make_shared<const std::vector<uint8_t>>(EncodeServerFrame(r, settings.payloadKey));
     for (auto& [session, other] : players) {
         if (other.get() == &p || !other->signedIn || other->room) continue;
-        if (other->invitations.size() >= MAX_PENDING_INVITATIONS) other->invitations.erase(other->invitations.begin());
+        if (other->invitations.size() >= MAX_PENDING_INVITATIONS)
+            other->invitations.erase(other->invitations.begin());
         other->invitations.push_back({p.session, room->Id()});
         other->link->Send(frame);
         ServerMetrics().framesSent++;
@@ -363,7 +380,7 @@ void Lobby::HandleAnswerInvite(Player& p, int code) {
         r.ResponseCode = Pexa::AnswerJoinRoomResponse::FAIL;
         return Send(p, r);
     }
-    if (own) LeaveRoom(p, false, false); // alone there: nobody to tell
+    if (own) LeaveRoom(p, false, false);  // alone there: nobody to tell
     Join(p, *roomIt->second, Pexa::MatchRoomResponse::INVITATION_COMPLETE);
 }
 
@@ -372,4 +389,4 @@ void Lobby::Tick() {
     for (auto& [id, room] : rooms) room->Tick(t);
 }
 
-} // namespace GomokuServer
+}  // namespace GomokuServer

@@ -33,7 +33,8 @@ struct GameSettings {
 class AccountDirectory {
 public:
     virtual ~AccountDirectory() = default;
-    virtual void FindOrCreateGuest(const GuestProfile& profile, std::function<void(std::optional<Account>)> done) = 0;
+    virtual void FindOrCreateGuest(const GuestProfile& profile,
+                                   std::function<void(std::optional<Account>)> done) = 0;
 };
 
 class ResultRecorder {
@@ -49,7 +50,8 @@ class Lobby final : private RoomHost {
 public:
     using NowFunction = std::function<GameClock::time_point()>;
 
-    Lobby(GameSettings settings, AccountDirectory& accounts, ResultRecorder& results, NowFunction now, uint32_t seed);
+    Lobby(GameSettings settings, AccountDirectory& accounts, ResultRecorder& results, NowFunction now,
+          uint32_t seed);
     ~Lobby() override;
 
     void Connect(SessionId session, std::shared_ptr<PlayerLink> link);
@@ -108,4 +110,4 @@ private:
     RoomId nextRoomId = 1;
 };
 
-} // namespace GomokuServer
+}  // namespace GomokuServer

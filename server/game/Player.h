@@ -26,7 +26,7 @@ public:
 
 struct Invitation {
     SessionId inviter = 0;
-    RoomId room = 0; // the room the inviter waited in when inviting
+    RoomId room = 0;  // the room the inviter waited in when inviting
 };
 
 // One connection in the lobby, signed in or not.
@@ -36,11 +36,11 @@ struct Player {
     bool signedIn = false;
     bool signInPending = false;
     Account account;
-    RoomId room = 0; // 0: in no room
-    std::vector<GameClock::time_point> recentChats; // sends inside the chat window (a few)
+    RoomId room = 0;                                 // 0: in no room
+    std::vector<GameClock::time_point> recentChats;  // sends inside the chat window (a few)
     GameClock::time_point lastInvite{};
     bool hasInvited = false;
-    std::vector<Invitation> invitations; // oldest first, as the client shows them
+    std::vector<Invitation> invitations;  // oldest first, as the client shows them
 };
 
-} // namespace GomokuServer
+}  // namespace GomokuServer

@@ -2,7 +2,9 @@
 
 namespace GomokuServer {
 
-const Pexa::MessageRegistry& ClientMessageRegistry() { return Pexa::ServerRegistry(); }
+const Pexa::MessageRegistry& ClientMessageRegistry() {
+    return Pexa::ServerRegistry();
+}
 
 DecodedFrame DecodeClientFrame(std::span<const uint8_t> frame, const std::string& key) {
     auto result = Pexa::DecodeFrame(frame, ClientMessageRegistry(), key);
@@ -14,4 +16,4 @@ std::vector<uint8_t> EncodeServerFrame(const Pexa::BaseMessage& message, const s
     return Pexa::EncodeFrame(message, key);
 }
 
-} // namespace GomokuServer
+}  // namespace GomokuServer

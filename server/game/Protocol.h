@@ -16,7 +16,7 @@ namespace GomokuServer {
 const Pexa::MessageRegistry& ClientMessageRegistry();
 
 struct DecodedFrame {
-    std::unique_ptr<Pexa::BaseMessage> message; // null when dropped
+    std::unique_ptr<Pexa::BaseMessage> message;  // null when dropped
     std::string reason;
 };
 
@@ -33,4 +33,4 @@ const T* As(const Pexa::BaseMessage& m) {
     return Is<T>(m) ? static_cast<const T*>(&m) : nullptr;
 }
 
-} // namespace GomokuServer
+}  // namespace GomokuServer

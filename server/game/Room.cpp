@@ -10,10 +10,12 @@ namespace GomokuServer {
 namespace {
 
 int64_t NowUnix() {
-    return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+    return std::chrono::duration_cast<std::chrono::seconds>(
+               std::chrono::system_clock::now().time_since_epoch())
+        .count();
 }
 
-} // namespace
+}  // namespace
 
 int Room::SeatOf(const Player& p) const {
     if (seats[0].player == &p) return 0;
@@ -59,9 +61,12 @@ void Room::Ready(int seat, bool wantsBlockedRule) {
     const bool bothReady = seats[0].ready && seats[1].ready;
     int first = 0;
     if (bothReady) {
-        if (gamesPlayed == 0) first = int(host.Random()() % 2);
-        else if (lastLoser) first = *lastLoser;
-        else first = 1 - lastFirst;
+        if (gamesPlayed == 0)
+            first = int(host.Random()() % 2);
+        else if (lastLoser)
+            first = *lastLoser;
+        else
+            first = 1 - lastFirst;
     }
     Pexa::ReadyResponse r;
     r.ResponseCode = Pexa::ReadyResponse::READY;
@@ -118,7 +123,8 @@ void Room::Turn(int seat, int x, int y) {
     if (!running) return host.Refuse(P(seat), "turn", "no game running");
     if (seat != toMove) return host.Refuse(P(seat), "turn", "not this player's turn");
     if (drawAsker || undoAsker) return host.Refuse(P(seat), "turn", "question open");
-    if (!board.IsFree(x, y)) return host.Refuse(P(seat), "turn", Board::OnBoard(x, y) ? "crossing taken" : "off the board");
+    if (!board.IsFree(x, y))
+        return host.Refuse(P(seat), "turn", Board::OnBoard(x, y) ? "crossing taken" : "off the board");
 
     board.Place(x, y, ColourOf(seat));
     ServerMetrics().movesRelayed++;
@@ -164,7 +170,7 @@ void Room::AskDraw(int seat) {
     if (!running) return host.Refuse(P(seat), "draw", "no game running");
     if (drawAsker || undoAsker) return host.Refuse(P(seat), "draw", "question already open");
     drawAsker = seat;
-    StartClock(1 - seat); // the question now waits on the other player
+    StartClock(1 - seat);  // the question now waits on the other player
     Pexa::DrawResponse r;
     r.ResponseCode = 1;
     r.UserId = P(seat).account.userId;
@@ -172,15 +178,19 @@ void Room::AskDraw(int seat) {
 }
 
 void Room::AnswerDraw(int seat, int code) {
-    if (!running || !drawAsker || *drawAsker == seat) return host.Refuse(P(seat), "draw_answer", "no draw offer to answer");
+    if (!running || !drawAsker || *drawAsker == seat)
+        return host.Refuse(P(seat), "draw_answer", "no draw offer to answer");
     const bool agreed = code == Pexa::DrawConfirmResponse::DRAW_AGREE;
     drawAsker.reset();
     Pexa::DrawConfirmResponse r;
-    r.ResponseCode = agreed ? Pexa::DrawConfirmResponse::DRAW_AGREE : Pexa::DrawConfirmResponse::DRAW_DONTAGREE;
+    r.ResponseCode =
+        agreed ? Pexa::DrawConfirmResponse::DRAW_AGREE : Pexa::DrawConfirmResponse::DRAW_DONTAGREE;
     r.ConfirmUserId = P(seat).account.userId;
     host.SendBoth(P(0), P(1), r);
-    if (agreed) EndGame(std::nullopt, "draw");
-    else StartClock(toMove);
+    if (agreed)
+        EndGame(std::nullopt, "draw");
+    else
+        StartClock(toMove);
 }
 
 void Room::AskUndo(int seat) {
@@ -198,12 +208,14 @@ void Room::AskUndo(int seat) {
 }
 
 void Room::AnswerUndo(int seat, int code) {
-    if (!running || !undoAsker || *undoAsker == seat) return host.Refuse(P(seat), "undo_answer", "no undo request to answer");
+    if (!running || !undoAsker || *undoAsker == seat)
+        return host.Refuse(P(seat), "undo_answer", "no undo request to answer");
     const int asker = *undoAsker;
     const bool agreed = code == Pexa::UndoConfirmResponse::UNDO_AGREE;
     undoAsker.reset();
     Pexa::UndoConfirmResponse r;
-    r.ResponseCode = agreed ? Pexa::UndoConfirmResponse::UNDO_AGREE : Pexa::UndoConfirmResponse::UNDO_DONTAGREE;
+    r.ResponseCode =
+        agreed ? Pexa::UndoConfirmResponse::UNDO_AGREE : Pexa::UndoConfirmResponse::UNDO_DONTAGREE;
     r.UserIdNeedUndo = P(asker).account.userId;
     r.UndoStep = 0;
     if (agreed) {
@@ -228,4 +240,4 @@ void Room::Tick(GameClock::time_point now) {
     EndGame(1 - late, "time");
 }
 
-} // namespace GomokuServer
+}  // namespace GomokuServer

@@ -79,11 +79,11 @@ private:
     SeatState seats[2];
 
     bool blockedRule = false;
-    bool ruleChosen = false; // the first ready of a game sets the rule
+    bool ruleChosen = false;  // the first ready of a game sets the rule
     bool running = false;
     Board board;
     int toMove = 0;
-    int timedSeat = 0; // whose action the clock is waiting for
+    int timedSeat = 0;  // whose action the clock is waiting for
     GameClock::time_point deadline{};
     std::optional<int> drawAsker;
     std::optional<int> undoAsker;
@@ -95,4 +95,4 @@ private:
     std::optional<int> lastLoser;
 };
 
-} // namespace GomokuServer
+}  // namespace GomokuServer

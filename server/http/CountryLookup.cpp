@@ -37,4 +37,4 @@ std::string CountryLookup::CountryOf(const std::string& address) const {
     return defaultCountry;
 }
 
-} // namespace GomokuServer
+}  // namespace GomokuServer

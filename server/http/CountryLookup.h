@@ -33,4 +33,4 @@ private:
 // True for exactly two ASCII letters.
 bool IsCountryCode(const std::string& code);
 
-} // namespace GomokuServer
+}  // namespace GomokuServer

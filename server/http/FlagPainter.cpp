@@ -12,7 +12,7 @@ namespace {
 
 constexpr int WIDTH = 60;
 constexpr int HEIGHT = 40;
-constexpr int SAMPLES = 4; // per axis, for smooth star and disc edges
+constexpr int SAMPLES = 4;  // per axis, for smooth star and disc edges
 
 struct Rgb {
     uint8_t r, g, b;
@@ -39,7 +39,7 @@ public:
 
     void Polygon(const std::vector<Point>& pts, Rgb c) {
         Shape(c, [&](double x, double y) {
-            bool inside = false; // even-odd rule
+            bool inside = false;  // even-odd rule
             for (size_t i = 0, j = pts.size() - 1; i < pts.size(); j = i++) {
                 if ((pts[i].y > y) != (pts[j].y > y) &&
                     x < (pts[j].x - pts[i].x) * (y - pts[i].y) / (pts[j].y - pts[i].y) + pts[i].x)
@@ -112,7 +112,8 @@ void Vertical(Canvas& c, Rgb a, Rgb b, Rgb d) {
 
 void UnitedStates(Canvas& c) {
     const double stripe = HEIGHT / 13.0;
-    for (int i = 0; i < 13; ++i) c.Rect(0, i * stripe, WIDTH, (i + 1) * stripe, i % 2 == 0 ? Rgb{178, 34, 52} : WHITE);
+    for (int i = 0; i < 13; ++i)
+        c.Rect(0, i * stripe, WIDTH, (i + 1) * stripe, i % 2 == 0 ? Rgb{178, 34, 52} : WHITE);
     const double cantonW = WIDTH * 0.4, cantonH = stripe * 7;
     c.Rect(0, 0, cantonW, cantonH, Rgb{60, 59, 110});
     for (int row = 0; row < 5; ++row)
@@ -136,7 +137,8 @@ void China(Canvas& c) {
     c.Fill(Rgb{238, 28, 37});
     c.Star(10, 10, 6, YELLOW);
     const Point small[] = {{20, 4}, {24, 8}, {24, 14}, {20, 18}};
-    for (const auto& p : small) c.Star(p.x, p.y, 2, YELLOW, 5, 0.382, std::atan2(p.x - 10, -(p.y - 10)) + M_PI);
+    for (const auto& p : small)
+        c.Star(p.x, p.y, 2, YELLOW, 5, 0.382, std::atan2(p.x - 10, -(p.y - 10)) + M_PI);
 }
 
 void Taiwan(Canvas& c) {
@@ -189,18 +191,47 @@ const std::map<std::string, Painter>& Painters() {
     static const std::map<std::string, Painter> painters = {
         {"US", UnitedStates},
         {"GB", UnitedKingdom},
-        {"VN", [](Canvas& c) { c.Fill(RED); c.Star(WIDTH / 2.0, HEIGHT / 2.0, 12, YELLOW); }},
+        {"VN",
+         [](Canvas& c) {
+             c.Fill(RED);
+             c.Star(WIDTH / 2.0, HEIGHT / 2.0, 12, YELLOW);
+         }},
         {"CN", China},
         {"TW", Taiwan},
-        {"JP", [](Canvas& c) { c.Fill(WHITE); c.Disc(WIDTH / 2.0, HEIGHT / 2.0, 12, Rgb{188, 0, 45}); }},
+        {"JP",
+         [](Canvas& c) {
+             c.Fill(WHITE);
+             c.Disc(WIDTH / 2.0, HEIGHT / 2.0, 12, Rgb{188, 0, 45});
+         }},
         {"KR", Korea},
-        {"RU", [](Canvas& c) { Horizontal(c, WHITE, Rgb{0, 57, 166}, Rgb{213, 43, 30}); }},
-        {"FR", [](Canvas& c) { Vertical(c, Rgb{0, 35, 149}, WHITE, Rgb{237, 41, 57}); }},
-        {"IT", [](Canvas& c) { Vertical(c, Rgb{0, 146, 70}, WHITE, Rgb{206, 43, 55}); }},
-        {"DE", [](Canvas& c) { Horizontal(c, BLACK, Rgb{221, 0, 0}, Rgb{255, 206, 0}); }},
-        {"UA", [](Canvas& c) { c.Rect(0, 0, WIDTH, HEIGHT / 2.0, Rgb{0, 87, 183}); c.Rect(0, HEIGHT / 2.0, WIDTH, HEIGHT, Rgb{255, 215, 0}); }},
-        {"ID", [](Canvas& c) { c.Rect(0, 0, WIDTH, HEIGHT / 2.0, RED); c.Rect(0, HEIGHT / 2.0, WIDTH, HEIGHT, WHITE); }},
-        {"TH", [](Canvas& c) {
+        {"RU",
+         [](Canvas& c) {
+             Horizontal(c, WHITE, Rgb{0, 57, 166}, Rgb{213, 43, 30});
+         }},
+        {"FR",
+         [](Canvas& c) {
+             Vertical(c, Rgb{0, 35, 149}, WHITE, Rgb{237, 41, 57});
+         }},
+        {"IT",
+         [](Canvas& c) {
+             Vertical(c, Rgb{0, 146, 70}, WHITE, Rgb{206, 43, 55});
+         }},
+        {"DE",
+         [](Canvas& c) {
+             Horizontal(c, BLACK, Rgb{221, 0, 0}, Rgb{255, 206, 0});
+         }},
+        {"UA",
+         [](Canvas& c) {
+             c.Rect(0, 0, WIDTH, HEIGHT / 2.0, Rgb{0, 87, 183});
+             c.Rect(0, HEIGHT / 2.0, WIDTH, HEIGHT, Rgb{255, 215, 0});
+         }},
+        {"ID",
+         [](Canvas& c) {
+             c.Rect(0, 0, WIDTH, HEIGHT / 2.0, RED);
+             c.Rect(0, HEIGHT / 2.0, WIDTH, HEIGHT, WHITE);
+         }},
+        {"TH",
+         [](Canvas& c) {
              c.Fill(Rgb{165, 25, 49});
              c.Rect(0, HEIGHT / 6.0, WIDTH, HEIGHT * 5 / 6.0, WHITE);
              c.Rect(0, HEIGHT / 3.0, WIDTH, HEIGHT * 2 / 3.0, Rgb{45, 42, 74});
@@ -216,9 +247,11 @@ std::string Upper(const std::string& code) {
     return up;
 }
 
-} // namespace
+}  // namespace
 
-bool HasOwnFlag(const std::string& countryCode) { return Painters().count(Upper(countryCode)) != 0; }
+bool HasOwnFlag(const std::string& countryCode) {
+    return Painters().count(Upper(countryCode)) != 0;
+}
 
 std::vector<uint8_t> FlagPng(const std::string& countryCode) {
     static std::mutex mutex;
@@ -227,9 +260,11 @@ std::vector<uint8_t> FlagPng(const std::string& countryCode) {
     std::lock_guard lock(mutex);
     if (auto it = cache.find(key); it != cache.end()) return it->second;
     Canvas canvas;
-    if (auto it = Painters().find(key); it != Painters().end()) it->second(canvas);
-    else Neutral(canvas);
+    if (auto it = Painters().find(key); it != Painters().end())
+        it->second(canvas);
+    else
+        Neutral(canvas);
     return cache[key] = canvas.Png();
 }
 
-} // namespace GomokuServer
+}  // namespace GomokuServer

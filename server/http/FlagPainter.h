@@ -13,4 +13,4 @@ std::vector<uint8_t> FlagPng(const std::string& countryCode);
 // True when this country has a drawing of its own.
 bool HasOwnFlag(const std::string& countryCode);
 
-} // namespace GomokuServer
+}  // namespace GomokuServer

@@ -16,7 +16,8 @@ int HexValue(char c) {
 std::string PercentDecode(const std::string& text) {
     std::string out;
     for (size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '%' && i + 2 < text.size() && HexValue(text[i + 1]) >= 0 && HexValue(text[i + 2]) >= 0) {
+        if (text[i] == '%' && i + 2 < text.size() && HexValue(text[i + 1]) >= 0 &&
+            HexValue(text[i + 2]) >= 0) {
             out += char(HexValue(text[i + 1]) * 16 + HexValue(text[i + 2]));
             i += 2;
         } else {
@@ -26,7 +27,7 @@ std::string PercentDecode(const std::string& text) {
     return out;
 }
 
-} // namespace
+}  // namespace
 
 std::string QueryValue(const std::string& target, const std::string& name) {
     auto q = target.find('?');
@@ -38,7 +39,8 @@ std::string QueryValue(const std::string& target, const std::string& name) {
         if (end == std::string::npos) end = query.size();
         std::string pair = query.substr(start, end - start);
         auto eq = pair.find('=');
-        if (PercentDecode(pair.substr(0, eq)) == name) return eq == std::string::npos ? "" : PercentDecode(pair.substr(eq + 1));
+        if (PercentDecode(pair.substr(0, eq)) == name)
+            return eq == std::string::npos ? "" : PercentDecode(pair.substr(eq + 1));
         start = end + 1;
     }
     return "";
@@ -46,16 +48,19 @@ std::string QueryValue(const std::string& target, const std::string& name) {
 
 HttpReply HttpRoutes::Get(const std::string& target, const std::string& remoteAddress) const {
     const std::string path = target.substr(0, target.find('?'));
-    if (path == "/hollowmere/getLocale.php") return {200, "text/plain; charset=utf-8", countries.CountryOf(remoteAddress)};
+    if (path == "/hollowmere/getLocale.php")
+        return {200, "text/plain; charset=utf-8", countries.CountryOf(remoteAddress)};
     if (path == "/hollowmere/getCountryFlag.php") {
         const std::string code = QueryValue(target, "countryCode");
-        if (!IsCountryCode(code)) return {400, "text/plain; charset=utf-8", "countryCode must be two letters\n"};
+        if (!IsCountryCode(code))
+            return {400, "text/plain; charset=utf-8", "countryCode must be two letters\n"};
         auto png = FlagPng(code);
         return {200, "image/png", std::string(png.begin(), png.end())};
     }
-    if (path == "/metrics") return {200, "text/plain; version=0.0.4; charset=utf-8", ServerMetrics().Render()};
+    if (path == "/metrics")
+        return {200, "text/plain; version=0.0.4; charset=utf-8", ServerMetrics().Render()};
     if (path == "/healthz") return {200, "text/plain; charset=utf-8", "ok\n"};
     return {404, "text/plain; charset=utf-8", "not found\n"};
 }
 
-} // namespace GomokuServer
+}  // namespace GomokuServer

@@ -27,4 +27,4 @@ private:
 // Value of one query parameter, percent-decoded; empty when absent.
 std::string QueryValue(const std::string& target, const std::string& name);
 
-} // namespace GomokuServer
+}  // namespace GomokuServer

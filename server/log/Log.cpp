@@ -16,10 +16,14 @@ std::mutex writeMutex;
 
 const char* LevelName(LogLevel level) {
     switch (level) {
-    case LogLevel::Debug: return "debug";
-    case LogLevel::Info: return "info";
-    case LogLevel::Warn: return "warn";
-    case LogLevel::Error: return "error";
+        case LogLevel::Debug:
+            return "debug";
+        case LogLevel::Info:
+            return "info";
+        case LogLevel::Warn:
+            return "warn";
+        case LogLevel::Error:
+            return "error";
     }
     return "info";
 }
@@ -27,7 +31,8 @@ const char* LevelName(LogLevel level) {
 std::string TimeStamp() {
     auto now = std::chrono::system_clock::now();
     auto secs = std::chrono::system_clock::to_time_t(now);
-    auto millis = std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000;
+    auto millis =
+        std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000;
     std::tm utc{};
     gmtime_r(&secs, &utc);
     char buf[64];
@@ -36,11 +41,15 @@ std::string TimeStamp() {
     return buf;
 }
 
-} // namespace
+}  // namespace
 
-void SetLogLevel(LogLevel level) { minimumLevel = level; }
+void SetLogLevel(LogLevel level) {
+    minimumLevel = level;
+}
 
-bool LogEnabled(LogLevel level) { return level >= minimumLevel.load(std::memory_order_relaxed); }
+bool LogEnabled(LogLevel level) {
+    return level >= minimumLevel.load(std::memory_order_relaxed);
+}
 
 void Log(LogLevel level, std::string_view event, std::initializer_list<LogField> fields) {
     if (!LogEnabled(level)) return;
@@ -55,4 +64,4 @@ void Log(LogLevel level, std::string_view event, std::initializer_list<LogField>
     std::fwrite(text.data(), 1, text.size(), stderr);
 }
 
-} // namespace GomokuServer
+}  // namespace GomokuServer

@@ -17,9 +17,17 @@ void SetLogLevel(LogLevel level);
 bool LogEnabled(LogLevel level);
 void Log(LogLevel level, std::string_view event, std::initializer_list<LogField> fields = {});
 
-inline void LogDebug(std::string_view e, std::initializer_list<LogField> f = {}) { Log(LogLevel::Debug, e, f); }
-inline void LogInfo(std::string_view e, std::initializer_list<LogField> f = {}) { Log(LogLevel::Info, e, f); }
-inline void LogWarn(std::string_view e, std::initializer_list<LogField> f = {}) { Log(LogLevel::Warn, e, f); }
-inline void LogError(std::string_view e, std::initializer_list<LogField> f = {}) { Log(LogLevel::Error, e, f); }
+inline void LogDebug(std::string_view e, std::initializer_list<LogField> f = {}) {
+    Log(LogLevel::Debug, e, f);
+}
+inline void LogInfo(std::string_view e, std::initializer_list<LogField> f = {}) {
+    Log(LogLevel::Info, e, f);
+}
+inline void LogWarn(std::string_view e, std::initializer_list<LogField> f = {}) {
+    Log(LogLevel::Warn, e, f);
+}
+inline void LogError(std::string_view e, std::initializer_list<LogField> f = {}) {
+    Log(LogLevel::Error, e, f);
+}
 
-} // namespace GomokuServer
+}  // namespace GomokuServer

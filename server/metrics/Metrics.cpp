@@ -27,12 +27,16 @@ std::string Metrics::Render() const {
         {"gomoku_moves_relayed_total", "counter", "Moves accepted and relayed", movesRelayed},
         {"gomoku_frames_received_total", "counter", "Binary frames received", framesReceived},
         {"gomoku_frames_sent_total", "counter", "Messages sent", framesSent},
-        {"gomoku_frames_dropped_total", "counter", "Frames dropped: undecodable, unknown or over the rate", framesDropped},
-        {"gomoku_requests_ignored_total", "counter", "Requests not valid in the current state", requestsIgnored},
+        {"gomoku_frames_dropped_total", "counter", "Frames dropped: undecodable, unknown or over the rate",
+         framesDropped},
+        {"gomoku_requests_ignored_total", "counter", "Requests not valid in the current state",
+         requestsIgnored},
         {"gomoku_text_requests_total", "counter", "Text requests answered", textRequests},
         {"gomoku_http_requests_total", "counter", "HTTP requests served", httpRequests},
-        {"gomoku_slow_readers_closed_total", "counter", "Connections closed for a full outgoing queue", slowReadersClosed},
-        {"gomoku_floods_closed_total", "counter", "Connections closed for flooding frames or text requests", floodsClosed},
+        {"gomoku_slow_readers_closed_total", "counter", "Connections closed for a full outgoing queue",
+         slowReadersClosed},
+        {"gomoku_floods_closed_total", "counter", "Connections closed for flooding frames or text requests",
+         floodsClosed},
     };
     std::ostringstream out;
     for (const auto& l : lines)
@@ -41,4 +45,4 @@ std::string Metrics::Render() const {
     return out.str();
 }
 
-} // namespace GomokuServer
+}  // namespace GomokuServer

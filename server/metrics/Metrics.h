@@ -19,16 +19,16 @@ struct Metrics {
     std::atomic<int64_t> movesRelayed{0};
     std::atomic<int64_t> framesReceived{0};
     std::atomic<int64_t> framesSent{0};
-    std::atomic<int64_t> framesDropped{0};     // undecodable, unknown, over the rate
-    std::atomic<int64_t> requestsIgnored{0};   // decoded, but not valid in the current state
+    std::atomic<int64_t> framesDropped{0};    // undecodable, unknown, over the rate
+    std::atomic<int64_t> requestsIgnored{0};  // decoded, but not valid in the current state
     std::atomic<int64_t> textRequests{0};
     std::atomic<int64_t> httpRequests{0};
     std::atomic<int64_t> slowReadersClosed{0};
-    std::atomic<int64_t> floodsClosed{0};      // frame or text requests far over the rate
+    std::atomic<int64_t> floodsClosed{0};  // frame or text requests far over the rate
 
     std::string Render() const;
 };
 
 Metrics& ServerMetrics();
 
-} // namespace GomokuServer
+}  // namespace GomokuServer

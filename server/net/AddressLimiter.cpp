@@ -38,4 +38,4 @@ int AddressLimiter::Total() const {
     return total;
 }
 
-} // namespace GomokuServer
+}  // namespace GomokuServer

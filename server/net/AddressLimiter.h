@@ -32,4 +32,4 @@ private:
     int total = 0;
 };
 
-} // namespace GomokuServer
+}  // namespace GomokuServer

@@ -1,6 +1,8 @@
 // The server's wiring: io threads, the listener, the game strand and storage.
 // Asio only; Beast lives in Sessions.cpp.
+// Asio does not compile as C++20 unless <utility> comes first: keep this block apart.
 #include <utility>
+
 #include <boost/asio.hpp>
 #include <boost/asio/ssl.hpp>
 
@@ -40,7 +42,8 @@ constexpr int SOCKET_SEND_BUFFER_BYTES = 64 * 1024;
 class PostingAccounts final : public AccountDirectory {
 public:
     PostingAccounts(StorageService& storage, Executor game) : storage(storage), game(game) {}
-    void FindOrCreateGuest(const GuestProfile& profile, std::function<void(std::optional<Account>)> done) override {
+    void FindOrCreateGuest(const GuestProfile& profile,
+                           std::function<void(std::optional<Account>)> done) override {
         storage.FindOrCreateGuest(profile, [this, done = std::move(done)](std::optional<Account> account) {
             asio::post(game, [done, account = std::move(account)] { done(account); });
         });
@@ -53,7 +56,8 @@ private:
 
 class StoredResults final : public ResultRecorder {
 public:
-    StoredResults(StorageService& storage, const std::atomic<bool>& stopping) : storage(storage), stopping(stopping) {}
+    StoredResults(StorageService& storage, const std::atomic<bool>& stopping)
+        : storage(storage), stopping(stopping) {}
     void RecordGame(const GameRecord& record) override {
         // Games cut short by our own shutdown are nobody's loss.
         if (stopping && record.reason == "leave") return;
@@ -69,7 +73,9 @@ class StrandGate final : public GameGate {
 public:
     StrandGate(Executor game, Lobby*& lobby) : strand(game), lobby(lobby) {}
     void Connect(SessionId session, std::shared_ptr<PlayerLink> link) override {
-        asio::post(strand, [this, session, link = std::move(link)]() mutable { lobby->Connect(session, std::move(link)); });
+        asio::post(strand, [this, session, link = std::move(link)]() mutable {
+            lobby->Connect(session, std::move(link));
+        });
     }
     void Disconnect(SessionId session) override {
         asio::post(strand, [this, session] { lobby->Disconnect(session); });
@@ -85,7 +91,7 @@ private:
     Lobby*& lobby;
 };
 
-} // namespace
+}  // namespace
 
 struct GameServer::Impl {
     // Declared before the io_context: sessions still queued in it when it is
@@ -106,7 +112,7 @@ struct GameServer::Impl {
     // control context holds a socket of a network context until it is destroyed.
     std::vector<std::unique_ptr<asio::io_context>> netIos;
     asio::io_context gameIo{1};
-    asio::io_context controlIo{1}; // listener, signals and shutdown: no connection lives here
+    asio::io_context controlIo{1};  // listener, signals and shutdown: no connection lives here
     std::vector<asio::executor_work_guard<Executor>> guards;
     size_t nextIo = 0;
     std::unique_ptr<tcp::acceptor> acceptor;
@@ -138,7 +144,9 @@ struct GameServer::Impl {
                 // Out of file descriptors and the like: back off instead of spinning.
                 LogWarn("accept_failed", {{"error", ec.message()}});
                 acceptRetry->expires_after(std::chrono::milliseconds(100));
-                acceptRetry->async_wait([this](boost::system::error_code e) { if (!e) DoAccept(); });
+                acceptRetry->async_wait([this](boost::system::error_code e) {
+                    if (!e) DoAccept();
+                });
                 return;
             }
             boost::system::error_code addrEc;
@@ -204,8 +212,9 @@ bool GameServer::Start() {
     if (!c.tlsCert.empty()) {
         s.tls = std::make_unique<asio::ssl::context>(asio::ssl::context::tls_server);
         boost::system::error_code ec;
-        s.tls->set_options(asio::ssl::context::default_workarounds | asio::ssl::context::no_sslv2 | asio::ssl::context::no_sslv3 |
-                           asio::ssl::context::no_tlsv1 | asio::ssl::context::no_tlsv1_1);
+        s.tls->set_options(asio::ssl::context::default_workarounds | asio::ssl::context::no_sslv2 |
+                           asio::ssl::context::no_sslv3 | asio::ssl::context::no_tlsv1 |
+                           asio::ssl::context::no_tlsv1_1);
         s.tls->use_certificate_chain_file(c.tlsCert, ec);
         if (!ec) s.tls->use_private_key_file(c.tlsKey, asio::ssl::context::pem, ec);
         if (ec) {
@@ -227,17 +236,22 @@ bool GameServer::Start() {
         rankingStorage = OpenStorage(c, error);
         if (!rankingStorage) LogWarn("ranking_connection_failed", {{"error", error}});
     }
-    s.storage = std::make_unique<StorageService>(std::move(storage), c.rankingRefreshSeconds, c.rankingSize, std::move(rankingStorage));
+    s.storage = std::make_unique<StorageService>(std::move(storage), c.rankingRefreshSeconds, c.rankingSize,
+                                                 std::move(rankingStorage));
     s.countries = std::make_unique<CountryLookup>(c.countryRanges, c.defaultCountry);
     s.routes = std::make_unique<HttpRoutes>(*s.countries);
-    s.limiter = std::make_unique<AddressLimiter>(c.maxConnections, c.maxConnectionsPerAddress, c.maxHandshakesPerAddress);
+    s.limiter = std::make_unique<AddressLimiter>(c.maxConnections, c.maxConnectionsPerAddress,
+                                                 c.maxHandshakesPerAddress);
     s.accounts = std::make_unique<PostingAccounts>(*s.storage, s.gameIo.get_executor());
-    GameSettings game{c.payloadKey, c.minVersion, c.maintenance, c.moveSeconds, c.inviteIntervalSeconds,
-                      c.maxChatBytes, c.chatBurst, c.chatWindowSeconds};
+    GameSettings game{
+        c.payloadKey,   c.minVersion, c.maintenance,      c.moveSeconds, c.inviteIntervalSeconds,
+        c.maxChatBytes, c.chatBurst,  c.chatWindowSeconds};
     s.gate = std::make_unique<StrandGate>(s.gameIo.get_executor(), s.lobbyPtr);
-    s.context = std::unique_ptr<ServerContext>(new ServerContext{c, *s.storage, *s.routes, *s.limiter, *s.gate, {}, {1}, {false}});
+    s.context = std::unique_ptr<ServerContext>(
+        new ServerContext{c, *s.storage, *s.routes, *s.limiter, *s.gate, {}, {1}, {false}});
     s.results = std::make_unique<StoredResults>(*s.storage, s.context->stopping);
-    s.lobby = std::make_unique<Lobby>(game, *s.accounts, *s.results, [] { return GameClock::now(); }, std::random_device{}());
+    s.lobby = std::make_unique<Lobby>(
+        game, *s.accounts, *s.results, [] { return GameClock::now(); }, std::random_device{}());
     s.lobbyPtr = s.lobby.get();
 
     boost::system::error_code ec;
@@ -252,12 +266,16 @@ bool GameServer::Start() {
     if (!ec) s.acceptor->bind(endpoint, ec);
     if (!ec) s.acceptor->listen(asio::socket_base::max_listen_connections, ec);
     if (ec) {
-        LogError("listen_failed", {{"bind", c.bind}, {"port", std::to_string(c.port)}, {"error", ec.message()}});
+        LogError("listen_failed",
+                 {{"bind", c.bind}, {"port", std::to_string(c.port)}, {"error", ec.message()}});
         return false;
     }
     s.port = s.acceptor->local_endpoint().port();
-    LogInfo("listening", {{"bind", c.bind}, {"port", std::to_string(s.port)}, {"path", c.webSocketPath},
-                          {"tls", s.tls ? "on" : "off"}, {"threads", std::to_string(c.threads)}});
+    LogInfo("listening", {{"bind", c.bind},
+                          {"port", std::to_string(s.port)},
+                          {"path", c.webSocketPath},
+                          {"tls", s.tls ? "on" : "off"},
+                          {"threads", std::to_string(c.threads)}});
     return true;
 }
 
@@ -266,7 +284,9 @@ void GameServer::Run(bool handleSignals) {
     if (handleSignals) {
         s.signals->add(SIGINT);
         s.signals->add(SIGTERM);
-        s.signals->async_wait([this](boost::system::error_code ec, int) { if (!ec) impl->BeginShutdown(); });
+        s.signals->async_wait([this](boost::system::error_code ec, int) {
+            if (!ec) impl->BeginShutdown();
+        });
     }
     if (s.stopRequested) asio::post(s.controlIo, [this] { impl->BeginShutdown(); });
     s.DoAccept();
@@ -277,7 +297,7 @@ void GameServer::Run(bool handleSignals) {
     s.controlIo.run();
     for (auto& t : threads) t.join();
     s.lobby.reset();
-    s.storage->Stop(); // every result queued so far reaches the database
+    s.storage->Stop();  // every result queued so far reaches the database
     LogInfo("stopped");
 }
 
@@ -286,6 +306,8 @@ void GameServer::Stop() {
     asio::post(impl->controlIo, [this] { impl->BeginShutdown(); });
 }
 
-int GameServer::Port() const { return impl->port; }
+int GameServer::Port() const {
+    return impl->port;
+}
 
-} // namespace GomokuServer
+}  // namespace GomokuServer

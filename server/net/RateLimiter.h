@@ -14,7 +14,7 @@ public:
         : perSecond(perSecond), burst(burst), tokens(burst), last(start) {}
 
     bool Take(Clock::time_point now = Clock::now()) {
-        if (now > last) { // a clock read before ours refills nothing
+        if (now > last) {  // a clock read before ours refills nothing
             tokens = std::min(burst, tokens + std::chrono::duration<double>(now - last).count() * perSecond);
             last = now;
         }
@@ -28,4 +28,4 @@ private:
     Clock::time_point last;
 };
 
-} // namespace GomokuServer
+}  // namespace GomokuServer

@@ -71,4 +71,4 @@ struct ServerContext {
     std::atomic<bool> stopping{false};
 };
 
-} // namespace GomokuServer
+}  // namespace GomokuServer

@@ -1,6 +1,8 @@
 // The only Beast translation unit of the server: HTTP sessions (the lookups,
 // /metrics and the upgrade) and WebSocket sessions, each over plain TCP or TLS.
+// Asio does not compile as C++20 unless <utility> comes first: keep this block apart.
 #include <utility>
+
 #include <boost/asio.hpp>
 #include <boost/asio/ssl.hpp>
 #include <boost/beast/core.hpp>
@@ -38,7 +40,7 @@ using PlainStream = beast::tcp_stream;
 using TlsStream = beast::ssl_stream<beast::tcp_stream>;
 
 constexpr size_t HTTP_HEADER_LIMIT = 8192;
-constexpr int LOGGED_DROPS_PER_SESSION = 20; // a flood must not flood the log too
+constexpr int LOGGED_DROPS_PER_SESSION = 20;  // a flood must not flood the log too
 // Beast allocates this per connection on its first write (4 KiB by default);
 // our messages are a few hundred bytes at most.
 constexpr size_t WRITE_BUFFER_BYTES = 512;
@@ -46,8 +48,12 @@ constexpr size_t WRITE_BUFFER_BYTES = 512;
 // Holds one connection's place in the AddressLimiter for as long as it lives.
 class AddressSlot {
 public:
-    AddressSlot(AddressLimiter& limiter, std::string address) : limiter(&limiter), address(std::move(address)) {}
-    AddressSlot(AddressSlot&& o) noexcept : limiter(std::exchange(o.limiter, nullptr)), address(std::move(o.address)), handshaking(o.handshaking) {}
+    AddressSlot(AddressLimiter& limiter, std::string address)
+        : limiter(&limiter), address(std::move(address)) {}
+    AddressSlot(AddressSlot&& o) noexcept
+        : limiter(std::exchange(o.limiter, nullptr)),
+          address(std::move(o.address)),
+          handshaking(o.handshaking) {}
     AddressSlot(const AddressSlot&) = delete;
     ~AddressSlot() {
         if (limiter) limiter->Close(address, handshaking);
@@ -66,8 +72,9 @@ private:
 
 bool IsQuietError(const beast::error_code& ec) {
     return ec == websocket::error::closed || ec == asio::error::operation_aborted || ec == asio::error::eof ||
-           ec == beast::error::timeout || ec == asio::error::connection_reset || ec == http::error::end_of_stream ||
-           ec == asio::ssl::error::stream_truncated || ec == asio::error::broken_pipe || ec == asio::error::not_connected;
+           ec == beast::error::timeout || ec == asio::error::connection_reset ||
+           ec == http::error::end_of_stream || ec == asio::ssl::error::stream_truncated ||
+           ec == asio::error::broken_pipe || ec == asio::error::not_connected;
 }
 
 // One failure path per connection: expected closes stay quiet.
@@ -85,7 +92,8 @@ class SessionLink final : public PlayerLink {
 public:
     explicit SessionLink(std::weak_ptr<WebSocketSession<Stream>> session) : session(std::move(session)) {}
     void Send(Frame frame) override {
-        if (auto s = session.lock()) s->Post([s, frame = std::move(frame)]() mutable { s->Enqueue(std::move(frame), false); });
+        if (auto s = session.lock())
+            s->Post([s, frame = std::move(frame)]() mutable { s->Enqueue(std::move(frame), false); });
     }
     void Close() override {
         if (auto s = session.lock()) s->Post([s] { s->CloseGracefully(); });
@@ -99,7 +107,11 @@ template <class Stream>
 class WebSocketSession : public std::enable_shared_from_this<WebSocketSession<Stream>> {
 public:
     WebSocketSession(Stream&& stream, AddressSlot slot, ServerContext& context)
-        : ws(std::move(stream)), idleTimer(ws.get_executor()), slot(std::move(slot)), context(context), id(context.nextSession++),
+        : ws(std::move(stream)),
+          idleTimer(ws.get_executor()),
+          slot(std::move(slot)),
+          context(context),
+          id(context.nextSession++),
           frameRate(context.config.gameFramesPerSecond, context.config.gameFramesBurst),
           textRate(context.config.textRequestsPerSecond, context.config.textRequestsBurst) {}
 
@@ -116,7 +128,8 @@ public:
         ws.write_buffer_bytes(WRITE_BUFFER_BYTES);
         ws.set_option(websocket::stream_base::decorator(
             [](websocket::response_type& res) { res.set(http::field::server, "gomoku-server"); }));
-        ws.async_accept(request, beast::bind_front_handler(&WebSocketSession::OnAccept, this->shared_from_this()));
+        ws.async_accept(request,
+                        beast::bind_front_handler(&WebSocketSession::OnAccept, this->shared_from_this()));
     }
 
     template <class F>
@@ -169,11 +182,13 @@ private:
 
     void WatchIdle() {
         const auto limit = std::chrono::seconds(context.config.idleTimeoutSeconds);
-        idleTimer.expires_after(std::max<std::chrono::steady_clock::duration>(limit / 4, std::chrono::milliseconds(100)));
+        idleTimer.expires_after(
+            std::max<std::chrono::steady_clock::duration>(limit / 4, std::chrono::milliseconds(100)));
         idleTimer.async_wait([self = this->shared_from_this(), limit](beast::error_code ec) {
             if (ec || self->finished) return;
             if (std::chrono::steady_clock::now() - self->lastTraffic < limit) return self->WatchIdle();
-            LogDebug("idle_closed", {{"session", std::to_string(self->id)}, {"address", self->slot.Address()}});
+            LogDebug("idle_closed",
+                     {{"session", std::to_string(self->id)}, {"address", self->slot.Address()}});
             beast::get_lowest_layer(self->ws).socket().close();
         });
     }
@@ -185,15 +200,19 @@ private:
     void OnRead(beast::error_code ec, size_t) {
         lastTraffic = std::chrono::steady_clock::now();
         if (ec) {
-            if (ec == websocket::error::message_too_big) LogInfo("message_too_big", {{"session", std::to_string(id)}, {"address", slot.Address()}});
-            else Fail("ws_read", ec, slot.Address());
+            if (ec == websocket::error::message_too_big)
+                LogInfo("message_too_big", {{"session", std::to_string(id)}, {"address", slot.Address()}});
+            else
+                Fail("ws_read", ec, slot.Address());
             return Finish();
         }
         if (cutOff) return Finish();
         const auto* data = static_cast<const uint8_t*>(buffer.data().data());
         const size_t size = buffer.size();
-        if (ws.got_text()) HandleText(std::string(reinterpret_cast<const char*>(data), size));
-        else HandleBinary(std::span<const uint8_t>(data, size));
+        if (ws.got_text())
+            HandleText(std::string(reinterpret_cast<const char*>(data), size));
+        else
+            HandleBinary(std::span<const uint8_t>(data, size));
         buffer.consume(buffer.size());
         if (!finished) DoRead();
     }
@@ -210,7 +229,8 @@ private:
         ServerMetrics().framesDropped++;
         if (logBudget > 0) {
             --logBudget;
-            LogInfo("frame_dropped", {{"session", std::to_string(id)}, {"address", slot.Address()}, {"reason", reason}});
+            LogInfo("frame_dropped",
+                    {{"session", std::to_string(id)}, {"address", slot.Address()}, {"reason", reason}});
         }
     }
 
@@ -232,12 +252,13 @@ private:
     }
 
     void HandleText(std::string text) {
-        if (IsKeepAlive(text)) return; // answered by nothing, by design
+        if (IsKeepAlive(text)) return;  // answered by nothing, by design
         // Over the rate a request is refused with a reply all the same: the client
         // holds every later request until this one is answered. One that keeps
         // asking far over the rate is cut off, like a frame flood.
         const bool refused = !textRate.Take();
-        if (!refused) textStrikes = 0;
+        if (!refused)
+            textStrikes = 0;
         else if (++textStrikes > 2 * context.config.textRequestsBurst) {
             ServerMetrics().floodsClosed++;
             return CutOff("text_flood_closed");
@@ -251,7 +272,8 @@ private:
         while (!textBusy && !textQueue.empty()) {
             PendingText request = std::move(textQueue.front());
             textQueue.pop_front();
-            auto parsed = request.refused ? TextRequest{std::nullopt, "too many requests"} : ParseTextRequest(request.text);
+            auto parsed = request.refused ? TextRequest{std::nullopt, "too many requests"}
+                                          : ParseTextRequest(request.text);
             ServerMetrics().textRequests++;
             if (!parsed.rankingDays) {
                 auto reply = ErrorReply(parsed.error);
@@ -259,10 +281,12 @@ private:
                 continue;
             }
             textBusy = true;
-            context.storage.Ranking(*parsed.rankingDays, [self = this->shared_from_this()](std::shared_ptr<const std::string> json) {
+            context.storage.Ranking(*parsed.rankingDays, [self = this->shared_from_this()](
+                                                             std::shared_ptr<const std::string> json) {
                 self->Post([self, json] {
                     self->textBusy = false;
-                    self->Enqueue(std::make_shared<const std::vector<uint8_t>>(json->begin(), json->end()), true);
+                    self->Enqueue(std::make_shared<const std::vector<uint8_t>>(json->begin(), json->end()),
+                                  true);
                     self->PumpText();
                 });
             });
@@ -316,7 +340,8 @@ private:
     RateLimiter frameRate, textRate;
     int strikes = 0, textStrikes = 0;
     int logBudget = LOGGED_DROPS_PER_SESSION;
-    bool accepted = false, writing = false, closePending = false, closing = false, finished = false, textBusy = false;
+    bool accepted = false, writing = false, closePending = false, closing = false, finished = false,
+         textBusy = false;
     bool cutOff = false;
 };
 
@@ -328,9 +353,11 @@ public:
 
     void Run() {
         if constexpr (std::is_same_v<Stream, TlsStream>) {
-            beast::get_lowest_layer(stream).expires_after(std::chrono::seconds(context.config.handshakeTimeoutSeconds));
-            stream.async_handshake(asio::ssl::stream_base::server,
-                                   beast::bind_front_handler(&HttpSession::OnTlsHandshake, this->shared_from_this()));
+            beast::get_lowest_layer(stream).expires_after(
+                std::chrono::seconds(context.config.handshakeTimeoutSeconds));
+            stream.async_handshake(
+                asio::ssl::stream_base::server,
+                beast::bind_front_handler(&HttpSession::OnTlsHandshake, this->shared_from_this()));
         } else {
             DoRead();
         }
@@ -346,13 +373,15 @@ private:
         parser.emplace();
         parser->header_limit(HTTP_HEADER_LIMIT);
         parser->body_limit(size_t(context.config.maxMessageBytes));
-        beast::get_lowest_layer(stream).expires_after(std::chrono::seconds(context.config.handshakeTimeoutSeconds));
-        http::async_read(stream, buffer, *parser, beast::bind_front_handler(&HttpSession::OnRead, this->shared_from_this()));
+        beast::get_lowest_layer(stream).expires_after(
+            std::chrono::seconds(context.config.handshakeTimeoutSeconds));
+        http::async_read(stream, buffer, *parser,
+                         beast::bind_front_handler(&HttpSession::OnRead, this->shared_from_this()));
     }
 
     bool OriginAllowed(const http::request<http::string_body>& req) const {
         auto origin = req.find(http::field::origin);
-        if (origin == req.end()) return true; // native clients send none
+        if (origin == req.end()) return true;  // native clients send none
         const auto& allowed = context.config.allowedOrigins;
         return std::find(allowed.begin(), allowed.end(), std::string(origin->value())) != allowed.end();
     }
@@ -362,11 +391,13 @@ private:
         auto req = parser->release();
         if (websocket::is_upgrade(req)) {
             if (!OriginAllowed(req)) {
-                LogInfo("origin_refused", {{"address", slot.Address()}, {"origin", std::string(req[http::field::origin])}});
+                LogInfo("origin_refused",
+                        {{"address", slot.Address()}, {"origin", std::string(req[http::field::origin])}});
                 return Reply(req, {403, "text/plain; charset=utf-8", "origin not allowed\n"}, false);
             }
-            beast::get_lowest_layer(stream).expires_never(); // the WebSocket keeps its own time-outs
-            std::make_shared<WebSocketSession<Stream>>(std::move(stream), std::move(slot), context)->Run(std::move(req));
+            beast::get_lowest_layer(stream).expires_never();  // the WebSocket keeps its own time-outs
+            std::make_shared<WebSocketSession<Stream>>(std::move(stream), std::move(slot), context)
+                ->Run(std::move(req));
             return;
         }
         ServerMetrics().httpRequests++;
@@ -376,19 +407,22 @@ private:
     }
 
     void Reply(const http::request<http::string_body>& req, HttpReply reply, bool keepAlive) {
-        auto res = std::make_shared<http::response<http::string_body>>(http::status(reply.status), req.version());
+        auto res =
+            std::make_shared<http::response<http::string_body>>(http::status(reply.status), req.version());
         res->set(http::field::server, "gomoku-server");
         res->set(http::field::content_type, reply.contentType);
-        res->set(http::field::cache_control, reply.contentType == "image/png" ? "public, max-age=86400" : "no-store");
+        res->set(http::field::cache_control,
+                 reply.contentType == "image/png" ? "public, max-age=86400" : "no-store");
         res->keep_alive(keepAlive);
         if (req.method() != http::verb::head) res->body() = std::move(reply.body);
         res->prepare_payload();
-        http::async_write(stream, *res, [self = this->shared_from_this(), res, keepAlive](beast::error_code ec, size_t) {
-            if (ec) return Fail("http_write", ec, self->slot.Address());
-            if (keepAlive) return self->DoRead();
-            beast::error_code ignored;
-            beast::get_lowest_layer(self->stream).socket().shutdown(tcp::socket::shutdown_send, ignored);
-        });
+        http::async_write(
+            stream, *res, [self = this->shared_from_this(), res, keepAlive](beast::error_code ec, size_t) {
+                if (ec) return Fail("http_write", ec, self->slot.Address());
+                if (keepAlive) return self->DoRead();
+                beast::error_code ignored;
+                beast::get_lowest_layer(self->stream).socket().shutdown(tcp::socket::shutdown_send, ignored);
+            });
     }
 
     Stream stream;
@@ -398,13 +432,16 @@ private:
     ServerContext& context;
 };
 
-} // namespace
+}  // namespace
 
 void StartSession(tcp::socket socket, std::string address, ServerContext& context, asio::ssl::context* tls) {
     AddressSlot slot(context.limiter, std::move(address));
     beast::tcp_stream stream(std::move(socket));
-    if (tls) std::make_shared<HttpSession<TlsStream>>(TlsStream(std::move(stream), *tls), std::move(slot), context)->Run();
-    else std::make_shared<HttpSession<PlainStream>>(std::move(stream), std::move(slot), context)->Run();
+    if (tls)
+        std::make_shared<HttpSession<TlsStream>>(TlsStream(std::move(stream), *tls), std::move(slot), context)
+            ->Run();
+    else
+        std::make_shared<HttpSession<PlainStream>>(std::move(stream), std::move(slot), context)->Run();
 }
 
-} // namespace GomokuServer
+}  // namespace GomokuServer

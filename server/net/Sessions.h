@@ -1,7 +1,9 @@
 #pragma once
 
 // Asio only: the Beast sessions stay inside Sessions.cpp.
+// Asio does not compile as C++20 unless <utility> comes first: keep this block apart.
 #include <utility>
+
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/ssl/context.hpp>
 
@@ -17,4 +19,4 @@ struct ServerContext;
 void StartSession(boost::asio::ip::tcp::socket socket, std::string address, ServerContext& context,
                   boost::asio::ssl::context* tls);
 
-} // namespace GomokuServer
+}  // namespace GomokuServer

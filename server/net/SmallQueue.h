@@ -36,4 +36,4 @@ private:
     size_t head = 0;
 };
 
-} // namespace GomokuServer
+}  // namespace GomokuServer

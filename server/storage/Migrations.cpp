@@ -48,8 +48,10 @@ const Migration MIGRATIONS[] = {
      "CREATE INDEX games_wins_by_time ON games(ended_at, winner_id) WHERE draw = 0;"},
 };
 
-} // namespace
+}  // namespace
 
-std::span<const Migration> SchemaMigrations() { return MIGRATIONS; }
+std::span<const Migration> SchemaMigrations() {
+    return MIGRATIONS;
+}
 
-} // namespace GomokuServer
+}  // namespace GomokuServer

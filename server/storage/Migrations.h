@@ -13,4 +13,4 @@ struct Migration {
 
 std::span<const Migration> SchemaMigrations();
 
-} // namespace GomokuServer
+}  // namespace GomokuServer

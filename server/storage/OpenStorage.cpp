@@ -18,4 +18,4 @@ std::unique_ptr<Storage> OpenStorage(const ServerConfig& config, std::string& er
     return OpenPostgresStorage(config.database, error);
 }
 
-} // namespace GomokuServer
+}  // namespace GomokuServer

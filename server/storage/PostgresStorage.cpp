@@ -13,7 +13,9 @@ namespace GomokuServer {
 namespace {
 
 int64_t NowUnix() {
-    return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+    return std::chrono::duration_cast<std::chrono::seconds>(
+               std::chrono::system_clock::now().time_since_epoch())
+        .count();
 }
 
 // Owns one PGresult.
@@ -40,7 +42,10 @@ public:
     bool Migrate(std::string& error) {
         // Two servers starting together must not run the same step twice.
         Result lock(Query("SELECT pg_advisory_lock(716571)", {}));
-        Result table(Query("CREATE TABLE IF NOT EXISTS schema_migrations (version INTEGER PRIMARY KEY, applied_at BIGINT NOT NULL)", {}));
+        Result table(
+            Query("CREATE TABLE IF NOT EXISTS schema_migrations (version INTEGER PRIMARY KEY, applied_at "
+                  "BIGINT NOT NULL)",
+                  {}));
         if (!lock.Ok() || !table.Ok()) {
             error = PQerrorMessage(conn);
             return false;
@@ -50,7 +55,8 @@ public:
         for (int version = SchemaVersion(); ok && version < int(steps.size()); ++version) {
             Result begin(PQexec(conn, "BEGIN"));
             Result step(PQexec(conn, steps[version].postgres));
-            Result mark(Query("INSERT INTO schema_migrations VALUES($1, $2)", {std::to_string(version + 1), std::to_string(NowUnix())}));
+            Result mark(Query("INSERT INTO schema_migrations VALUES($1, $2)",
+                              {std::to_string(version + 1), std::to_string(NowUnix())}));
             if (!step.Ok() || !mark.Ok()) {
                 error = "migration " + std::to_string(version + 1) + ": " + PQerrorMessage(conn);
                 Result rollback(PQexec(conn, "ROLLBACK"));
@@ -66,12 +72,14 @@ public:
 
     std::optional<Account> FindOrCreateGuest(const GuestProfile& p) override {
         // One statement: a new device gets its account, a known one keeps its name.
-        Result r(Query("INSERT INTO accounts(device_id, name, country, device_name, os, created_at, last_seen)"
-                       " VALUES($1, $2, $3, $4, $5, $6, $6)"
-                       " ON CONFLICT (device_id) DO UPDATE SET country = EXCLUDED.country,"
-                       " device_name = EXCLUDED.device_name, os = EXCLUDED.os, last_seen = EXCLUDED.last_seen"
-                       " RETURNING id, name, fb_id",
-                       {p.deviceId, p.name, p.countryCode, p.deviceName, std::to_string(p.os), std::to_string(NowUnix())}));
+        Result r(
+            Query("INSERT INTO accounts(device_id, name, country, device_name, os, created_at, last_seen)"
+                  " VALUES($1, $2, $3, $4, $5, $6, $6)"
+                  " ON CONFLICT (device_id) DO UPDATE SET country = EXCLUDED.country,"
+                  " device_name = EXCLUDED.device_name, os = EXCLUDED.os, last_seen = EXCLUDED.last_seen"
+                  " RETURNING id, name, fb_id",
+                  {p.deviceId, p.name, p.countryCode, p.deviceName, std::to_string(p.os),
+                   std::to_string(NowUnix())}));
         if (!r.Ok() || r.Rows() != 1) {
             LogError("storage_error", {{"op", "find_or_create_guest"}, {"error", PQerrorMessage(conn)}});
             return std::nullopt;
@@ -80,25 +88,29 @@ public:
     }
 
     bool RecordGame(const GameRecord& g) override {
-        Result r(Query("INSERT INTO games(winner_id, loser_id, draw, blocked_rule, moves, reason, ended_at)"
-                       " VALUES($1, $2, $3, $4, $5, $6, $7)",
-                       {g.winnerId, g.loserId, g.draw ? "1" : "0", g.blockedRule ? "1" : "0", std::to_string(g.moves),
-                        g.reason, std::to_string(g.endedAt)}));
+        Result r(
+            Query("INSERT INTO games(winner_id, loser_id, draw, blocked_rule, moves, reason, ended_at)"
+                  " VALUES($1, $2, $3, $4, $5, $6, $7)",
+                  {g.winnerId, g.loserId, g.draw ? "1" : "0", g.blockedRule ? "1" : "0",
+                   std::to_string(g.moves), g.reason, std::to_string(g.endedAt)}));
         if (!r.Ok()) LogError("storage_error", {{"op", "record_game"}, {"error", PQerrorMessage(conn)}});
         return r.Ok();
     }
 
     std::vector<RankingEntry> TopWinners(int64_t sinceUnix, int limit) override {
-        Result r(Query("SELECT a.country, a.name, w.wins, a.fb_id FROM"
-                       " (SELECT winner_id, COUNT(*) AS wins FROM games WHERE draw = 0 AND ended_at >= $1 GROUP BY winner_id) w"
-                       " JOIN accounts a ON a.id = w.winner_id ORDER BY w.wins DESC, a.id ASC LIMIT $2",
-                       {std::to_string(sinceUnix), std::to_string(limit)}));
+        Result r(
+            Query("SELECT a.country, a.name, w.wins, a.fb_id FROM"
+                  " (SELECT winner_id, COUNT(*) AS wins FROM games WHERE draw = 0 AND ended_at >= $1 GROUP "
+                  "BY winner_id) w"
+                  " JOIN accounts a ON a.id = w.winner_id ORDER BY w.wins DESC, a.id ASC LIMIT $2",
+                  {std::to_string(sinceUnix), std::to_string(limit)}));
         std::vector<RankingEntry> out;
         if (!r.Ok()) {
             LogError("storage_error", {{"op", "top_winners"}, {"error", PQerrorMessage(conn)}});
             return out;
         }
-        for (int i = 0; i < r.Rows(); ++i) out.push_back({r.Text(i, 0), r.Text(i, 1), r.Int(i, 2), r.Int(i, 3)});
+        for (int i = 0; i < r.Rows(); ++i)
+            out.push_back({r.Text(i, 0), r.Text(i, 1), r.Int(i, 2), r.Int(i, 3)});
         return out;
     }
 
@@ -109,7 +121,7 @@ public:
 
 private:
     PGresult* Query(const char* sql, const std::vector<std::string>& params) {
-        if (PQstatus(conn) != CONNECTION_OK) PQreset(conn); // the database restarted under us
+        if (PQstatus(conn) != CONNECTION_OK) PQreset(conn);  // the database restarted under us
         std::vector<const char*> values;
         for (const auto& p : params) values.push_back(p.c_str());
         return PQexecParams(conn, sql, int(values.size()), nullptr, values.data(), nullptr, nullptr, 0);
@@ -118,7 +130,7 @@ private:
     PGconn* conn;
 };
 
-} // namespace
+}  // namespace
 
 std::unique_ptr<Storage> OpenPostgresStorage(const std::string& uri, std::string& error) {
     PGconn* conn = PQconnectdb(uri.c_str());
@@ -133,4 +145,4 @@ std::unique_ptr<Storage> OpenPostgresStorage(const std::string& uri, std::string
     return storage;
 }
 
-} // namespace GomokuServer
+}  // namespace GomokuServer

@@ -11,7 +11,9 @@ namespace GomokuServer {
 namespace {
 
 int64_t NowUnix() {
-    return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+    return std::chrono::duration_cast<std::chrono::seconds>(
+               std::chrono::system_clock::now().time_since_epoch())
+        .count();
 }
 
 // A prepared statement that resets itself after each use.
@@ -23,10 +25,19 @@ public:
     Statement& operator=(const Statement&) = delete;
 
     bool Ok() const { return stmt != nullptr; }
-    Statement& Bind(int i, const std::string& v) { sqlite3_bind_text(stmt, i, v.data(), int(v.size()), SQLITE_TRANSIENT); return *this; }
-    Statement& Bind(int i, int64_t v) { sqlite3_bind_int64(stmt, i, v); return *this; }
+    Statement& Bind(int i, const std::string& v) {
+        sqlite3_bind_text(stmt, i, v.data(), int(v.size()), SQLITE_TRANSIENT);
+        return *this;
+    }
+    Statement& Bind(int i, int64_t v) {
+        sqlite3_bind_int64(stmt, i, v);
+        return *this;
+    }
     int Step() { return sqlite3_step(stmt); }
-    void Reset() { sqlite3_reset(stmt); sqlite3_clear_bindings(stmt); }
+    void Reset() {
+        sqlite3_reset(stmt);
+        sqlite3_clear_bindings(stmt);
+    }
     int64_t Int(int col) { return sqlite3_column_int64(stmt, col); }
     std::string Text(int col) {
         auto p = reinterpret_cast<const char*>(sqlite3_column_text(stmt, col));
@@ -56,18 +67,30 @@ public:
             return false;
         }
         if (!Migrate(error)) return false;
-        findGuest = std::make_unique<Statement>(db, "SELECT id, name, country, fb_id FROM accounts WHERE device_id = ?1");
-        insertGuest = std::make_unique<Statement>(db,
-            "INSERT INTO accounts(device_id, name, country, device_name, os, created_at, last_seen) VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?6)");
-        touchGuest = std::make_unique<Statement>(db, "UPDATE accounts SET country = ?2, device_name = ?3, os = ?4, last_seen = ?5 WHERE id = ?1");
-        insertGame = std::make_unique<Statement>(db,
-            "INSERT INTO games(winner_id, loser_id, draw, blocked_rule, moves, reason, ended_at) VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7)");
-        topWinners = std::make_unique<Statement>(db,
+        findGuest = std::make_unique<Statement>(
+            db, "SELECT id, name, country, fb_id FROM accounts WHERE device_id = ?1");
+        insertGuest =
+            std::make_unique<Statement>(db,
+                                        "INSERT INTO accounts(device_id, name, country, device_name, os, "
+                                        "created_at, last_seen) VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?6)");
+        touchGuest = std::make_unique<Statement>(
+            db, "UPDATE accounts SET country = ?2, device_name = ?3, os = ?4, last_seen = ?5 WHERE id = ?1");
+        insertGame =
+            std::make_unique<Statement>(db,
+                                        "INSERT INTO games(winner_id, loser_id, draw, blocked_rule, moves, "
+                                        "reason, ended_at) VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7)");
+        topWinners = std::make_unique<Statement>(
+            db,
             "SELECT a.country, a.name, w.wins, a.fb_id FROM"
-            " (SELECT winner_id, COUNT(*) AS wins FROM games WHERE draw = 0 AND ended_at >= ?1 GROUP BY winner_id) w"
+            " (SELECT winner_id, COUNT(*) AS wins FROM games WHERE draw = 0 AND ended_at >= ?1 GROUP BY "
+            "winner_id) w"
             " JOIN accounts a ON a.id = w.winner_id ORDER BY w.wins DESC, a.id ASC LIMIT ?2");
-        for (auto* s : {findGuest.get(), insertGuest.get(), touchGuest.get(), insertGame.get(), topWinners.get()})
-            if (!s->Ok()) { error = sqlite3_errmsg(db); return false; }
+        for (auto* s :
+             {findGuest.get(), insertGuest.get(), touchGuest.get(), insertGame.get(), topWinners.get()})
+            if (!s->Ok()) {
+                error = sqlite3_errmsg(db);
+                return false;
+            }
         return true;
     }
 
@@ -76,16 +99,27 @@ public:
         findGuest->Bind(1, p.deviceId);
         int rc = findGuest->Step();
         if (rc == SQLITE_ROW) {
-            Account a{std::to_string(findGuest->Int(0)), findGuest->Text(1), p.countryCode, findGuest->Int(3)};
+            Account a{std::to_string(findGuest->Int(0)), findGuest->Text(1), p.countryCode,
+                      findGuest->Int(3)};
             findGuest->Reset();
-            touchGuest->Bind(1, std::stoll(a.userId)).Bind(2, p.countryCode).Bind(3, p.deviceName).Bind(4, int64_t(p.os)).Bind(5, now);
-            if (touchGuest->Step() != SQLITE_DONE) LogError("storage_error", {{"op", "touch_guest"}, {"error", sqlite3_errmsg(db)}});
+            touchGuest->Bind(1, std::stoll(a.userId))
+                .Bind(2, p.countryCode)
+                .Bind(3, p.deviceName)
+                .Bind(4, int64_t(p.os))
+                .Bind(5, now);
+            if (touchGuest->Step() != SQLITE_DONE)
+                LogError("storage_error", {{"op", "touch_guest"}, {"error", sqlite3_errmsg(db)}});
             touchGuest->Reset();
             return a;
         }
         findGuest->Reset();
         if (rc != SQLITE_DONE) return Fail("find_guest");
-        insertGuest->Bind(1, p.deviceId).Bind(2, p.name).Bind(3, p.countryCode).Bind(4, p.deviceName).Bind(5, int64_t(p.os)).Bind(6, now);
+        insertGuest->Bind(1, p.deviceId)
+            .Bind(2, p.name)
+            .Bind(3, p.countryCode)
+            .Bind(4, p.deviceName)
+            .Bind(5, int64_t(p.os))
+            .Bind(6, now);
         rc = insertGuest->Step();
         insertGuest->Reset();
         if (rc != SQLITE_DONE) return Fail("insert_guest");
@@ -93,11 +127,19 @@ public:
     }
 
     bool RecordGame(const GameRecord& r) override {
-        insertGame->Bind(1, std::stoll(r.winnerId)).Bind(2, std::stoll(r.loserId)).Bind(3, int64_t(r.draw))
-            .Bind(4, int64_t(r.blockedRule)).Bind(5, int64_t(r.moves)).Bind(6, r.reason).Bind(7, r.endedAt);
+        insertGame->Bind(1, std::stoll(r.winnerId))
+            .Bind(2, std::stoll(r.loserId))
+            .Bind(3, int64_t(r.draw))
+            .Bind(4, int64_t(r.blockedRule))
+            .Bind(5, int64_t(r.moves))
+            .Bind(6, r.reason)
+            .Bind(7, r.endedAt);
         int rc = insertGame->Step();
         insertGame->Reset();
-        if (rc != SQLITE_DONE) { Fail("record_game"); return false; }
+        if (rc != SQLITE_DONE) {
+            Fail("record_game");
+            return false;
+        }
         return true;
     }
 
@@ -124,15 +166,16 @@ private:
     }
 
     bool Migrate(std::string& error) {
-        if (!Exec("CREATE TABLE IF NOT EXISTS schema_migrations (version INTEGER PRIMARY KEY, applied_at INTEGER NOT NULL);")) {
+        if (!Exec("CREATE TABLE IF NOT EXISTS schema_migrations (version INTEGER PRIMARY KEY, applied_at "
+                  "INTEGER NOT NULL);")) {
             error = sqlite3_errmsg(db);
             return false;
         }
         const auto steps = SchemaMigrations();
         for (int version = SchemaVersion(); version < int(steps.size()); ++version) {
             const std::string sql = std::string("BEGIN;") + steps[version].sqlite +
-                                    "INSERT INTO schema_migrations VALUES(" + std::to_string(version + 1) + ", " +
-                                    std::to_string(NowUnix()) + ");COMMIT;";
+                                    "INSERT INTO schema_migrations VALUES(" + std::to_string(version + 1) +
+                                    ", " + std::to_string(NowUnix()) + ");COMMIT;";
             if (!Exec(sql.c_str())) {
                 error = "migration " + std::to_string(version + 1) + ": " + sqlite3_errmsg(db);
                 Exec("ROLLBACK;");
@@ -147,11 +190,12 @@ private:
     std::unique_ptr<Statement> findGuest, insertGuest, touchGuest, insertGame, topWinners;
 };
 
-} // namespace
+}  // namespace
 
 std::unique_ptr<Storage> OpenSqliteStorage(const std::string& path, std::string& error) {
     sqlite3* db = nullptr;
-    if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {
+    if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
+                        nullptr) != SQLITE_OK) {
         error = std::string("cannot open ") + path + ": " + (db ? sqlite3_errmsg(db) : "out of memory");
         sqlite3_close(db);
         return nullptr;
@@ -161,4 +205,4 @@ std::unique_ptr<Storage> OpenSqliteStorage(const std::string& path, std::string&
     return storage;
 }
 
-} // namespace GomokuServer
+}  // namespace GomokuServer

@@ -32,8 +32,8 @@ struct GameRecord {
     bool draw = false;
     bool blockedRule = false;
     int moves = 0;
-    std::string reason; // "five", "resign", "time", "leave", "draw", "full"
-    int64_t endedAt = 0; // Unix seconds
+    std::string reason;   // "five", "resign", "time", "leave", "draw", "full"
+    int64_t endedAt = 0;  // Unix seconds
 };
 
 struct RankingEntry {
@@ -66,4 +66,4 @@ std::unique_ptr<Storage> OpenStorage(const ServerConfig& config, std::string& er
 std::unique_ptr<Storage> OpenSqliteStorage(const std::string& path, std::string& error);
 std::unique_ptr<Storage> OpenPostgresStorage(const std::string& uri, std::string& error);
 
-} // namespace GomokuServer
+}  // namespace GomokuServer

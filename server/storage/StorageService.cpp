@@ -15,7 +15,9 @@ StorageService::StorageService(std::unique_ptr<Storage> storage, int rankingRefr
     if (reader.storage) reader.thread = std::thread([this] { Run(reader); });
 }
 
-StorageService::~StorageService() { Stop(); }
+StorageService::~StorageService() {
+    Stop();
+}
 
 void StorageService::Stop() {
     {
@@ -41,7 +43,7 @@ void StorageService::Run(Worker& worker) {
         {
             std::unique_lock lock(mutex);
             wake.wait(lock, [&] { return stopping || !worker.jobs.empty(); });
-            if (worker.jobs.empty()) return; // stopping, and everything written
+            if (worker.jobs.empty()) return;  // stopping, and everything written
             job = std::move(worker.jobs.front());
             worker.jobs.pop_front();
         }
@@ -50,7 +52,9 @@ void StorageService::Run(Worker& worker) {
 }
 
 void StorageService::FindOrCreateGuest(GuestProfile profile, AccountCallback done) {
-    Post(writer, [this, profile = std::move(profile), done = std::move(done)] { done(writer.storage->FindOrCreateGuest(profile)); });
+    Post(writer, [this, profile = std::move(profile), done = std::move(done)] {
+        done(writer.storage->FindOrCreateGuest(profile));
+    });
 }
 
 void StorageService::RecordGame(GameRecord record) {
@@ -63,9 +67,11 @@ int StorageService::SlotOf(int days) {
 }
 
 std::shared_ptr<const std::string> StorageService::Rebuild(Storage& storage, int slot, int days) {
-    const auto nowUnix = std::chrono::duration_cast<std::chrono::seconds>(
-        std::chrono::system_clock::now().time_since_epoch()).count();
-    auto json = std::make_shared<const std::string>(RankingJson(storage.TopWinners(nowUnix - int64_t(days) * 86400, rankingSize)));
+    const auto nowUnix =
+        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
+            .count();
+    auto json = std::make_shared<const std::string>(
+        RankingJson(storage.TopWinners(nowUnix - int64_t(days) * 86400, rankingSize)));
     std::vector<TextCallback> waiting;
     {
         std::lock_guard lock(mutex);
@@ -83,7 +89,8 @@ void StorageService::Ranking(int days, TextCallback done) {
     const int slot = SlotOf(days);
     if (refreshInterval.count() == 0) {
         // No caching: answer after every write queued before this request.
-        Post(writer, [this, slot, days, done = std::move(done)] { done(Rebuild(*writer.storage, slot, days)); });
+        Post(writer,
+             [this, slot, days, done = std::move(done)] { done(Rebuild(*writer.storage, slot, days)); });
         return;
     }
     std::shared_ptr<const std::string> cached;
@@ -93,7 +100,7 @@ void StorageService::Ranking(int days, TextCallback done) {
         auto& entry = rankings[slot];
         cached = entry.json;
         const bool fresh = cached && std::chrono::steady_clock::now() - entry.builtAt < refreshInterval;
-        if (!cached) entry.waiters.push_back(std::move(done)); // the one rebuild answers them all
+        if (!cached) entry.waiters.push_back(std::move(done));  // the one rebuild answers them all
         if (!fresh && !entry.rebuildQueued) {
             entry.rebuildQueued = true;
             queueRebuild = true;
@@ -101,15 +108,19 @@ void StorageService::Ranking(int days, TextCallback done) {
     }
     // One rebuild at a time per period; meanwhile the older copy answers.
     Worker& rebuilder = reader.storage ? reader : writer;
-    if (queueRebuild) Post(rebuilder, [this, &rebuilder, slot, days] { Rebuild(*rebuilder.storage, slot, days); });
+    if (queueRebuild)
+        Post(rebuilder, [this, &rebuilder, slot, days] { Rebuild(*rebuilder.storage, slot, days); });
     if (cached) done(cached);
 }
 
 std::string StorageService::RankingJson(const std::vector<RankingEntry>& entries) {
     nlohmann::json list = nlohmann::json::array();
     for (const auto& e : entries)
-        list.push_back({{"locale", e.locale}, {"userName", e.userName}, {"winAmount", e.winAmount}, {"fbId", std::to_string(e.fbId)}});
+        list.push_back({{"locale", e.locale},
+                        {"userName", e.userName},
+                        {"winAmount", e.winAmount},
+                        {"fbId", std::to_string(e.fbId)}});
     return list.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
-} // namespace GomokuServer
+}  // namespace GomokuServer

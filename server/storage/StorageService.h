@@ -48,7 +48,7 @@ private:
         std::shared_ptr<const std::string> json;
         std::chrono::steady_clock::time_point builtAt{};
         bool rebuildQueued = false;
-        std::vector<TextCallback> waiters; // asked before the first copy existed
+        std::vector<TextCallback> waiters;  // asked before the first copy existed
     };
 
     // One queue and thread per database connection.
@@ -71,7 +71,7 @@ private:
     bool stopping = false;
     CachedRanking rankings[3];
     Worker writer;
-    Worker reader; // rankings, when a second connection was given
+    Worker reader;  // rankings, when a second connection was given
 };
 
-} // namespace GomokuServer
+}  // namespace GomokuServer

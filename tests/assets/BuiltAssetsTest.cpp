@@ -25,8 +25,7 @@ struct ArtRow {
     std::vector<int> insets;  // left, top, right, bottom; empty when not sliced
 };
 
-std::string ReadText(const fs::path& path)
-{
+std::string ReadText(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
     std::stringstream text;
     text << in.rdbuf();
@@ -38,8 +37,7 @@ struct Manifest {
     std::set<std::string> sounds;
 };
 
-const Manifest& LoadManifest()
-{
+const Manifest& LoadManifest() {
     static const Manifest manifest = [] {
         Manifest m;
         std::istringstream lines(ReadText(fs::path(ASSETS_SOURCE_DIR) / "README.md"));
@@ -51,7 +49,8 @@ const Manifest& LoadManifest()
             if (std::regex_search(line, match, artRow)) {
                 ArtRow row{std::stoi(match[2]), std::stoi(match[3]), {}};
                 std::stringstream insets(match[4].str());
-                for (std::string value; std::getline(insets, value, ',');) row.insets.push_back(std::stoi(value));
+                for (std::string value; std::getline(insets, value, ',');)
+                    row.insets.push_back(std::stoi(value));
                 m.art[match[1]] = row;
             } else if (std::regex_search(line, match, soundRow)) {
                 m.sounds.insert(match[1]);
@@ -62,17 +61,19 @@ const Manifest& LoadManifest()
     return manifest;
 }
 
-fs::path BuiltArt(const std::string& name) { return fs::path(ASSETS_BUILT_DIR) / "art" / (name + ".png"); }
+fs::path BuiltArt(const std::string& name) {
+    return fs::path(ASSETS_BUILT_DIR) / "art" / (name + ".png");
+}
 
-TEST(ArtManifest, ListsEverySourceAndEveryPieceIsBuiltAtItsSize)
-{
+TEST(ArtManifest, ListsEverySourceAndEveryPieceIsBuiltAtItsSize) {
     const Manifest& manifest = LoadManifest();
     ASSERT_GT(manifest.art.size(), 90u) << "the manifest table could not be read";
 
     std::set<std::string> sources;
     for (const auto& entry : fs::directory_iterator(fs::path(ASSETS_SOURCE_DIR) / "art"))
         if (entry.path().extension() == ".svg") sources.insert(entry.path().stem().string());
-    for (const std::string& name : sources) EXPECT_TRUE(manifest.art.count(name)) << name << ".svg is not in assets/README.md";
+    for (const std::string& name : sources)
+        EXPECT_TRUE(manifest.art.count(name)) << name << ".svg is not in assets/README.md";
 
     for (const auto& [name, row] : manifest.art) {
         EXPECT_TRUE(sources.count(name)) << name << " is in the manifest but has no art/" << name << ".svg";
@@ -82,23 +83,26 @@ TEST(ArtManifest, ListsEverySourceAndEveryPieceIsBuiltAtItsSize)
         EXPECT_EQ(height, row.height) << name;
         if (!row.insets.empty()) {
             ASSERT_EQ(row.insets.size(), 4u) << name;
-            EXPECT_LT(row.insets[0] + row.insets[2], row.width) << name << ": the slices leave no middle to stretch";
-            EXPECT_LT(row.insets[1] + row.insets[3], row.height) << name << ": the slices leave no middle to stretch";
+            EXPECT_LT(row.insets[0] + row.insets[2], row.width)
+                << name << ": the slices leave no middle to stretch";
+            EXPECT_LT(row.insets[1] + row.insets[3], row.height)
+                << name << ": the slices leave no middle to stretch";
         }
     }
 }
 
 class Picture {
 public:
-    explicit Picture(const fs::path& path) { pixels = stbi_load(path.c_str(), &width, &height, &channels, 3); }
+    explicit Picture(const fs::path& path) {
+        pixels = stbi_load(path.c_str(), &width, &height, &channels, 3);
+    }
     ~Picture() { stbi_image_free(pixels); }
     Picture(const Picture&) = delete;
     Picture& operator=(const Picture&) = delete;
 
     bool Loaded() const { return pixels != nullptr; }
     int Width() const { return width; }
-    double Luma(int x, int y) const
-    {
+    double Luma(int x, int y) const {
         const unsigned char* p = pixels + 3 * (size_t(y) * width + x);
         return 0.299 * p[0] + 0.587 * p[1] + 0.114 * p[2];
     }
@@ -111,8 +115,7 @@ private:
 // Stones are placed at crossing i = (64 + 64 i) px of 1024, so each grid line must be
 // centred on that coordinate: the pixels either side of it (63 and 64) are line, those
 // 3 beyond them (60 and 67) are board, and the picture is mirror-symmetric across it.
-TEST(BoardPictures, GridLinesAreCentredOnTheCrossings)
-{
+TEST(BoardPictures, GridLinesAreCentredOnTheCrossings) {
     for (const char* name : {"board_0", "board_1"}) {
         Picture board(BuiltArt(name));
         ASSERT_TRUE(board.Loaded()) << name;
@@ -122,12 +125,17 @@ TEST(BoardPictures, GridLinesAreCentredOnTheCrossings)
             for (int cell = 0; cell < 14; ++cell) {
                 int across = 96 + 64 * cell;  // the middle of a cell, away from other lines
                 for (bool vertical : {true, false}) {
-                    auto luma = [&](int along) { return vertical ? board.Luma(along, across) : board.Luma(across, along); };
+                    auto luma = [&](int along) {
+                        return vertical ? board.Luma(along, across) : board.Luma(across, along);
+                    };
                     double line = std::max(luma(at - 1), luma(at));
                     double beside = std::min(luma(at - 4), luma(at + 3));
-                    EXPECT_LT(line + 60, beside) << name << (vertical ? " vertical" : " horizontal") << " line " << i << " at cell " << cell;
+                    EXPECT_LT(line + 60, beside) << name << (vertical ? " vertical" : " horizontal")
+                                                 << " line " << i << " at cell " << cell;
                     for (int k = 0; k < 4; ++k)
-                        EXPECT_NEAR(luma(at - 1 - k), luma(at + k), 24) << name << (vertical ? " vertical" : " horizontal") << " line " << i << " is not centred on px " << at;
+                        EXPECT_NEAR(luma(at - 1 - k), luma(at + k), 24)
+                            << name << (vertical ? " vertical" : " horizontal") << " line " << i
+                            << " is not centred on px " << at;
                 }
             }
         }
@@ -139,10 +147,10 @@ struct Wav {
     std::vector<int16_t> samples;
 };
 
-std::optional<Wav> ReadWav(const fs::path& path)
-{
+std::optional<Wav> ReadWav(const fs::path& path) {
     std::string bytes = ReadText(path);
-    if (bytes.size() < 44 || bytes.compare(0, 4, "RIFF") != 0 || bytes.compare(8, 8, "WAVEfmt ") != 0) return std::nullopt;
+    if (bytes.size() < 44 || bytes.compare(0, 4, "RIFF") != 0 || bytes.compare(8, 8, "WAVEfmt ") != 0)
+        return std::nullopt;
     auto u16 = [&](size_t at) { return unsigned(uint8_t(bytes[at]) | uint8_t(bytes[at + 1]) << 8); };
     Wav wav;
     wav.channels = int(u16(22));
@@ -153,8 +161,7 @@ std::optional<Wav> ReadWav(const fs::path& path)
     return wav;
 }
 
-TEST(Sounds, EveryListedSoundIsBuiltAsShortMonoPcm)
-{
+TEST(Sounds, EveryListedSoundIsBuiltAsShortMonoPcm) {
     const Manifest& manifest = LoadManifest();
     // The audio manager loads the effects in AudioListing order, and the music.
     for (const char* name : {"move", "hit", "select", "check", "lost", "win", "battle_start", "player_join",
@@ -181,8 +188,7 @@ TEST(Sounds, EveryListedSoundIsBuiltAsShortMonoPcm)
 
 // Going round from the last sample to the first must look like any other step nearby,
 // or the loop clicks each time round.
-TEST(Sounds, MusicLoopHasNoSeam)
-{
+TEST(Sounds, MusicLoopHasNoSeam) {
     auto wav = ReadWav(fs::path(ASSETS_BUILT_DIR) / "sound" / "music_loop.wav");
     ASSERT_TRUE(wav);
     const auto& s = wav->samples;
@@ -190,7 +196,8 @@ TEST(Sounds, MusicLoopHasNoSeam)
     ASSERT_GT(s.size(), 2 * NEAR);
     int local = 0;
     // Only the end: the loop's first note starts at sample 0 and its attack steps are no guide.
-    for (size_t i = 1; i < NEAR; ++i) local = std::max(local, std::abs(s[s.size() - i] - s[s.size() - i - 1]));
+    for (size_t i = 1; i < NEAR; ++i)
+        local = std::max(local, std::abs(s[s.size() - i] - s[s.size() - i - 1]));
     int seam = std::abs(s.front() - s.back());
     EXPECT_LE(seam, 2 * local + 8) << "largest step near the seam: " << local;
 }

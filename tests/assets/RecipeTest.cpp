@@ -5,20 +5,23 @@
 namespace synth {
 namespace {
 
-TEST(NoteFrequency, KnownPitches)
-{
-    struct Case { const char* name; double hz; };
-    const Case cases[] = {{"A4", 440.0}, {"C4", 261.626}, {"C#5", 554.365}, {"Eb3", 155.563}, {"A0", 27.5}, {"B8", 7902.13}};
+TEST(NoteFrequency, KnownPitches) {
+    struct Case {
+        const char* name;
+        double hz;
+    };
+    const Case cases[] = {{"A4", 440.0},    {"C4", 261.626}, {"C#5", 554.365},
+                          {"Eb3", 155.563}, {"A0", 27.5},    {"B8", 7902.13}};
     for (const Case& c : cases) {
         auto hz = NoteFrequency(c.name);
         ASSERT_TRUE(hz) << c.name;
         EXPECT_NEAR(*hz, c.hz, 0.01) << c.name;
     }
-    for (const char* bad : {"", "A", "H4", "a4", "C#", "C10", "C-1", "C4x", "Cb"}) EXPECT_FALSE(NoteFrequency(bad)) << bad;
+    for (const char* bad : {"", "A", "H4", "a4", "C#", "C10", "C-1", "C4x", "Cb"})
+        EXPECT_FALSE(NoteFrequency(bad)) << bad;
 }
 
-TEST(ParseRecipe, VoiceLineReadsEveryKey)
-{
+TEST(ParseRecipe, VoiceLineReadsEveryKey) {
     auto parsed = ParseRecipe(
         "# comment\n"
         "tempo 60\n"
@@ -40,9 +43,9 @@ TEST(ParseRecipe, VoiceLineReadsEveryKey)
     EXPECT_DOUBLE_EQ(v.partials[0].decayScale, 1.0);
 }
 
-TEST(ParseRecipe, NotesExpandChordsRestsAndRepeats)
-{
-    auto parsed = ParseRecipe("tempo 120\nnotes voice=pluck at=1b gate=0.5 seq=\"C4:1 -:0.5 E4+G4:2\" repeat=2 amp=0.2\n");
+TEST(ParseRecipe, NotesExpandChordsRestsAndRepeats) {
+    auto parsed = ParseRecipe(
+        "tempo 120\nnotes voice=pluck at=1b gate=0.5 seq=\"C4:1 -:0.5 E4+G4:2\" repeat=2 amp=0.2\n");
     ASSERT_TRUE(parsed.recipe) << parsed.error;
     const auto& voices = parsed.recipe->voices;
     ASSERT_EQ(voices.size(), 6u);  // one note and a two-note chord, twice
@@ -52,14 +55,14 @@ TEST(ParseRecipe, NotesExpandChordsRestsAndRepeats)
     EXPECT_DOUBLE_EQ(voices[1].at, 1.25);   // after the note and the half-beat rest
     EXPECT_DOUBLE_EQ(voices[2].at, 1.25);
     EXPECT_NE(voices[1].freq, voices[2].freq);
-    EXPECT_DOUBLE_EQ(voices[3].at, 2.25);   // second time round: 3.5 beats later
+    EXPECT_DOUBLE_EQ(voices[3].at, 2.25);  // second time round: 3.5 beats later
     EXPECT_DOUBLE_EQ(voices[3].amp, 0.2);
     EXPECT_NE(voices[0].seed, voices[3].seed);  // each note its own noise
 }
 
-TEST(ParseRecipe, Settings)
-{
-    auto parsed = ParseRecipe("tempo 90\nlength 8b\nloop on\npeak 0.5\necho time=0.3 feedback=0.4 mix=0.2\ntone\n");
+TEST(ParseRecipe, Settings) {
+    auto parsed =
+        ParseRecipe("tempo 90\nlength 8b\nloop on\npeak 0.5\necho time=0.3 feedback=0.4 mix=0.2\ntone\n");
     ASSERT_TRUE(parsed.recipe) << parsed.error;
     const Recipe& r = *parsed.recipe;
     EXPECT_NEAR(r.length, 8 * 60.0 / 90, 1e-12);
@@ -68,9 +71,11 @@ TEST(ParseRecipe, Settings)
     EXPECT_DOUBLE_EQ(r.echo.feedback, 0.4);
 }
 
-TEST(ParseRecipe, ErrorsNameTheLine)
-{
-    struct Case { const char* text; const char* expected; };
+TEST(ParseRecipe, ErrorsNameTheLine) {
+    struct Case {
+        const char* text;
+        const char* expected;
+    };
     const Case cases[] = {
         {"tone\nton freq=1\n", "line 2: unknown line 'ton'"},
         {"tone frq=440\n", "line 1: unknown key 'frq'"},

@@ -13,8 +13,10 @@ protected:
 };
 
 TEST_F(AIEngineTest, UnpacksMoves) {
-    struct Case { std::int32_t packed; AIMove move; } cases[] = {
-        {458759, {7, 7}}, {14, {14, 0}}, {0, {0, 0}}, {PackMove(3, 14), {3, 14}}};
+    struct Case {
+        std::int32_t packed;
+        AIMove move;
+    } cases[] = {{458759, {7, 7}}, {14, {14, 0}}, {0, {0, 0}}, {PackMove(3, 14), {3, 14}}};
     for (auto& c : cases) EXPECT_EQ(AIEngine::IntToAIMove(c.packed), c.move) << c.packed;
     EXPECT_EQ(PackMove(0, 0), 0);
 }
@@ -27,7 +29,8 @@ TEST_F(AIEngineTest, PassesEngineKindLevelAndTime) {
     EXPECT_EQ(AIEngine::currentTime, 20);
     AIEngine::HumanMove(7, 7, true);
     AIEngine::GetAIMove();
-    EXPECT_EQ(fake_engine::Calls(), (std::vector<std::string>{"NewGame 15 1", "HumanGo 7 7", "GetMove 8 20"}));
+    EXPECT_EQ(fake_engine::Calls(),
+              (std::vector<std::string>{"NewGame 15 1", "HumanGo 7 7", "GetMove 8 20"}));
     EXPECT_TRUE(AIEngine::IsAvailable());
 }
 

@@ -85,7 +85,7 @@ TEST_F(BoardInputTest, TouchBegunWhileHeldIsNotConfirmed) {
 }
 
 TEST_F(BoardInputTest, TouchOverTheUserInterfaceNeverReachesTheBoard) {
-    Ui()->OnSettingButton();  // the options dialog covers the board
+    Ui()->OnSettingButton();   // the options dialog covers the board
     Board()->isPause = false;  // only the dialog stands in the way now
     RunFrames(2);
     Tap(7, 7);
@@ -94,8 +94,11 @@ TEST_F(BoardInputTest, TouchOverTheUserInterfaceNeverReachesTheBoard) {
 }
 
 TEST_F(BoardInputTest, HalfwayBetweenCrossingsGoesToTheEvenOne) {
-    struct Case { float local; int crossing; } cases[] = {
-        {-3.5f, 0}, {-3.25f, 0}, {-2.75f, 2}, {-2.25f, 2}, {0.25f, 8}, {0.75f, 8}, {3.5f, 14}, {3.74f, 14}};
+    struct Case {
+        float local;
+        int crossing;
+    } cases[] = {{-3.5f, 0}, {-3.25f, 0}, {-2.75f, 2}, {-2.25f, 2},
+                 {0.25f, 8}, {0.75f, 8},  {3.5f, 14},  {3.74f, 14}};
     for (auto& c : cases) {
         auto hit = BoardManager::CrossingAt({c.local, c.local});
         ASSERT_TRUE(hit) << c.local;
@@ -116,11 +119,14 @@ TEST_F(BoardInputTest, TapOutsideTheBoardPlacesNothing) {
 TEST_F(BoardInputTest, CameraStartSizeByScreenShape) {
     CameraConfig* config = Board()->gameCamera->GetComponent<CameraConfig>();
     platform::Camera* camera = config->theCamera;
-    struct Case { int w, h; float size; } cases[] = {
+    struct Case {
+        int w, h;
+        float size;
+    } cases[] = {
         {750, 1334, 6.7f},
         {1080, 1920, 6.7f / 1334 * 750 / 1080 * 1920},
         {768, 1024, 6.7f / 1334 * 750 / 768 * 1024 + 1.3f},  // below 1.5: a little wider
-        {1200, 900, 4.5f},                                  // landscape
+        {1200, 900, 4.5f},                                   // landscape
     };
     for (auto& c : cases) {
         config->ApplyStartSize(c.w, c.h);
@@ -128,7 +134,8 @@ TEST_F(BoardInputTest, CameraStartSizeByScreenShape) {
         EXPECT_FLOAT_EQ(config->CAMERA_MAX_SIZE, camera->orthographicSize);
     }
     EXPECT_EQ(camera->GetTransform()->GetPosition(), platform::Vector3(-1.65f, -0.42f, -10));
-    EXPECT_EQ(CameraConfig::CamRealPos, camera->GetTransform()->localPosition) << "the view rests where it starts";
+    EXPECT_EQ(CameraConfig::CamRealPos, camera->GetTransform()->localPosition)
+        << "the view rests where it starts";
 }
 
 TEST_F(BoardInputTest, PinchClampsAtOneAndEasesBackToThree) {

@@ -2,12 +2,12 @@
 // mover of following games, what leaving the scene saves, stone skins, wins.
 #include "data/GameData.h"
 #include "data/LanguageManager.h"
-#include "platform/app/Runtime.h"
-#include "shell/MsgDialog.h"
 #include "match/SelectOpponentDialog.h"
+#include "platform/app/Runtime.h"
 #include "platform/core/Log.h"
 #include "platform/scene/GameObject.h"
 #include "platform/scene/SceneManager.h"
+#include "shell/MsgDialog.h"
 #include "tests/board/GameSceneFixture.h"
 
 namespace {
@@ -57,12 +57,15 @@ TEST_F(BoardMovesTest, RestoresThreeStonesWithTheComputerFirst) {
 }
 
 TEST_F(BoardMovesTest, DiscardsDamagedSavedMatchWithOneLogLine) {
-    struct Case { std::vector<std::int32_t> moves; bool meFirst; } damaged[] = {
-        {{PackMove(7, 7), PackMove(7, 7)}, true},  // the same crossing twice
+    struct Case {
+        std::vector<std::int32_t> moves;
+        bool meFirst;
+    } damaged[] = {
+        {{PackMove(7, 7), PackMove(7, 7)}, true},   // the same crossing twice
         {{PackMove(15, 0), PackMove(1, 1)}, true},  // off the board
         {{PackMove(3, 20), PackMove(1, 1)}, true},
         {{-5, PackMove(1, 1)}, true},
-        {{PackMove(7, 7)}, true},                   // the computer would be to move
+        {{PackMove(7, 7)}, true},  // the computer would be to move
         {{PackMove(7, 7), PackMove(8, 8)}, false},
     };
     for (const auto& [moves, meFirst] : damaged) {
@@ -79,7 +82,8 @@ TEST_F(BoardMovesTest, DiscardsDamagedSavedMatchWithOneLogLine) {
         EXPECT_EQ(lines.size(), 1u);
         EXPECT_TRUE(Board()->State.empty());
         EXPECT_TRUE(GameData::GetData().savedGame.lastSaveGame.empty());
-        EXPECT_TRUE(Ui()->selectOpponentDialog->GetGameObject()->ActiveSelf()) << "a new match is offered instead";
+        EXPECT_TRUE(Ui()->selectOpponentDialog->GetGameObject()->ActiveSelf())
+            << "a new match is offered instead";
         EXPECT_EQ(fake_engine::CountCalls("HumanGo"), 0);
     }
 }
@@ -103,7 +107,10 @@ TEST_F(BoardMovesTest, UndoNeedsThreeStonesAndKeepsTheSideToMove) {
 }
 
 TEST_F(BoardMovesTest, FirstMoverOfFollowingGames) {
-    struct Case { int setting; std::vector<ChessGroup> openers; } cases[] = {
+    struct Case {
+        int setting;
+        std::vector<ChessGroup> openers;
+    } cases[] = {
         {0, {ChessGroup::Red, ChessGroup::Blue, ChessGroup::Red, ChessGroup::Blue}},
         {1, {ChessGroup::Blue, ChessGroup::Blue, ChessGroup::Blue}},
         {2, {ChessGroup::Red, ChessGroup::Red, ChessGroup::Red}},
@@ -133,7 +140,8 @@ TEST_F(BoardMovesTest, LeavingTheSceneSavesOnlyOnThePlayersTurn) {
     ASSERT_EQ(Board()->State.size(), 2u);
     std::int32_t computer = PackMove(Board()->State[1]->chessModel.x, Board()->State[1]->chessModel.y);
     platform::SceneManager::LoadSceneNow("game");
-    EXPECT_EQ(GameData::GetData().savedGame.lastSaveGame, (std::vector<std::int32_t>{PackMove(7, 7), computer}));
+    EXPECT_EQ(GameData::GetData().savedGame.lastSaveGame,
+              (std::vector<std::int32_t>{PackMove(7, 7), computer}));
     EXPECT_TRUE(GameData::GetData().savedGame.isMeMoveFirst);
     EXPECT_EQ(GameData::GetData().savedGame.AIPerson, 3);
     EXPECT_EQ(GameData::GetData().savedGame.AIType, 1);
@@ -143,11 +151,14 @@ TEST_F(BoardMovesTest, LeavingTheSceneSavesNothingOtherwise) {
     // AfterWinOverAnEarlierSave: the app was paused mid-match (a save), then the match was
     // won; the finished match must not come back at the next start.
     enum class When { ComputerToMove, AfterWin, AfterWinOverAnEarlierSave, TwoPlayer };
-    for (When when : {When::ComputerToMove, When::AfterWin, When::AfterWinOverAnEarlierSave, When::TwoPlayer}) {
+    for (When when :
+         {When::ComputerToMove, When::AfterWin, When::AfterWinOverAnEarlierSave, When::TwoPlayer}) {
         TearDown();
         SetUp();
-        if (when == When::TwoPlayer) StartScene(ChessMode::TwoPlayer);
-        else StartSinglePlayer(0);
+        if (when == When::TwoPlayer)
+            StartScene(ChessMode::TwoPlayer);
+        else
+            StartSinglePlayer(0);
         RunSeconds(1.1);
         if (when == When::AfterWinOverAnEarlierSave) {
             Tap(7, 7);
@@ -221,7 +232,8 @@ TEST_F(BoardMovesTest, MissingEngineIsReportedAndHoldsTheBoard) {
     RunSeconds(2);
     EXPECT_TRUE(Board()->isPause);
     ASSERT_TRUE(Ui()->msgDialog->GetGameObject()->ActiveSelf());
-    EXPECT_EQ(Ui()->msgDialog->content->GetText(), LanguageManager::instance()->GetStringByKey("engine_missing"));
+    EXPECT_EQ(Ui()->msgDialog->content->GetText(),
+              LanguageManager::instance()->GetStringByKey("engine_missing"));
     Tap(7, 7);
     EXPECT_TRUE(Board()->State.empty());
     platform::SceneManager::LoadSceneNow("menu");  // leaving is fine
@@ -229,7 +241,7 @@ TEST_F(BoardMovesTest, MissingEngineIsReportedAndHoldsTheBoard) {
 
 TEST_F(BoardMovesTest, OnlineUndoTakesBackOneOrTwoStones) {
     StartScene(ChessMode::Online);
-    Board()->CreateChess(ChessGroup::Red, 7, 7, false);   // as the online flow relays them
+    Board()->CreateChess(ChessGroup::Red, 7, 7, false);  // as the online flow relays them
     Board()->CreateChess(ChessGroup::Blue, 8, 8, false);
     Board()->CreateChess(ChessGroup::Red, 9, 9, false);
     Board()->UndoOnlineMode(3);  // neither 1 nor 2

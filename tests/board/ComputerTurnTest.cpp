@@ -5,10 +5,10 @@
 
 #include "data/GameData.h"
 #include "match/SelectOpponentDialog.h"
-#include "platform/scene/GameObject.h"
-#include "platform/scene/SceneManager.h"
 #include "platform/app/Runtime.h"
 #include "platform/core/Time.h"
+#include "platform/scene/GameObject.h"
+#include "platform/scene/SceneManager.h"
 #include "tests/board/GameSceneFixture.h"
 
 namespace {
@@ -109,7 +109,11 @@ TEST_F(ComputerTurnTest, LeavingDuringTheSearchNeitherCrashesNorLeaksTheMove) {
 // The scene left while a strong answer is still coming or already waits in the slot: the next
 // board never sees it. With the real library, Free meets a search that is really running.
 TEST_F(ComputerTurnTest, StrongAnswerNeverReachesTheNextBoard) {
-    struct Case { const char* name; bool realEngine; bool answerWaiting; } cases[] = {
+    struct Case {
+        const char* name;
+        bool realEngine;
+        bool answerWaiting;
+    } cases[] = {
         {"answer already in the slot", false, true},
         {"real engine, left mid-search", true, false},
     };
@@ -157,7 +161,8 @@ TEST_F(ComputerTurnTest, ComputerOpensAStrongMatchWithoutTheWait) {
 TEST_F(ComputerTurnTest, ComputerWinShowsTheLoss) {
     StartSinglePlayer(0);
     RunSeconds(1.1);
-    fake_engine::Get().answers = {PackMove(0, 14), PackMove(1, 14), PackMove(2, 14), PackMove(3, 14), PackMove(4, 14)};
+    fake_engine::Get().answers = {PackMove(0, 14), PackMove(1, 14), PackMove(2, 14), PackMove(3, 14),
+                                  PackMove(4, 14)};
     for (int y = 0; y < 5 && !Board()->isLost; ++y) {
         Tap(7, y * 2);
         RunSeconds(1);

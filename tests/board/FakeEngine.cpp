@@ -40,7 +40,9 @@ bool NewestWins(const std::vector<std::int32_t>& record) {
     return false;
 }
 
-std::int32_t Test(std::int32_t a) { return a; }
+std::int32_t Test(std::int32_t a) {
+    return a;
+}
 void NewGame(std::int32_t size, std::int32_t type) {
     Log("NewGame " + std::to_string(size) + " " + std::to_string(type));
     std::lock_guard<std::mutex> lock(Get().mutex);

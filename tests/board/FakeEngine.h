@@ -15,10 +15,10 @@ namespace fake_engine {
 
 struct State {
     std::mutex mutex;
-    std::vector<std::string> calls;        // "NewGame 15 1", "HumanGo 7 7", "GetMove 8 20", ...
-    std::vector<std::int32_t> record;      // packed moves in play order
-    std::deque<std::int32_t> answers;      // next GetMove results; empty: first free crossing
-    std::atomic<bool> holdSearch{false};   // GetMove waits while set (until Free)
+    std::vector<std::string> calls;       // "NewGame 15 1", "HumanGo 7 7", "GetMove 8 20", ...
+    std::vector<std::int32_t> record;     // packed moves in play order
+    std::deque<std::int32_t> answers;     // next GetMove results; empty: first free crossing
+    std::atomic<bool> holdSearch{false};  // GetMove waits while set (until Free)
     std::atomic<bool> freed{false};
     std::atomic<int> searches{0};
 };

@@ -82,8 +82,12 @@ void GameSceneTest::Tap(int x, int y) {
     RunFrames(2);
 }
 
-void GameSceneTest::RunSeconds(double seconds) { platform::Runtime::RunSeconds(seconds); }
-void GameSceneTest::RunFrames(int frames) { platform::Runtime::RunFrames(frames); }
+void GameSceneTest::RunSeconds(double seconds) {
+    platform::Runtime::RunSeconds(seconds);
+}
+void GameSceneTest::RunFrames(int frames) {
+    platform::Runtime::RunFrames(frames);
+}
 
 bool GameSceneTest::IsShown(const std::string& path) {
     platform::GameObject* o = platform::SceneManager::FindByPath(path);

@@ -50,7 +50,8 @@ TEST_F(GameDataTest, StoredTextIsExactAndSurvivesRestart) {
     Restart();
     EXPECT_NE(&GameData::GetData(), nullptr);
     EXPECT_EQ(GameData::GetData(), saved);
-    EXPECT_EQ(GameData::GetData().savedGame.lastSaveGame, (std::vector<std::int32_t>{458759, 458760, 524295}));
+    EXPECT_EQ(GameData::GetData().savedGame.lastSaveGame,
+              (std::vector<std::int32_t>{458759, 458760, 524295}));
 }
 
 struct Damaged {
@@ -65,10 +66,13 @@ TEST_F(GameDataTest, DamagedStoredValueStartsFromDefaultsWithOneLogLine) {
         {"bad padding", "YWJj=", true},
         {"Base64 of non-JSON", GameData::Base64Encode("hello, world"), true},
         {"JSON array", GameData::Base64Encode("[1,2,3]"), true},
-        {"missing fields keep defaults", GameData::Base64Encode("{\"music\":false,\"savedGame\":{\"meTime\":7}}"), false},
-        {"wrong types", GameData::Base64Encode("{\"music\":\"no\",\"savedGame\":{\"lastSaveGame\":[1,\"x\"]}}"), true},
+        {"missing fields keep defaults",
+         GameData::Base64Encode("{\"music\":false,\"savedGame\":{\"meTime\":7}}"), false},
+        {"wrong types",
+         GameData::Base64Encode("{\"music\":\"no\",\"savedGame\":{\"lastSaveGame\":[1,\"x\"]}}"), true},
         {"choices out of range",
-         GameData::Base64Encode("{\"chessSkin\":5,\"whoMoveFirst\":9,\"boardSkin\":-1,\"music\":false}"), false},
+         GameData::Base64Encode("{\"chessSkin\":5,\"whoMoveFirst\":9,\"boardSkin\":-1,\"music\":false}"),
+         false},
     };
     for (const Damaged& c : cases) {
         SCOPED_TRACE(c.name);
@@ -88,7 +92,8 @@ TEST_F(GameDataTest, DamagedStoredValueStartsFromDefaultsWithOneLogLine) {
 }
 
 TEST_F(GameDataTest, MissingFieldsTakeDefaultsButPresentOnesAreRead) {
-    Settings::SetString("game_data", GameData::Base64Encode("{\"boardSkin\":1,\"savedGame\":{\"meTime\":7}}"));
+    Settings::SetString("game_data",
+                        GameData::Base64Encode("{\"boardSkin\":1,\"savedGame\":{\"meTime\":7}}"));
     GameData& d = GameData::GetData();
     EXPECT_EQ(d.boardSkin, 1);
     EXPECT_EQ(d.savedGame.meTime, 7);
@@ -96,9 +101,15 @@ TEST_F(GameDataTest, MissingFieldsTakeDefaultsButPresentOnesAreRead) {
 }
 
 TEST(Base64, KnownVectorsAndStrictDecoding) {
-    const std::pair<const char*, const char*> vectors[] = {
-        {"", ""}, {"f", "Zg=="}, {"fo", "Zm8="}, {"foo", "Zm9v"}, {"foob", "Zm9vYg=="}, {"fooba", "Zm9vYmE="},
-        {"foobar", "Zm9vYmFy"}, {"Ti\xE1\xBA\xBFng", "VGnhur9uZw=="}, {"\xFF\xFE?", "//4/"}};
+    const std::pair<const char*, const char*> vectors[] = {{"", ""},
+                                                           {"f", "Zg=="},
+                                                           {"fo", "Zm8="},
+                                                           {"foo", "Zm9v"},
+                                                           {"foob", "Zm9vYg=="},
+                                                           {"fooba", "Zm9vYmE="},
+                                                           {"foobar", "Zm9vYmFy"},
+                                                           {"Ti\xE1\xBA\xBFng", "VGnhur9uZw=="},
+                                                           {"\xFF\xFE?", "//4/"}};
     for (auto& [plain, encoded] : vectors) {
         EXPECT_EQ(GameData::Base64Encode(plain), encoded);
         EXPECT_EQ(GameData::Base64Decode(encoded), plain);

@@ -42,13 +42,37 @@ std::set<std::string> UsedKeys() {
     return keys;
 }
 
-const std::set<std::string> CODE_KEYS = {
-    "connected", "connecting", "disconnected", "do_you_want_to_request_draw", "do_you_want_to_request_lose",
-    "do_you_want_to_request_undo", "do_you_want_to_restart", "fighting", "i_agree", "i_dont_agree", "i_surrender",
-    "i_want_an_undo", "in_review", "lose_warning", "match_review", "message", "need_update_version",
-    "no_one_challenge", "ok_thanks", "opponent_has_left", "opponent_request_draw", "opponent_request_undo",
-    "play_online", "server_maintenance", "signing", "undo_please", "we_are_draw", "who_invite_join_room", "you",
-    "you_are_disconnected_from_server", "you_are_inviting_someone"};
+const std::set<std::string> CODE_KEYS = {"connected",
+                                         "connecting",
+                                         "disconnected",
+                                         "do_you_want_to_request_draw",
+                                         "do_you_want_to_request_lose",
+                                         "do_you_want_to_request_undo",
+                                         "do_you_want_to_restart",
+                                         "fighting",
+                                         "i_agree",
+                                         "i_dont_agree",
+                                         "i_surrender",
+                                         "i_want_an_undo",
+                                         "in_review",
+                                         "lose_warning",
+                                         "match_review",
+                                         "message",
+                                         "need_update_version",
+                                         "no_one_challenge",
+                                         "ok_thanks",
+                                         "opponent_has_left",
+                                         "opponent_request_draw",
+                                         "opponent_request_undo",
+                                         "play_online",
+                                         "server_maintenance",
+                                         "signing",
+                                         "undo_please",
+                                         "we_are_draw",
+                                         "who_invite_join_room",
+                                         "you",
+                                         "you_are_disconnected_from_server",
+                                         "you_are_inviting_someone"};
 
 bool HasCombiningMark(const std::string& s) {
     // U+0300..U+036F encode as CC 80..CD AF.
@@ -66,8 +90,8 @@ TEST(LanguageFiles, EveryFileHoldsEveryUsedKey) {
     EXPECT_GT(keys.size(), 60u);  // the scan found the scenes' labels too
     for (const char* code : {"en", "vi", "cn", "tw", "jp", "kr", "ru"}) {
         SCOPED_TRACE(code);
-        auto j = nlohmann::json::parse(ReadAll(fs::path(SOURCE_ROOT) / "assets/lang" / (std::string(code) + ".json")),
-                                       nullptr, false);
+        auto j = nlohmann::json::parse(
+            ReadAll(fs::path(SOURCE_ROOT) / "assets/lang" / (std::string(code) + ".json")), nullptr, false);
         ASSERT_FALSE(j.is_discarded());
         const auto& data = j["data"];
         for (const std::string& key : keys) {

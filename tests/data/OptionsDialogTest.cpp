@@ -84,7 +84,8 @@ TEST_F(OptionsDialogTest, ChangesAreStoredAtOnceAndSurviveRestart) {
     EXPECT_FLOAT_EQ(music->bgMusic->GetVolume(), 0);
 
     Language(d, "vi")->OnPointerClick();
-    platform::Text* title = d->GetTransform()->Find("Frame/Title")->GetGameObject()->GetComponent<platform::Text>();
+    platform::Text* title =
+        d->GetTransform()->Find("Frame/Title")->GetGameObject()->GetComponent<platform::Text>();
     EXPECT_EQ(title->GetText(), LanguageManager::instance()->GetStringByKey("options"));
     EXPECT_EQ(title->GetText(), "Cài đặt");  // relabelled before the next frame
     EXPECT_EQ(d->meName->GetText(), "Bạn");

@@ -11,9 +11,11 @@
 namespace {
 
 TEST(ClockFormat, MinutesStopAtFiftyNine) {
-    struct Case { int seconds; const char* text; } cases[] = {
-        {0, "00:00"}, {9, "00:09"}, {61, "01:01"}, {599, "09:59"}, {3539, "58:59"},
-        {3540, "59:00"}, {3600, "59:00"}, {3661, "59:01"}, {7199, "59:59"}};
+    struct Case {
+        int seconds;
+        const char* text;
+    } cases[] = {{0, "00:00"},    {9, "00:09"},    {61, "01:01"},   {599, "09:59"}, {3539, "58:59"},
+                 {3540, "59:00"}, {3600, "59:00"}, {3661, "59:01"}, {7199, "59:59"}};
     for (auto& c : cases) EXPECT_EQ(FormatClock(c.seconds), c.text) << c.seconds;
 }
 

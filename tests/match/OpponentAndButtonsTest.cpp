@@ -6,9 +6,9 @@
 #include "data/LanguageManager.h"
 #include "match/SelectOpponentDialog.h"
 #include "platform/scene/GameObject.h"
+#include "platform/scene/SceneManager.h"
 #include "platform/ui/RectTransform.h"
 #include "scenes/game/GameSceneParts.h"
-#include "platform/scene/SceneManager.h"
 #include "shell/MsgDialog.h"
 #include "shell/MsgText.h"
 #include "tests/board/GameSceneFixture.h"
@@ -16,7 +16,9 @@
 namespace {
 
 TEST(SelectOpponent, GetAIIndex) {
-    struct Case { int level, slot; } cases[] = {{2, 0}, {3, 1}, {4, 2}, {6, 3}, {8, 4}, {10, 5}, {0, 0}, {7, 0}, {11, 0}};
+    struct Case {
+        int level, slot;
+    } cases[] = {{2, 0}, {3, 1}, {4, 2}, {6, 3}, {8, 4}, {10, 5}, {0, 0}, {7, 0}, {11, 0}};
     for (auto& c : cases) EXPECT_EQ(SelectOpponentDialog::GetAIIndex(c.level), c.slot) << c.level;
 }
 
@@ -65,9 +67,14 @@ TEST_F(PickerTest, RestartAskesAndNoReleasesTheHoldOneSecondLater) {
 // Restart and the review bar's next game: a two-player game never throws away the
 // interrupted single-player match.
 TEST_F(PickerTest, RestartAndNextGameKeepTheSavedMatchOnlyInTwoPlayerMode) {
-    struct Case { ChessMode mode; bool nextGame; } cases[] = {
-        {ChessMode::TwoPlayer, false}, {ChessMode::SinglePlayer, false},
-        {ChessMode::TwoPlayer, true}, {ChessMode::SinglePlayer, true},
+    struct Case {
+        ChessMode mode;
+        bool nextGame;
+    } cases[] = {
+        {ChessMode::TwoPlayer, false},
+        {ChessMode::SinglePlayer, false},
+        {ChessMode::TwoPlayer, true},
+        {ChessMode::SinglePlayer, true},
     };
     for (auto [mode, nextGame] : cases) {
         SCOPED_TRACE(nextGame ? "next game" : "restart");
@@ -97,16 +104,22 @@ TEST_F(PickerTest, RestartAndNextGameKeepTheSavedMatchOnlyInTwoPlayerMode) {
 // crossings, on tall and short phones, tablets and both landscape shapes; the bar's buttons,
 // the online room's eight included, stay apart inside the bar.
 TEST_F(PickerTest, HudFitsEveryScreenShape) {
-    struct Screen { int width, height; } screens[] = {
+    struct Screen {
+        int width, height;
+    } screens[] = {
         {750, 1334}, {1125, 2436}, {1536, 2048}, {1200, 900}, {1334, 750}, {2400, 1080},
     };
     const char* paths[] = {"HUD/TopPanel", "HUD/Bottom/BottomPanel", "HUD/Bottom/BottomBar"};
-    const char* buttons[] = {"SettingsButton", "UndoButton", "BackButton", "RestartButton", "SearchButton",
-                             "DrawButton", "ResignButton", "ChatButton", "EmojiButton"};
-    for (auto [screen, mode] : {std::pair{screens[0], ChessMode::Online}, {screens[2], ChessMode::Online},
-                                {screens[4], ChessMode::Online}, {screens[0], ChessMode::TwoPlayer},
-                                {screens[1], ChessMode::TwoPlayer}, {screens[2], ChessMode::TwoPlayer},
-                                {screens[3], ChessMode::TwoPlayer}, {screens[4], ChessMode::TwoPlayer},
+    const char* buttons[] = {"SettingsButton", "UndoButton",   "BackButton", "RestartButton", "SearchButton",
+                             "DrawButton",     "ResignButton", "ChatButton", "EmojiButton"};
+    for (auto [screen, mode] : {std::pair{screens[0], ChessMode::Online},
+                                {screens[2], ChessMode::Online},
+                                {screens[4], ChessMode::Online},
+                                {screens[0], ChessMode::TwoPlayer},
+                                {screens[1], ChessMode::TwoPlayer},
+                                {screens[2], ChessMode::TwoPlayer},
+                                {screens[3], ChessMode::TwoPlayer},
+                                {screens[4], ChessMode::TwoPlayer},
                                 {screens[5], ChessMode::TwoPlayer}}) {
         SCOPED_TRACE(std::to_string(screen.width) + "x" + std::to_string(screen.height) +
                      (mode == ChessMode::Online ? " online" : ""));
@@ -130,7 +143,8 @@ TEST_F(PickerTest, HudFitsEveryScreenShape) {
         // The shown bar buttons: inside the bar, apart, and off the player's panel.
         std::vector<platform::Rect> shown;
         for (const char* name : buttons) {
-            platform::GameObject* o = platform::SceneManager::FindByPath(std::string("HUD/Bottom/BottomBar/") + name);
+            platform::GameObject* o =
+                platform::SceneManager::FindByPath(std::string("HUD/Bottom/BottomBar/") + name);
             ASSERT_NE(o, nullptr) << name;
             if (!o->ActiveInHierarchy()) continue;
             platform::Rect r = o->GetComponent<platform::RectTransform>()->ScreenRect();

@@ -2,8 +2,8 @@
 #include "board/UIMatchReviewBar.h"
 #include "data/GameData.h"
 #include "data/LanguageManager.h"
-#include "platform/scene/SceneManager.h"
 #include "platform/scene/GameObject.h"
+#include "platform/scene/SceneManager.h"
 #include "tests/board/GameSceneFixture.h"
 
 namespace {
@@ -91,7 +91,8 @@ TEST_F(ReviewTest, BarSlidesToItsRestAboveTheBottomBar) {
     FinishNineStoneMatch();
     platform::RectTransform* rect = Ui()->matchReviewBar->rect;
     RunSeconds(2);
-    EXPECT_NEAR(rect->GetAnchoredPosition().y, Ui()->matchReviewBar->bottomBar->GetAnchoredPosition().y + 144, 0.5);
+    EXPECT_NEAR(rect->GetAnchoredPosition().y, Ui()->matchReviewBar->bottomBar->GetAnchoredPosition().y + 144,
+                0.5);
     EXPECT_FLOAT_EQ(rect->GetAnchoredPosition().x, 0);
 }
 

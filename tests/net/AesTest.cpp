@@ -11,7 +11,9 @@ namespace {
 using Testing::Bytes;
 using Testing::TEST_KEY;
 
-std::vector<uint8_t> Utf8Bytes(std::string_view text) { return {text.begin(), text.end()}; }
+std::vector<uint8_t> Utf8Bytes(std::string_view text) {
+    return {text.begin(), text.end()};
+}
 
 // Known answers from OpenSSL's own command line, independent of this code:
 //   K=$(printf 'TestKey-16-bytes' | xxd -p)
@@ -49,7 +51,8 @@ TEST(AesTest, ConfigurationZeroFillsOrCutsTheKeyAndReusesItAsIv) {
     EXPECT_EQ(shortKey.key[1], 'b');
     for (size_t i = 2; i < 16; ++i) EXPECT_EQ(shortKey.key[i], 0);
     EXPECT_EQ(shortKey.iv, shortKey.key);
-    EXPECT_EQ(AES::GetRijndaelManaged("0123456789abcdefXYZ").key, AES::GetRijndaelManaged("0123456789abcdef").key);
+    EXPECT_EQ(AES::GetRijndaelManaged("0123456789abcdefXYZ").key,
+              AES::GetRijndaelManaged("0123456789abcdef").key);
 }
 
 TEST(AesTest, CipherLengthRoundsUpToTheNextWholeBlock) {

@@ -5,12 +5,19 @@
 namespace Pexa {
 namespace {
 
-std::vector<uint8_t> Utf8Bytes(std::string_view text) { return {text.begin(), text.end()}; }
+std::vector<uint8_t> Utf8Bytes(std::string_view text) {
+    return {text.begin(), text.end()};
+}
 
 TEST(Base64Test, Rfc4648VectorsBothWays) {
     const std::pair<std::string_view, std::string_view> vectors[] = {
-        {"", ""}, {"f", "Zg=="}, {"fo", "Zm8="}, {"foo", "Zm9v"},
-        {"foob", "Zm9vYg=="}, {"fooba", "Zm9vYmE="}, {"foobar", "Zm9vYmFy"},
+        {"", ""},
+        {"f", "Zg=="},
+        {"fo", "Zm8="},
+        {"foo", "Zm9v"},
+        {"foob", "Zm9vYg=="},
+        {"fooba", "Zm9vYmE="},
+        {"foobar", "Zm9vYmFy"},
     };
     for (const auto& [plain, encoded] : vectors) {
         EXPECT_EQ(Base64::Encode(Utf8Bytes(plain)), encoded);
@@ -29,8 +36,18 @@ TEST(Base64Test, WhiteSpaceIsSkipped) {
 
 TEST(Base64Test, InvalidTextIsRefused) {
     for (std::string_view text : {
-             "Zm9", "Zm9vY", "Z===", "====", "Zg=", "Zg==Zg==", "Zg=a", "Zm9v=", "Zm9v!", "{\"rank\":1}",
-             "Zm-_", "\xC3\xA9\xC3\xA9",
+             "Zm9",
+             "Zm9vY",
+             "Z===",
+             "====",
+             "Zg=",
+             "Zg==Zg==",
+             "Zg=a",
+             "Zm9v=",
+             "Zm9v!",
+             "{\"rank\":1}",
+             "Zm-_",
+             "\xC3\xA9\xC3\xA9",
          })
         EXPECT_FALSE(Base64::IsValid(text)) << text;
 }

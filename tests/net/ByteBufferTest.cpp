@@ -64,10 +64,10 @@ TEST(ByteBufferTest, UntypedPutForwardsByExactTypeAndSkipsTheRest) {
         {std::any{1.0f}, "3F 80 00 00"},
         {std::any{std::string("ab")}, "02 61 62"},
         {std::any{std::string_view("ab")}, "02 61 62"},
-        {std::any{"ab"}, "02 61 62"},      // a literal is held as const char*
-        {std::any{}, ""},                  // absent
-        {std::any{3.0}, ""},               // double is no wire type
-        {std::any{uint32_t{9}}, ""},       // nor is unsigned int
+        {std::any{"ab"}, "02 61 62"},  // a literal is held as const char*
+        {std::any{}, ""},              // absent
+        {std::any{3.0}, ""},           // double is no wire type
+        {std::any{uint32_t{9}}, ""},   // nor is unsigned int
     };
     for (const auto& [value, encoded] : cases) {
         ByteBuffer buffer;

@@ -29,8 +29,9 @@ public:
     int32_t Tail = 0;
 };
 constexpr FieldDescriptor ALL_TYPES_FIELDS[] = {
-    PEXA_FIELD(AllTypes, B), PEXA_FIELD(AllTypes, S), PEXA_FIELD(AllTypes, I), PEXA_FIELD(AllTypes, L),
-    PEXA_FIELD(AllTypes, F), PEXA_FIELD(AllTypes, Text), PEXA_FIELD(AllTypes, More), PEXA_FIELD(AllTypes, Tail),
+    PEXA_FIELD(AllTypes, B),    PEXA_FIELD(AllTypes, S),    PEXA_FIELD(AllTypes, I),
+    PEXA_FIELD(AllTypes, L),    PEXA_FIELD(AllTypes, F),    PEXA_FIELD(AllTypes, Text),
+    PEXA_FIELD(AllTypes, More), PEXA_FIELD(AllTypes, Tail),
 };
 constinit const MessageDescriptor AllTypes::DESCRIPTOR{
     "AllTypes", HeaderAttr{MessageType::INCOMING, 9, 9, false, 0}, ALL_TYPES_FIELDS, &AllTypes::Create};
@@ -42,8 +43,8 @@ public:
     int32_t Count = 0;
 };
 constexpr FieldDescriptor NOTE_FIELDS[] = {PEXA_FIELD(Note, Text), PEXA_FIELD(Note, Count)};
-constinit const MessageDescriptor Note::DESCRIPTOR{
-    "Note", HeaderAttr{MessageType::INCOMING, 9, 10, false, 7}, NOTE_FIELDS, &Note::Create};
+constinit const MessageDescriptor Note::DESCRIPTOR{"Note", HeaderAttr{MessageType::INCOMING, 9, 10, false, 7},
+                                                   NOTE_FIELDS, &Note::Create};
 
 class Secret : public TypedMessage<Secret> {
 public:
@@ -68,7 +69,8 @@ public:
     uint8_t X = 1;
 };
 constexpr FieldDescriptor HEADERLESS_FIELDS[] = {PEXA_FIELD(Headerless, X)};
-constinit const MessageDescriptor Headerless::DESCRIPTOR{"Headerless", std::nullopt, HEADERLESS_FIELDS, &Headerless::Create};
+constinit const MessageDescriptor Headerless::DESCRIPTOR{"Headerless", std::nullopt, HEADERLESS_FIELDS,
+                                                         &Headerless::Create};
 
 class FrameCodecTest : public ::testing::Test {
 protected:
@@ -79,7 +81,9 @@ protected:
         registry.Add(NoFieldsSecret::DESCRIPTOR);
     }
 
-    DecodeResult Decode(const std::vector<uint8_t>& frame) const { return DecodeFrame(frame, registry, TEST_KEY); }
+    DecodeResult Decode(const std::vector<uint8_t>& frame) const {
+        return DecodeFrame(frame, registry, TEST_KEY);
+    }
 
     template <class T>
     const T& DecodeOk(const std::vector<uint8_t>& frame) {
@@ -98,7 +102,14 @@ protected:
 
 TEST_F(FrameCodecTest, EveryWireTypeRoundTripsAtItsBoundaries) {
     struct Values {
-        uint8_t b; int16_t s; int32_t i; int64_t l; float f; std::string text; std::string more; int32_t tail;
+        uint8_t b;
+        int16_t s;
+        int32_t i;
+        int64_t l;
+        float f;
+        std::string text;
+        std::string more;
+        int32_t tail;
     };
     const Values cases[] = {
         {0, 0, 0, 0, 0.0f, "a", "b", 0},
@@ -109,8 +120,14 @@ TEST_F(FrameCodecTest, EveryWireTypeRoundTripsAtItsBoundaries) {
     };
     for (const auto& v : cases) {
         AllTypes sent;
-        sent.B = v.b; sent.S = v.s; sent.I = v.i; sent.L = v.l; sent.F = v.f;
-        sent.Text = v.text; sent.More = v.more; sent.Tail = v.tail;
+        sent.B = v.b;
+        sent.S = v.s;
+        sent.I = v.i;
+        sent.L = v.l;
+        sent.F = v.f;
+        sent.Text = v.text;
+        sent.More = v.more;
+        sent.Tail = v.tail;
         const AllTypes& got = DecodeOk<AllTypes>(EncodeFrame(sent, TEST_KEY));
         EXPECT_EQ(got.B, v.b);
         EXPECT_EQ(got.S, v.s);
@@ -125,7 +142,14 @@ TEST_F(FrameCodecTest, EveryWireTypeRoundTripsAtItsBoundaries) {
 
 TEST_F(FrameCodecTest, EncodesHeaderThenFieldsInDeclarationOrder) {
     AllTypes m;
-    m.B = 1; m.S = 258; m.I = 258; m.L = -1; m.F = 1.0f; m.Text = "hi"; m.More = ""; m.Tail = 5;
+    m.B = 1;
+    m.S = 258;
+    m.I = 258;
+    m.L = -1;
+    m.F = 1.0f;
+    m.Text = "hi";
+    m.More = "";
+    m.Tail = 5;
     EXPECT_EQ(Hex(EncodeFrame(m, TEST_KEY)),
               "09 09 00 00 01 01 02 00 00 01 02 FF FF FF FF FF FF FF FF 3F 80 00 00 02 68 69 00 00 00 00 05");
     Note note;
@@ -151,7 +175,8 @@ TEST_F(FrameCodecTest, DroppedFramesSayWhyAndWhetherToLog) {
         {"string runs past the end", Bytes("09 0B 00 00 00 00 00 05 03 61 62"), false, false},
         {"cipher text not whole blocks", Bytes("09 0B 01 00 00 00 00 05 02 61 62"), false, false},
         {"cipher text under another key",
-         Concat(Bytes("09 0B 01 00"), AES::Encrypt(std::vector<uint8_t>{0, 0, 0, 5}, "another-key-0000")), false, false},
+         Concat(Bytes("09 0B 01 00"), AES::Encrypt(std::vector<uint8_t>{0, 0, 0, 5}, "another-key-0000")),
+         false, false},
         {"numeric after an enciphered payload that ends early",
          Concat(Bytes("09 09 01 00"), AES::Encrypt(std::vector<uint8_t>{1, 2}, TEST_KEY)), false, false},
     };
@@ -253,8 +278,8 @@ TEST(MessageRegistryTest, KeysAreCategoryTimes255PlusFlag) {
 
 #ifndef NDEBUG
 TEST(MessageRegistryDeathTest, SecondTypeUnderOneKeyIsAProgrammingError) {
-    static constinit const MessageDescriptor clash{
-        "Clash", HeaderAttr{MessageType::INCOMING, 9, 9, false, 0}, NOTE_FIELDS, &Note::Create};
+    static constinit const MessageDescriptor clash{"Clash", HeaderAttr{MessageType::INCOMING, 9, 9, false, 0},
+                                                   NOTE_FIELDS, &Note::Create};
     MessageRegistry registry;
     registry.Add(AllTypes::DESCRIPTOR);
     EXPECT_DEATH(registry.Add(clash), "share one dispatch key");

@@ -61,7 +61,8 @@ constexpr Expected CATALOGUE[] = {
     {"SignInResponse", IN, 1, 1, false, "ResponseCode:int FbId:long UserId:string UserName:string"},
     {"CreateRoomResponse", IN, 2, 1, false, "ResponseCode:int"},
     {"MatchRoomResponse", IN, 2, 2, false,
-     "ResponseCode:int MeChess:byte OpponentReady:byte BlockedRule:byte OpponentName:string OpponentId:string "
+     "ResponseCode:int MeChess:byte OpponentReady:byte BlockedRule:byte OpponentName:string "
+     "OpponentId:string "
      "OpponentCountryCode:string OpponentFbId:long"},
     {"LeaveRoomResponse", IN, 2, 3, false, "ResponseCode:int UserUd:string"},
     {"ReadyResponse", IN, 3, 1, false,
@@ -165,8 +166,10 @@ TEST(CatalogueTest, NamedCodesHaveTheirPublishedValues) {
 
 TEST(CatalogueTest, RegistriesHoldOneDirectionEach) {
     std::set<int> incoming;
-    for (const MessageDescriptor* type : ClientRegistry().Types()) incoming.insert(DispatchKey(*type->header));
-    const std::set<int> expected{1, 256, 511, 512, 513, 766, 767, 768, 769, 770, 771, 772, 773, 774, 775, 776};
+    for (const MessageDescriptor* type : ClientRegistry().Types())
+        incoming.insert(DispatchKey(*type->header));
+    const std::set<int> expected{1,   256, 511, 512, 513, 766, 767, 768,
+                                 769, 770, 771, 772, 773, 774, 775, 776};
     EXPECT_EQ(incoming, expected);
     EXPECT_EQ(ServerRegistry().Size(), 17u);
     for (const MessageDescriptor* type : ServerRegistry().Types())
@@ -187,7 +190,8 @@ TEST(CatalogueTest, WorkedExamples) {
     chat.Message = "hi";
     EXPECT_EQ(Hex(EncodeFrame(chat, TEST_KEY)), "03 07 00 00 00 00 00 FF 02 68 69");
 
-    const DecodeResult result = DecodeFrame(Bytes("03 02 00 00 00 00 00 01 07 08 03 61 62 63"), ClientRegistry(), TEST_KEY);
+    const DecodeResult result =
+        DecodeFrame(Bytes("03 02 00 00 00 00 00 01 07 08 03 61 62 63"), ClientRegistry(), TEST_KEY);
     ASSERT_TRUE(result.Ok()) << result.dropReason;
     EXPECT_EQ(result.dispatchKey, 767);
     const auto* response = result.message->As<TurnResponse>();
@@ -229,11 +233,20 @@ TEST(CatalogueTest, EveryMessageRoundTripsBoundaryValues) {
             auto sent = type->create();
             for (const FieldDescriptor& field : type->fields) {
                 switch (field.type) {
-                case FieldType::Byte: SetField(*sent, field, c.byte); break;
-                case FieldType::Int: SetField(*sent, field, c.number); break;
-                case FieldType::Long: SetField(*sent, field, c.wide); break;
-                case FieldType::String: SetField(*sent, field, c.text); break;
-                default: FAIL() << "the catalogue uses byte, int, long and string only";
+                    case FieldType::Byte:
+                        SetField(*sent, field, c.byte);
+                        break;
+                    case FieldType::Int:
+                        SetField(*sent, field, c.number);
+                        break;
+                    case FieldType::Long:
+                        SetField(*sent, field, c.wide);
+                        break;
+                    case FieldType::String:
+                        SetField(*sent, field, c.text);
+                        break;
+                    default:
+                        FAIL() << "the catalogue uses byte, int, long and string only";
                 }
             }
             const DecodeResult got = DecodeFrame(EncodeFrame(*sent, TEST_KEY), registry, TEST_KEY);
@@ -242,8 +255,10 @@ TEST(CatalogueTest, EveryMessageRoundTripsBoundaryValues) {
             EXPECT_EQ(got.enciphered, type->header->Encrypt);
             for (const FieldDescriptor& field : type->fields) {
                 const FieldValue value = GetField(*got.message, field);
-                if (field.type == FieldType::String) EXPECT_EQ(std::get<std::string>(value), c.textBack) << field.name;
-                else EXPECT_EQ(value, GetField(*sent, field)) << field.name;
+                if (field.type == FieldType::String)
+                    EXPECT_EQ(std::get<std::string>(value), c.textBack) << field.name;
+                else
+                    EXPECT_EQ(value, GetField(*sent, field)) << field.name;
             }
         }
     }

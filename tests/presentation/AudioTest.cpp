@@ -3,12 +3,12 @@
 
 #include <SDL.h>
 
+#include <unistd.h>
 #include <cmath>
 #include <cstdint>
-#include <filesystem>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
-#include <unistd.h>
 
 #include "platform/app/Runtime.h"
 #include "platform/audio/Audio.h"
@@ -40,7 +40,8 @@ void WriteTone(const fs::path& file, double seconds) {
     u16(o, 16);
     o.write("data", 4);
     u32(o, samples * 2);
-    for (std::uint32_t i = 0; i < samples; ++i) u16(o, static_cast<std::uint16_t>(std::lround(8000 * std::sin(i * 0.05))));
+    for (std::uint32_t i = 0; i < samples; ++i)
+        u16(o, static_cast<std::uint16_t>(std::lround(8000 * std::sin(i * 0.05))));
 }
 
 class AudioTest : public ::testing::Test {
@@ -115,7 +116,8 @@ double Rms(const std::vector<std::int16_t>& samples, size_t from, size_t to) {
 }
 
 TEST(AudioVolume, AVolumeChangeTakesEffectWhileTheSoundPlays) {
-    fs::path recording = fs::temp_directory_path() / ("presentation_disk_" + std::to_string(::getpid()) + ".raw");
+    fs::path recording =
+        fs::temp_directory_path() / ("presentation_disk_" + std::to_string(::getpid()) + ".raw");
     std::string command = "SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=" + recording.string() + " " +
                           fs::read_symlink("/proc/self/exe").string() +
                           " --gtest_also_run_disabled_tests"

@@ -108,7 +108,8 @@ TEST_F(ControlsTest, LabelsWrapAndMeasureTheirPreferredHeight) {
     float three = text->PreferredHeight();
     EXPECT_GT(three, 2.5f * one);
     EXPECT_LT(three, 3.5f * one);
-    text->SetText("<color=\"yellow\">[<b>Guest42</b>] hi</color>\n<color=#C1FFB2FF>[<b>Bob</b>] yo</color>\n");
+    text->SetText(
+        "<color=\"yellow\">[<b>Guest42</b>] hi</color>\n<color=#C1FFB2FF>[<b>Bob</b>] yo</color>\n");
     // The closing line feed starts a last, empty line, as the chat transcript expects.
     EXPECT_NEAR(text->PreferredHeight(), PreferredOf("a\nb\nc", text), 1);
     text->wrap = false;

@@ -20,7 +20,14 @@ const LayoutCase LAYOUT_CASES[] = {
     {"stretched full", {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0}, 1, {175, 517, 400, 300}},
     {"stretched with insets", {0, 0}, {1, 1}, {0.5f, 0.5f}, {-40, -60}, {-10, -10}, 1, {185, 537, 360, 240}},
     {"stretched across", {0, 0.5f}, {1, 0.5f}, {0.5f, 0.5f}, {-20, 60}, {5, 0}, 1, {190, 637, 380, 60}},
-    {"scaled about pivot", {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {50, 50}, {0, 0}, 2, {325, 617, 100, 100}},
+    {"scaled about pivot",
+     {0.5f, 0.5f},
+     {0.5f, 0.5f},
+     {0.5f, 0.5f},
+     {50, 50},
+     {0, 0},
+     2,
+     {325, 617, 100, 100}},
     {"scaled about corner", {0, 0}, {0, 0}, {0, 0}, {50, 50}, {0, 0}, 0.5f, {175, 517, 25, 25}},
 };
 
@@ -34,7 +41,8 @@ void ExpectRect(const Rect& actual, const Rect& expected, const char* name) {
 }
 
 TEST_F(LayoutTest, AnchorsOffsetsAndPivotsGiveTheExpectedRectangles) {
-    GameObject* panel = MakeRect("Panel", canvas->GetTransform(), {0.5f, 0.5f}, {0.5f, 0.5f}, {400, 300}, {0, 0});
+    GameObject* panel =
+        MakeRect("Panel", canvas->GetTransform(), {0.5f, 0.5f}, {0.5f, 0.5f}, {400, 300}, {0, 0});
     for (const LayoutCase& c : LAYOUT_CASES) {
         GameObject* go = GameObject::Create(c.name, panel->GetTransform());
         auto* rt = go->AddComponent<RectTransform>();
@@ -54,7 +62,8 @@ TEST_F(LayoutTest, AnchorsOffsetsAndPivotsGiveTheExpectedRectangles) {
 
 TEST_F(LayoutTest, RotationTurnsTheSubtreeAboutThePivot) {
     // Upside down, as a result label shown to the player across the table.
-    GameObject* panel = MakeRect("Panel", canvas->GetTransform(), {0.5f, 0.5f}, {0.5f, 0.5f}, {200, 100}, {0, 0});
+    GameObject* panel =
+        MakeRect("Panel", canvas->GetTransform(), {0.5f, 0.5f}, {0.5f, 0.5f}, {200, 100}, {0, 0});
     panel->GetTransform()->localEulerAngles = {0, 0, 180};
     GameObject* corner = MakeRect("Corner", panel->GetTransform(), {0, 0}, {0, 0}, {20, 10}, {0, 0});
     ExpectRect(panel->GetComponent<RectTransform>()->CanvasRect(), {275, 617, 200, 100}, "panel");
@@ -65,9 +74,9 @@ TEST_F(LayoutTest, RotationTurnsTheSubtreeAboutThePivot) {
 TEST_F(LayoutTest, OffsetsFollowTheirDefinitionsAndSettersKeepTheOtherCorner) {
     GameObject* go = MakeRect("Box", canvas->GetTransform(), {0, 0}, {0.25f, 0.75f}, {200, 100}, {50, 60});
     auto* rt = go->GetComponent<RectTransform>();
-    EXPECT_EQ(rt->GetOffsetMin(), Vector2(0, -15));     // position - size * pivot
-    EXPECT_EQ(rt->GetOffsetMax(), Vector2(200, 85));    // position + size * (1 - pivot)
-    rt->SetOffsetMin({10, 40});                         // "raise the lower offset"
+    EXPECT_EQ(rt->GetOffsetMin(), Vector2(0, -15));   // position - size * pivot
+    EXPECT_EQ(rt->GetOffsetMax(), Vector2(200, 85));  // position + size * (1 - pivot)
+    rt->SetOffsetMin({10, 40});                       // "raise the lower offset"
     EXPECT_EQ(rt->GetOffsetMin(), Vector2(10, 40));
     EXPECT_EQ(rt->GetOffsetMax(), Vector2(200, 85));
     EXPECT_EQ(rt->sizeDelta, Vector2(190, 45));

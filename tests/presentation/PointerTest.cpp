@@ -177,7 +177,7 @@ TEST_F(PointerTest, PointerOverUiPerTouchIgnoresBackgroundsAndLabels) {
     EXPECT_FALSE(EventSystem::IsPointerOverGameObject(1));
     EXPECT_FALSE(EventSystem::IsPointerOverGameObject(2));
     EXPECT_FALSE(EventSystem::IsPointerOverGameObject(7));  // no such touch
-    EXPECT_TRUE(EventSystem::IsPointerOverGameObject());     // the pointer follows touch 0
+    EXPECT_TRUE(EventSystem::IsPointerOverGameObject());    // the pointer follows touch 0
 }
 
 TEST_F(PointerTest, CameraConvertsBothWaysAndCollidersAnswerTheTopMost) {

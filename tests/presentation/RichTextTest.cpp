@@ -19,10 +19,18 @@ struct RichCase {
     std::vector<TextSpan> expected;
 };
 
-TextSpan Plain(std::string t) { return {std::move(t), std::nullopt, false}; }
-TextSpan Colored(std::string t, Color c, bool bold = false) { return {std::move(t), c, bold}; }
-TextSpan Bold(std::string t) { return {std::move(t), std::nullopt, true}; }
-TextSpan SpriteSpan(int n) { return {"", std::nullopt, false, n}; }
+TextSpan Plain(std::string t) {
+    return {std::move(t), std::nullopt, false};
+}
+TextSpan Colored(std::string t, Color c, bool bold = false) {
+    return {std::move(t), c, bold};
+}
+TextSpan Bold(std::string t) {
+    return {std::move(t), std::nullopt, true};
+}
+TextSpan SpriteSpan(int n) {
+    return {"", std::nullopt, false, n};
+}
 
 const RichCase RICH_CASES[] = {
     {"plain", {Plain("plain")}},
@@ -66,17 +74,18 @@ TEST(RichText, DecomposedVietnameseIsComposedForTheFont) {
         const char* composed;
     };
     const Case cases[] = {
-        {"Vie\u0323\u0302t", "Vi\u1EC7t"},             // dot below + circumflex: ệ
-        {"Vie\u0302\u0323t", "Vi\u1EC7t"},             // the same marks in the other order
-        {"co\u031B\u0300", "c\u1EDD"},                 // horn + grave: ờ
-        {"Na\u0306m", "N\u0103m"},                      // ă
-        {"tha\u0306\u0301ng", "th\u1EAFng"},           // ắ
-        {"x\u0323\u0302", "x\u0323\u0302"},           // no such letters: marks stay
-        {"c\u0327a", "c\u0327a"},                       // another accent: untouched
+        {"Vie\u0323\u0302t", "Vi\u1EC7t"},    // dot below + circumflex: ệ
+        {"Vie\u0302\u0323t", "Vi\u1EC7t"},    // the same marks in the other order
+        {"co\u031B\u0300", "c\u1EDD"},        // horn + grave: ờ
+        {"Na\u0306m", "N\u0103m"},            // ă
+        {"tha\u0306\u0301ng", "th\u1EAFng"},  // ắ
+        {"x\u0323\u0302", "x\u0323\u0302"},   // no such letters: marks stay
+        {"c\u0327a", "c\u0327a"},             // another accent: untouched
         {"already Vi\u1EC7t", "already Vi\u1EC7t"},
         {"\u0301 leading mark", "\u0301 leading mark"},
     };
-    for (const Case& c : cases) EXPECT_EQ(platform::ComposeLatinAccents(c.decomposed), c.composed) << c.composed;
+    for (const Case& c : cases)
+        EXPECT_EQ(platform::ComposeLatinAccents(c.decomposed), c.composed) << c.composed;
 }
 
 }  // namespace

@@ -76,7 +76,8 @@ protected:
         sq->sprite = Frame9(32, 4);
         sq->sprite->pixelsPerUnit = 24;
 
-        GameObject* panel = MakeRect("Panel", canvas->GetTransform(), {0.5f, 0}, {0.5f, 0}, {600, 360}, {0, 40});
+        GameObject* panel =
+            MakeRect("Panel", canvas->GetTransform(), {0.5f, 0}, {0.5f, 0}, {600, 360}, {0, 40});
         auto* image = panel->AddComponent<Image>();
         image->sprite = Frame9(48, 12);
         image->type = Image::Type::Sliced;
@@ -93,10 +94,12 @@ protected:
         rich->fontSize = 34;
         rich->color = Color::FromBytes(50, 40, 30);
         rich->SetText("Gomoku 五子棋 <color=#C0392BFF>red</color> Привет Việt <b>bold</b> 오목");
-        GameObject* toggleObject = MakeRect("Toggle", panel->GetTransform(), {1, 0}, {1, 0}, {90, 90}, {-40, 40});
+        GameObject* toggleObject =
+            MakeRect("Toggle", panel->GetTransform(), {1, 0}, {1, 0}, {90, 90}, {-40, 40});
         auto* toggle = toggleObject->AddComponent<Toggle>();
         toggle->targetGraphic = toggleObject->AddComponent<Image>();
-        GameObject* check = MakeRect("Check", toggleObject->GetTransform(), {0.5f, 0.5f}, {0.5f, 0.5f}, {50, 50}, {0, 0});
+        GameObject* check =
+            MakeRect("Check", toggleObject->GetTransform(), {0.5f, 0.5f}, {0.5f, 0.5f}, {50, 50}, {0, 0});
         toggle->graphic = check->AddComponent<Image>();
         toggle->graphic->color = Color::FromBytes(40, 140, 90);
         toggle->SetIsOn(true);
@@ -146,7 +149,8 @@ TEST_F(ScreenshotTest, FixtureSceneMatchesTheReferencePicture) {
     if (mean >= 1.0 || farOff >= pixels / 200) {
         std::string actualPath = ::testing::TempDir() + "fixture_scene_actual.png";
         Screenshot::WritePng(*shot, actualPath, error);
-        ADD_FAILURE() << "mean difference " << mean << ", " << farOff << " pixels far off; picture: " << actualPath;
+        ADD_FAILURE() << "mean difference " << mean << ", " << farOff
+                      << " pixels far off; picture: " << actualPath;
     }
 }
 

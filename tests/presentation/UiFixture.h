@@ -25,8 +25,8 @@ protected:
     void Start(int width, int height);
     GameObject* MakeCanvas(int sortingOrder = 0);
     // A child with a RectTransform placed by anchor/pivot/size/position.
-    GameObject* MakeRect(const std::string& name, Transform* parent, Vector2 anchor, Vector2 pivot, Vector2 size,
-                         Vector2 position);
+    GameObject* MakeRect(const std::string& name, Transform* parent, Vector2 anchor, Vector2 pivot,
+                         Vector2 size, Vector2 position);
     Button* MakeButton(const std::string& name, Transform* parent, Rect canvasRect);
 
     // One frame of input: BeginFrame, the given feeding, then the UI router.

@@ -49,7 +49,7 @@ ServerConfig TestConfig(const std::string& database, const std::string& dataDir)
     c.database = database;
     c.dataDir = dataDir;
     c.moveSeconds = 2;
-    c.rankingRefreshSeconds = 0; // every ranking request sees the latest results
+    c.rankingRefreshSeconds = 0;  // every ranking request sees the latest results
     c.countryRanges = {{"127.0.0.0", "127.255.255.255", "KR"}};
     c.allowedOrigins = {"https://play.example"};
     return c;
@@ -65,7 +65,7 @@ struct Player {
 class ServerTest : public ::testing::TestWithParam<std::string> {
 protected:
     void SetUp() override {
-        SetLogLevel(LogLevel::Warn); // the refusals these tests provoke are logged at info
+        SetLogLevel(LogLevel::Warn);  // the refusals these tests provoke are logged at info
         server = SharedServer(GetParam(), skipReason);
         if (!server) GTEST_SKIP() << skipReason;
         // The previous test's clients are gone once the lobby is empty.
@@ -98,7 +98,8 @@ protected:
 
     int Port() const { return server->Port(); }
 
-    static Pexa::SignInRequest SignInFor(const std::string& device, const std::string& name, int version = 16777217) {
+    static Pexa::SignInRequest SignInFor(const std::string& device, const std::string& name,
+                                         int version = 16777217) {
         Pexa::SignInRequest r;
         r.RequestCode = 1;
         r.Version = version;
@@ -113,7 +114,9 @@ protected:
     Player SignIn(const std::string& name) {
         Player p{std::make_unique<TestClient>(KEY), "", name};
         EXPECT_TRUE(p->Connect(Port()));
-        p->Send(SignInFor(GetParam() + "-" + name + "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name(), name));
+        p->Send(SignInFor(
+            GetParam() + "-" + name + "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name(),
+            name));
         auto r = p->Expect<Pexa::SignInResponse>();
         EXPECT_TRUE(r && r->ResponseCode == Pexa::SignInResponse::SUCCESS);
         if (r) p.userId = r->UserId;
@@ -222,11 +225,11 @@ TEST_P(ServerTest, SignInAnswersEveryCode) {
 
 TEST_P(ServerTest, GameToAWinThenTheLoserOpens) {
     auto [first, second] = StartGame(false);
-    Turn(second, 0, 0); // out of turn: ignored
+    Turn(second, 0, 0);  // out of turn: ignored
     EXPECT_TRUE(first->ExpectNone<Pexa::TurnResponse>(150ms));
     for (int i = 0; i < 4; ++i) {
         EXPECT_EQ(Move(first, second, i, 0), Pexa::TurnResponse::TURN_NORMAL);
-        Turn(second, i, 0); // occupied: ignored
+        Turn(second, i, 0);  // occupied: ignored
         EXPECT_EQ(Move(second, first, i, 1), Pexa::TurnResponse::TURN_NORMAL);
     }
     Turn(first, 4, 0);
@@ -269,7 +272,7 @@ TEST_P(ServerTest, BlockedRuleGame) {
 TEST_P(ServerTest, TimeOutLosesAndRankingsCountResults) {
     auto [first, second] = StartGame(false);
     Move(first, second, 7, 7);
-    auto lost = first->Expect<Pexa::LoseResponse>(4000ms); // the test server gives 2 s per move
+    auto lost = first->Expect<Pexa::LoseResponse>(4000ms);  // the test server gives 2 s per move
     ASSERT_TRUE(lost);
     EXPECT_EQ(lost->LoseUserId, second.userId);
     EXPECT_EQ(second->Expect<Pexa::LoseResponse>()->LoseUserId, second.userId);
@@ -283,7 +286,8 @@ TEST_P(ServerTest, TimeOutLosesAndRankingsCountResults) {
     ASSERT_TRUE(list.is_array());
     bool found = false;
     for (const auto& e : list) {
-        ASSERT_TRUE(e.contains("locale") && e.contains("userName") && e.contains("winAmount") && e.contains("fbId"));
+        ASSERT_TRUE(e.contains("locale") && e.contains("userName") && e.contains("winAmount") &&
+                    e.contains("fbId"));
         if (e["userName"] == first.name && e["winAmount"].get<int>() >= 1) found = true;
     }
     EXPECT_TRUE(found) << *reply;
@@ -312,7 +316,8 @@ TEST_P(ServerTest, DrawThenResignation) {
     Ready(first, false);
     Ready(second, false);
     first->Expect<Pexa::ReadyResponse>();
-    EXPECT_EQ(first->Expect<Pexa::ReadyResponse>()->UserIdTurnFirst, second.userId) << "after a draw the other opens";
+    EXPECT_EQ(first->Expect<Pexa::ReadyResponse>()->UserIdTurnFirst, second.userId)
+        << "after a draw the other opens";
     SendCode<Pexa::LoseRequest>(first, 7);
     EXPECT_EQ(second->Expect<Pexa::LoseResponse>()->LoseUserId, first.userId);
     EXPECT_EQ(first->Expect<Pexa::LoseResponse>()->LoseUserId, first.userId);
@@ -328,7 +333,7 @@ TEST_P(ServerTest, UndoOneAndTwoSteps) {
     ASSERT_TRUE(one && second->Expect<Pexa::UndoConfirmResponse>());
     EXPECT_EQ(one->UndoStep, 1);
     EXPECT_EQ(one->UserIdNeedUndo, first.userId);
-    Move(first, second, 7, 7); // free again, and first's turn again
+    Move(first, second, 7, 7);  // free again, and first's turn again
     Move(second, first, 8, 8);
     SendCode<Pexa::UndoRequest>(first, 8);
     ASSERT_TRUE(second->Expect<Pexa::UndoResponse>());
@@ -342,7 +347,7 @@ TEST_P(ServerTest, ChatIsRelayedCutAndLimited) {
     auto [first, second] = StartGame(false);
     Pexa::ChatRequest chat;
     chat.RequestCode = 255;
-    chat.Message = std::string(253, 'a') + "\xE4\xBD\xA0"; // 256 bytes: cut before the CJK character
+    chat.Message = std::string(253, 'a') + "\xE4\xBD\xA0";  // 256 bytes: cut before the CJK character
     // The wire string holds 255 bytes at most; the codec cuts it on sending, as the client would.
     first->Send(chat);
     auto got = second->Expect<Pexa::ChatResponse>();
@@ -352,7 +357,7 @@ TEST_P(ServerTest, ChatIsRelayedCutAndLimited) {
     chat.Message = "hello";
     for (int i = 0; i < 3; ++i) first->Send(chat);
     SendCode<Pexa::EmojiChatRequest>(first, 3);
-    first->Send(chat); // the sixth in five seconds
+    first->Send(chat);  // the sixth in five seconds
     for (int i = 0; i < 3; ++i) EXPECT_TRUE(second->Expect<Pexa::ChatResponse>());
     EXPECT_EQ(second->Expect<Pexa::EmojiChatResponse>()->ResponseCode, 3);
     EXPECT_TRUE(second->ExpectNone<Pexa::ChatResponse>(300ms));
@@ -423,10 +428,10 @@ TEST_P(ServerTest, LeaveAndDisconnectMidGame) {
 
 TEST_P(ServerTest, BadInputIsRefusedAndTheRoomStaysSound) {
     auto [first, second] = StartGame(false);
-    first->SendBytes({3, 2});                   // truncated header
-    first->SendBytes({9, 9, 0, 0, 1, 2});       // unknown key
-    first->SendBytes({3, 2, 0, 0, 7});          // TurnRequest missing its y
-    first->SendBytes({3, 7, 1, 0, 1, 2, 3});    // "enciphered" chat that is not a cipher text
+    first->SendBytes({3, 2});                 // truncated header
+    first->SendBytes({9, 9, 0, 0, 1, 2});     // unknown key
+    first->SendBytes({3, 2, 0, 0, 7});        // TurnRequest missing its y
+    first->SendBytes({3, 7, 1, 0, 1, 2, 3});  // "enciphered" chat that is not a cipher text
     EXPECT_TRUE(second->ExpectNone<Pexa::TurnResponse>(150ms));
     EXPECT_EQ(Move(first, second, 7, 7), Pexa::TurnResponse::TURN_NORMAL) << "the room goes on";
 
@@ -484,8 +489,9 @@ TEST(ServerTls, ServesHttpsAndWssOnOnePort) {
     SetLogLevel(LogLevel::Warn);
     TempFolder folder;
     const std::string cert = folder.Path() + "/cert.pem", key = folder.Path() + "/key.pem";
-    const std::string make = "openssl req -x509 -newkey rsa:2048 -nodes -days 1 -subj /CN=127.0.0.1 -keyout " + key +
-                             " -out " + cert + " >/dev/null 2>&1";
+    const std::string make =
+        "openssl req -x509 -newkey rsa:2048 -nodes -days 1 -subj /CN=127.0.0.1 -keyout " + key + " -out " +
+        cert + " >/dev/null 2>&1";
     if (std::system(make.c_str()) != 0) GTEST_SKIP() << "no openssl command to make a test certificate";
     auto config = TestConfig("sqlite", folder.Path());
     config.tlsCert = cert;
@@ -501,7 +507,7 @@ TEST(ServerTls, ServesHttpsAndWssOnOnePort) {
     r.RequestCode = 1;
     r.Version = 16777217;
     r.DeviceId = "tls-device";
-    r.DeviceName = "phone"; // an empty string would end decoding before Name
+    r.DeviceName = "phone";  // an empty string would end decoding before Name
     r.Name = "Tess";
     auto reply = WssRoundTrip(server.Port(), Pexa::EncodeFrame(r, KEY));
     auto decoded = Pexa::DecodeFrame(reply, Pexa::ClientRegistry(), KEY);
@@ -515,5 +521,5 @@ TEST(ServerTls, ServesHttpsAndWssOnOnePort) {
 INSTANTIATE_TEST_SUITE_P(Databases, ServerTest, ::testing::Values("sqlite", "postgres"),
                          [](const auto& info) { return info.param; });
 
-} // namespace
-} // namespace GomokuServer
+}  // namespace
+}  // namespace GomokuServer

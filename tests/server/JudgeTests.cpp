@@ -14,7 +14,7 @@ struct LineCase {
     const char* name;
     std::string row;
     int start;
-    int last; // index into row
+    int last;  // index into row
     bool blockedRule;
     bool wins;
 };
@@ -31,28 +31,29 @@ TEST_P(LineJudge, JudgesTheLastStone) {
     EXPECT_EQ(IsWinningMove(board, c.start + c.last, 7, c.blockedRule), c.wins) << c.row;
 }
 
-INSTANTIATE_TEST_SUITE_P(Rows, LineJudge, ::testing::Values(
-    LineCase{"four", "xxxx", 3, 3, false, false},
-    LineCase{"five", "xxxxx", 3, 4, false, true},
-    LineCase{"five_from_middle", "xxxxx", 3, 2, false, true},
-    LineCase{"six_free_rule", "xxxxxx", 3, 5, false, true},
-    LineCase{"broken_five", "xx.xxx", 3, 5, false, false},
-    LineCase{"blocked_five_free_rule", "oxxxxxo", 3, 3, false, true},
-    LineCase{"blocked_rule_open_five", ".xxxxx.", 3, 3, true, true},
-    LineCase{"blocked_rule_one_end_blocked", "oxxxxx.", 3, 3, true, true},
-    LineCase{"blocked_rule_both_ends_blocked", "oxxxxxo", 3, 3, true, false},
-    LineCase{"blocked_rule_six_is_no_win", "xxxxxx", 3, 5, true, false},
-    LineCase{"blocked_rule_seven_is_no_win", "xxxxxxx", 3, 3, true, false},
-    LineCase{"blocked_rule_left_edge_not_a_block", "xxxxxo", 0, 2, true, true},
-    LineCase{"blocked_rule_right_edge_not_a_block", "oxxxxx", 9, 5, true, true},
-    LineCase{"edge_five_free_rule", "xxxxx", 10, 0, false, true}),
+INSTANTIATE_TEST_SUITE_P(
+    Rows, LineJudge,
+    ::testing::Values(LineCase{"four", "xxxx", 3, 3, false, false},
+                      LineCase{"five", "xxxxx", 3, 4, false, true},
+                      LineCase{"five_from_middle", "xxxxx", 3, 2, false, true},
+                      LineCase{"six_free_rule", "xxxxxx", 3, 5, false, true},
+                      LineCase{"broken_five", "xx.xxx", 3, 5, false, false},
+                      LineCase{"blocked_five_free_rule", "oxxxxxo", 3, 3, false, true},
+                      LineCase{"blocked_rule_open_five", ".xxxxx.", 3, 3, true, true},
+                      LineCase{"blocked_rule_one_end_blocked", "oxxxxx.", 3, 3, true, true},
+                      LineCase{"blocked_rule_both_ends_blocked", "oxxxxxo", 3, 3, true, false},
+                      LineCase{"blocked_rule_six_is_no_win", "xxxxxx", 3, 5, true, false},
+                      LineCase{"blocked_rule_seven_is_no_win", "xxxxxxx", 3, 3, true, false},
+                      LineCase{"blocked_rule_left_edge_not_a_block", "xxxxxo", 0, 2, true, true},
+                      LineCase{"blocked_rule_right_edge_not_a_block", "oxxxxx", 9, 5, true, true},
+                      LineCase{"edge_five_free_rule", "xxxxx", 10, 0, false, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Judge, FindsDiagonalsAndColumns) {
     Board board;
-    for (int i = 0; i < 5; ++i) board.Place(2 + i, 2 + i, 1);      // main diagonal
-    for (int i = 0; i < 5; ++i) board.Place(10, 4 + i, 2);         // column
-    for (int i = 0; i < 4; ++i) board.Place(3 + i, 13 - i, 1);     // anti-diagonal, four only
+    for (int i = 0; i < 5; ++i) board.Place(2 + i, 2 + i, 1);   // main diagonal
+    for (int i = 0; i < 5; ++i) board.Place(10, 4 + i, 2);      // column
+    for (int i = 0; i < 4; ++i) board.Place(3 + i, 13 - i, 1);  // anti-diagonal, four only
     EXPECT_TRUE(IsWinningMove(board, 4, 4, false));
     EXPECT_TRUE(IsWinningMove(board, 10, 8, true));
     EXPECT_FALSE(IsWinningMove(board, 6, 10, false));
@@ -79,5 +80,5 @@ TEST(Board, TakeBackRestoresTheCrossing) {
     EXPECT_FALSE(board.IsFree(-1, 3));
 }
 
-} // namespace
-} // namespace GomokuServer
+}  // namespace
+}  // namespace GomokuServer

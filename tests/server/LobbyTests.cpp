@@ -28,7 +28,8 @@ public:
 class FakeAccounts final : public AccountDirectory {
 public:
     void FindOrCreateGuest(const GuestProfile& p, std::function<void(std::optional<Account>)> done) override {
-        auto [it, created] = byDevice.try_emplace(p.deviceId, Account{std::to_string(byDevice.size() + 100), p.name, p.countryCode, 0});
+        auto [it, created] = byDevice.try_emplace(
+            p.deviceId, Account{std::to_string(byDevice.size() + 100), p.name, p.countryCode, 0});
         it->second.countryCode = p.countryCode;
         done(it->second);
     }
@@ -65,7 +66,9 @@ struct Client {
 
 class LobbyTest : public ::testing::Test {
 protected:
-    explicit LobbyTest(GameSettings s = Settings()) : lobby(s, accounts, results, [this] { return now; }, 7) {}
+    explicit LobbyTest(GameSettings s = Settings())
+        : lobby(
+              s, accounts, results, [this] { return now; }, 7) {}
 
     static GameSettings Settings() {
         GameSettings s;
@@ -179,13 +182,20 @@ TEST_F(LobbyTest, SignInRefusals) {
 
 class MaintenanceLobbyTest : public LobbyTest {
 protected:
-    MaintenanceLobbyTest() : LobbyTest([] { auto s = Settings(); s.maintenance = true; return s; }()) {}
+    MaintenanceLobbyTest()
+        : LobbyTest([] {
+              auto s = Settings();
+              s.maintenance = true;
+              return s;
+          }()) {}
 };
 
 TEST_F(MaintenanceLobbyTest, RefusesSignInDuringMaintenance) {
-    EXPECT_EQ(SignIn("dev").Last<Pexa::SignInResponse>()->ResponseCode, Pexa::SignInResponse::SERVER_MAINTAINING);
+    EXPECT_EQ(SignIn("dev").Last<Pexa::SignInResponse>()->ResponseCode,
+              Pexa::SignInResponse::SERVER_MAINTAINING);
     // An old client hears about its version first.
-    EXPECT_EQ(SignIn("dev2", "", 1).Last<Pexa::SignInResponse>()->ResponseCode, Pexa::SignInResponse::NEED_UPDATE_VERSION);
+    EXPECT_EQ(SignIn("dev2", "", 1).Last<Pexa::SignInResponse>()->ResponseCode,
+              Pexa::SignInResponse::NEED_UPDATE_VERSION);
 }
 
 TEST_F(LobbyTest, SecondSessionOfAnAccountReplacesTheFirst) {
@@ -228,7 +238,7 @@ TEST_F(LobbyTest, ReadyIsToldToBothAndTheFirstReadySetsTheRule) {
     Client a = SignIn("a");
     Client b = SignIn("b");
     Match(a);
-    Ready(a, true); // alone: ignored
+    Ready(a, true);  // alone: ignored
     EXPECT_FALSE(a.Last<Pexa::ReadyResponse>());
     Match(b);
     Ready(b, true);
@@ -238,20 +248,20 @@ TEST_F(LobbyTest, ReadyIsToldToBothAndTheFirstReadySetsTheRule) {
     EXPECT_EQ(first->IsReadyToPlay, 0);
     EXPECT_EQ(first->BlockedRule, 1);
     EXPECT_EQ(first->UserIdTurnFirst, "");
-    Ready(b, true); // twice: ignored
+    Ready(b, true);  // twice: ignored
     EXPECT_EQ(a.All<Pexa::ReadyResponse>().size(), 1u);
     Ready(a, false);
     auto* both = b.Last<Pexa::ReadyResponse>();
     EXPECT_EQ(both->UserId, a.userId);
     EXPECT_EQ(both->IsReadyToPlay, 1);
-    EXPECT_EQ(both->BlockedRule, 1); // the first ready chose it
+    EXPECT_EQ(both->BlockedRule, 1);  // the first ready chose it
     EXPECT_TRUE(both->UserIdTurnFirst == a.userId || both->UserIdTurnFirst == b.userId);
 }
 
 TEST_F(LobbyTest, MovesAreJudgedAndBadMovesIgnored) {
     auto [first, second] = StartGame();
-    Turn(second, 7, 7); // out of turn
-    Turn(first, 15, 3); // off the board
+    Turn(second, 7, 7);  // out of turn
+    Turn(first, 15, 3);  // off the board
     EXPECT_EQ(first.Count() + second.Count(), 0u);
     Turn(first, 7, 7);
     auto* t = second.Last<Pexa::TurnResponse>();
@@ -259,8 +269,8 @@ TEST_F(LobbyTest, MovesAreJudgedAndBadMovesIgnored) {
     EXPECT_EQ(t->ResponseCode, Pexa::TurnResponse::TURN_NORMAL);
     EXPECT_EQ(t->UserId, first.userId);
     EXPECT_EQ(first.Last<Pexa::TurnResponse>()->TurnX, 7);
-    Turn(second, 7, 7); // occupied
-    Turn(first, 8, 8);  // not first's turn any more
+    Turn(second, 7, 7);  // occupied
+    Turn(first, 8, 8);   // not first's turn any more
     EXPECT_EQ(first.All<Pexa::TurnResponse>().size(), 1u);
 }
 
@@ -275,7 +285,7 @@ TEST_F(LobbyTest, FiveWinsAndTheLoserOpensTheNextGame) {
     ASSERT_EQ(results.records.size(), 1u);
     EXPECT_EQ(results.records[0].winnerId, first.userId);
     EXPECT_EQ(results.records[0].moves, 9);
-    Turn(second, 9, 9); // the game is over
+    Turn(second, 9, 9);  // the game is over
     EXPECT_EQ(second.All<Pexa::TurnResponse>().size(), 9u);
     Ready(first);
     Ready(second);
@@ -292,7 +302,8 @@ TEST_F(LobbyTest, BlockedRuleNeedsExactlyFiveNotBlockedAtBothEnds) {
         Turn(second, secondMoves[i][0], secondMoves[i][1]);
     }
     Turn(first, 5, 3);
-    EXPECT_EQ(first.Last<Pexa::TurnResponse>()->ResponseCode, Pexa::TurnResponse::TURN_NORMAL) << "both ends blocked";
+    EXPECT_EQ(first.Last<Pexa::TurnResponse>()->ResponseCode, Pexa::TurnResponse::TURN_NORMAL)
+        << "both ends blocked";
     // Overline: second fills (2,10)..(4,10) towards six at (0..5,10).
     Turn(second, 2, 10);
     Turn(first, 10, 0);
@@ -300,12 +311,13 @@ TEST_F(LobbyTest, BlockedRuleNeedsExactlyFiveNotBlockedAtBothEnds) {
     Turn(first, 11, 0);
     Turn(second, 5, 10);
     Turn(first, 12, 0);
-    Turn(second, 3, 10); // (0..5, 10): six in a row
-    EXPECT_EQ(second.Last<Pexa::TurnResponse>()->ResponseCode, Pexa::TurnResponse::TURN_NORMAL) << "six is no win";
+    Turn(second, 3, 10);  // (0..5, 10): six in a row
+    EXPECT_EQ(second.Last<Pexa::TurnResponse>()->ResponseCode, Pexa::TurnResponse::TURN_NORMAL)
+        << "six is no win";
     // A five that touches the board edge on one side and a stone on the other wins.
     Turn(first, 13, 0);
     Turn(second, 9, 0);
-    Turn(first, 14, 0); // (10..14, 0): edge at the right, second's stone at (9,0)
+    Turn(first, 14, 0);  // (10..14, 0): edge at the right, second's stone at (9,0)
     EXPECT_EQ(first.Last<Pexa::TurnResponse>()->ResponseCode, Pexa::TurnResponse::WIN);
 }
 
@@ -328,19 +340,20 @@ TEST_F(LobbyTest, RunningOutOfTimeLoses) {
 TEST_F(LobbyTest, DrawOfferIsRelayedAndTheAnswerGoesToBoth) {
     auto [first, second] = StartGame();
     Turn(first, 7, 7);
-    SendCode<Pexa::DrawConfirmRequest>(second, 1); // nothing asked yet
+    SendCode<Pexa::DrawConfirmRequest>(second, 1);  // nothing asked yet
     EXPECT_FALSE(first.Last<Pexa::DrawConfirmResponse>());
     SendCode<Pexa::DrawRequest>(first, 7);
     EXPECT_TRUE(second.Last<Pexa::DrawResponse>());
     EXPECT_FALSE(first.Last<Pexa::DrawResponse>());
-    SendCode<Pexa::DrawRequest>(second, 7); // one question at a time
+    SendCode<Pexa::DrawRequest>(second, 7);  // one question at a time
     EXPECT_FALSE(first.Last<Pexa::DrawResponse>());
-    SendCode<Pexa::DrawConfirmRequest>(first, 1); // the asker cannot answer
+    SendCode<Pexa::DrawConfirmRequest>(first, 1);  // the asker cannot answer
     EXPECT_FALSE(first.Last<Pexa::DrawConfirmResponse>());
     SendCode<Pexa::DrawConfirmRequest>(second, 2);
-    EXPECT_EQ(first.Last<Pexa::DrawConfirmResponse>()->ResponseCode, Pexa::DrawConfirmResponse::DRAW_DONTAGREE);
+    EXPECT_EQ(first.Last<Pexa::DrawConfirmResponse>()->ResponseCode,
+              Pexa::DrawConfirmResponse::DRAW_DONTAGREE);
     EXPECT_TRUE(results.records.empty());
-    Turn(second, 8, 8); // play goes on
+    Turn(second, 8, 8);  // play goes on
     SendCode<Pexa::DrawRequest>(second, 7);
     SendCode<Pexa::DrawConfirmRequest>(first, 1);
     for (const Client* c : {&first, &second}) {
@@ -378,14 +391,14 @@ TEST_F(LobbyTest, FullBoardIsADrawNamingTheOther) {
 
 TEST_F(LobbyTest, UndoTakesBackOneOrTwoStonesAndReturnsTheTurn) {
     auto [first, second] = StartGame();
-    SendCode<Pexa::UndoRequest>(first, 8); // no stone of first's yet
+    SendCode<Pexa::UndoRequest>(first, 8);  // no stone of first's yet
     EXPECT_FALSE(second.Last<Pexa::UndoResponse>());
     Turn(first, 7, 7);
-    SendCode<Pexa::UndoConfirmRequest>(second, 1); // nothing asked
+    SendCode<Pexa::UndoConfirmRequest>(second, 1);  // nothing asked
     EXPECT_FALSE(first.Last<Pexa::UndoConfirmResponse>());
     SendCode<Pexa::UndoRequest>(first, 8);
     EXPECT_EQ(second.Last<Pexa::UndoResponse>()->UserIdNeedUndo, first.userId);
-    Turn(second, 8, 8); // no moves while a question is open
+    Turn(second, 8, 8);  // no moves while a question is open
     EXPECT_EQ(first.All<Pexa::TurnResponse>().size(), 1u);
     SendCode<Pexa::UndoConfirmRequest>(second, 1);
     for (const Client* c : {&first, &second}) {
@@ -394,17 +407,18 @@ TEST_F(LobbyTest, UndoTakesBackOneOrTwoStonesAndReturnsTheTurn) {
         EXPECT_EQ(r->UndoStep, 1);
         EXPECT_EQ(r->UserIdNeedUndo, first.userId);
     }
-    Turn(first, 7, 7); // the crossing is free again and first moves again
+    Turn(first, 7, 7);  // the crossing is free again and first moves again
     Turn(second, 8, 8);
     EXPECT_EQ(first.All<Pexa::TurnResponse>().size(), 3u);
-    SendCode<Pexa::UndoRequest>(first, 8); // second already replied: two steps
+    SendCode<Pexa::UndoRequest>(first, 8);  // second already replied: two steps
     SendCode<Pexa::UndoConfirmRequest>(second, 1);
     EXPECT_EQ(first.Last<Pexa::UndoConfirmResponse>()->UndoStep, 2);
     Turn(first, 7, 7);
     EXPECT_EQ(first.Last<Pexa::TurnResponse>()->UserId, first.userId);
     SendCode<Pexa::UndoRequest>(first, 8);
     SendCode<Pexa::UndoConfirmRequest>(second, 2);
-    EXPECT_EQ(first.Last<Pexa::UndoConfirmResponse>()->ResponseCode, Pexa::UndoConfirmResponse::UNDO_DONTAGREE);
+    EXPECT_EQ(first.Last<Pexa::UndoConfirmResponse>()->ResponseCode,
+              Pexa::UndoConfirmResponse::UNDO_DONTAGREE);
     EXPECT_EQ(first.Last<Pexa::UndoConfirmResponse>()->UndoStep, 0);
 }
 
@@ -415,7 +429,7 @@ TEST_F(LobbyTest, ResignationEndsTheGameForBoth) {
     EXPECT_EQ(second.Last<Pexa::LoseResponse>()->LoseUserId, second.userId);
     ASSERT_EQ(results.records.size(), 1u);
     EXPECT_EQ(results.records[0].loserId, second.userId);
-    SendCode<Pexa::LoseRequest>(second, 7); // no game any more
+    SendCode<Pexa::LoseRequest>(second, 7);  // no game any more
     EXPECT_EQ(first.All<Pexa::LoseResponse>().size(), 1u);
 }
 
@@ -423,7 +437,7 @@ TEST_F(LobbyTest, ChatIsRelayedCutAndLimited) {
     auto [first, second] = StartGame();
     Pexa::ChatRequest chat;
     chat.RequestCode = 255;
-    chat.Message = std::string(254, 'a') + "\xC3\xA9"; // 256 bytes, the last character two bytes
+    chat.Message = std::string(254, 'a') + "\xC3\xA9";  // 256 bytes, the last character two bytes
     Send(first, chat);
     auto* got = second.Last<Pexa::ChatResponse>();
     ASSERT_TRUE(got);
@@ -433,9 +447,9 @@ TEST_F(LobbyTest, ChatIsRelayedCutAndLimited) {
     EXPECT_FALSE(first.Last<Pexa::ChatResponse>()) << "not echoed to the sender";
     chat.Message = "hi";
     for (int i = 0; i < 3; ++i) Send(first, chat);
-    SendCode<Pexa::EmojiChatRequest>(first, 4); // the fifth send
-    SendCode<Pexa::EmojiChatRequest>(first, 5); // the sixth: dropped
-    Send(first, chat);                          // dropped
+    SendCode<Pexa::EmojiChatRequest>(first, 4);  // the fifth send
+    SendCode<Pexa::EmojiChatRequest>(first, 5);  // the sixth: dropped
+    Send(first, chat);                           // dropped
     EXPECT_EQ(second.All<Pexa::ChatResponse>().size(), 4u);
     ASSERT_EQ(second.All<Pexa::EmojiChatResponse>().size(), 1u);
     EXPECT_EQ(second.Last<Pexa::EmojiChatResponse>()->ResponseCode, 4);
@@ -443,7 +457,7 @@ TEST_F(LobbyTest, ChatIsRelayedCutAndLimited) {
     now += std::chrono::seconds(5);
     Send(first, chat);
     EXPECT_EQ(second.All<Pexa::ChatResponse>().size(), 5u);
-    Send(second, chat); // each sender has a limit of its own
+    Send(second, chat);  // each sender has a limit of its own
     EXPECT_EQ(first.All<Pexa::ChatResponse>().size(), 1u);
 }
 
@@ -451,8 +465,8 @@ TEST_F(LobbyTest, InvitationAcceptedDeclinedAndTooLate) {
     Client inviter = SignIn("inv", "Ivy");
     Client idle = SignIn("idle");
     Client busy = SignIn("busy");
-    Match(busy); // in a room: not invited
-    Match(inviter); // joins busy's room
+    Match(busy);     // in a room: not invited
+    Match(inviter);  // joins busy's room
     SendCode<Pexa::InviteJoinRoomRequest>(inviter, 6969);
     EXPECT_FALSE(idle.Last<Pexa::InviteJoinRoomResponse>()) << "only a player waiting alone invites";
     SendCode<Pexa::LeaveRoomRequest>(busy, 6969);
@@ -464,10 +478,10 @@ TEST_F(LobbyTest, InvitationAcceptedDeclinedAndTooLate) {
     no.RequestCode = Pexa::AnswerJoinRoomRequest::DONT_AGREE;
     Send(idle, no);
     EXPECT_FALSE(idle.Last<Pexa::MatchRoomResponse>());
-    Send(idle, no); // no invitation left: ignored
+    Send(idle, no);  // no invitation left: ignored
     EXPECT_FALSE(idle.Last<Pexa::AnswerJoinRoomResponse>());
 
-    SendCode<Pexa::InviteJoinRoomRequest>(inviter, 6969); // within 10 s: not sent again
+    SendCode<Pexa::InviteJoinRoomRequest>(inviter, 6969);  // within 10 s: not sent again
     EXPECT_EQ(idle.All<Pexa::InviteJoinRoomResponse>().size(), 1u);
     now += std::chrono::seconds(10);
     SendCode<Pexa::InviteJoinRoomRequest>(inviter, 6969);
@@ -481,13 +495,14 @@ TEST_F(LobbyTest, InvitationAcceptedDeclinedAndTooLate) {
     ASSERT_TRUE(joined);
     EXPECT_EQ(joined->ResponseCode, Pexa::MatchRoomResponse::INVITATION_COMPLETE);
     EXPECT_EQ(joined->OpponentId, inviter.userId);
-    EXPECT_EQ(inviter.Last<Pexa::MatchRoomResponse>()->ResponseCode, Pexa::MatchRoomResponse::INVITATION_COMPLETE);
+    EXPECT_EQ(inviter.Last<Pexa::MatchRoomResponse>()->ResponseCode,
+              Pexa::MatchRoomResponse::INVITATION_COMPLETE);
     EXPECT_EQ(inviter.Last<Pexa::MatchRoomResponse>()->OpponentId, idle.userId);
 
-    Send(busy, yes); // the inviter no longer waits alone
+    Send(busy, yes);  // the inviter no longer waits alone
     EXPECT_EQ(busy.Last<Pexa::AnswerJoinRoomResponse>()->ResponseCode, Pexa::AnswerJoinRoomResponse::FAIL);
-    EXPECT_FALSE(busy.Last<Pexa::MatchRoomResponse>() &&
-                 busy.Last<Pexa::MatchRoomResponse>()->ResponseCode == Pexa::MatchRoomResponse::INVITATION_COMPLETE);
+    EXPECT_FALSE(busy.Last<Pexa::MatchRoomResponse>() && busy.Last<Pexa::MatchRoomResponse>()->ResponseCode ==
+                                                             Pexa::MatchRoomResponse::INVITATION_COMPLETE);
 }
 
 TEST_F(LobbyTest, LeavingMidGameLosesAndTheOtherWaitsForTheNext) {
@@ -518,18 +533,18 @@ TEST_F(LobbyTest, SwitchingLeavesTheOpponentAndMatchesAnew) {
     Client c = SignIn("c");
     Match(a);
     Match(b);
-    Match(c); // waits alone
+    Match(c);  // waits alone
     SendCode<Pexa::SwitchOpponentRequest>(b, 1);
     EXPECT_EQ(a.Last<Pexa::LeaveRoomResponse>()->UserUd, b.userId);
     EXPECT_FALSE(b.Last<Pexa::LeaveRoomResponse>()) << "the switcher stays in the game screen";
     EXPECT_EQ(b.Last<Pexa::MatchRoomResponse>()->OpponentId, c.userId);
-    SendCode<Pexa::SwitchOpponentRequest>(c, 1); // a waits in the old room: c meets a, not b again
+    SendCode<Pexa::SwitchOpponentRequest>(c, 1);  // a waits in the old room: c meets a, not b again
     EXPECT_EQ(c.Last<Pexa::MatchRoomResponse>()->OpponentId, a.userId);
     Ready(a);
     Ready(c);
-    SendCode<Pexa::SwitchOpponentRequest>(a, 1); // not during a game
+    SendCode<Pexa::SwitchOpponentRequest>(a, 1);  // not during a game
     EXPECT_FALSE(c.Last<Pexa::LeaveRoomResponse>());
 }
 
-} // namespace
-} // namespace GomokuServer
+}  // namespace
+}  // namespace GomokuServer

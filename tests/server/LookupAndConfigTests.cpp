@@ -13,14 +13,16 @@ namespace GomokuServer {
 namespace {
 
 TEST(CountryLookup, UsesTheTableThenTheDefault) {
-    CountryLookup lookup({{"10.0.0.0", "10.255.255.255", "VN"}, {"192.168.1.10", "192.168.1.10", "JP"},
-                          {"bad", "10.0.0.1", "XX"}, {"1.0.0.0", "1.0.0.9", "USA"}},
+    CountryLookup lookup({{"10.0.0.0", "10.255.255.255", "VN"},
+                          {"192.168.1.10", "192.168.1.10", "JP"},
+                          {"bad", "10.0.0.1", "XX"},
+                          {"1.0.0.0", "1.0.0.9", "USA"}},
                          "US");
     EXPECT_EQ(lookup.CountryOf("10.1.2.3"), "VN");
     EXPECT_EQ(lookup.CountryOf("::ffff:10.0.0.1"), "VN");
     EXPECT_EQ(lookup.CountryOf("192.168.1.10"), "JP");
     EXPECT_EQ(lookup.CountryOf("192.168.1.11"), "US");
-    EXPECT_EQ(lookup.CountryOf("1.0.0.5"), "US"); // the three-letter row was skipped
+    EXPECT_EQ(lookup.CountryOf("1.0.0.5"), "US");  // the three-letter row was skipped
     EXPECT_EQ(lookup.CountryOf("not an address"), "US");
 }
 
@@ -36,7 +38,7 @@ TEST(HttpRoutes, ServesLocaleFlagsAndRefusesBadCodes) {
         int status;
     };
     for (const Case& c : {Case{"/hollowmere/getCountryFlag.php?countryCode=VN", 200},
-                          Case{"/hollowmere/getCountryFlag.php?countryCode=zz", 200}, // neutral flag
+                          Case{"/hollowmere/getCountryFlag.php?countryCode=zz", 200},  // neutral flag
                           Case{"/hollowmere/getCountryFlag.php?countryCode=USA", 400},
                           Case{"/hollowmere/getCountryFlag.php?countryCode=1A", 400},
                           Case{"/hollowmere/getCountryFlag.php", 400},
@@ -68,7 +70,8 @@ TEST(TextRequests, KnowsTheRankingPeriodsOnly) {
     EXPECT_EQ(ParseTextRequest("leaderboard?type=7").rankingDays, 7);
     EXPECT_EQ(ParseTextRequest("leaderboard?type=30").rankingDays, 30);
     EXPECT_EQ(ParseTextRequest("leaderboard?type=365").rankingDays, 365);
-    for (const char* bad : {"leaderboard?type=8", "leaderboard", "leaderboard?type=", "hello", "", "leaderboard?type=7x"})
+    for (const char* bad :
+         {"leaderboard?type=8", "leaderboard", "leaderboard?type=", "hello", "", "leaderboard?type=7x"})
         EXPECT_FALSE(ParseTextRequest(bad).rankingDays) << bad;
     EXPECT_TRUE(IsKeepAlive("ping"));
     EXPECT_EQ(ErrorReply("x\"y"), R"({"error":"x\"y"})");
@@ -87,13 +90,13 @@ TEST(Limits, TokenBucketAllowsTheBurstThenTheRate) {
 TEST(Limits, AddressLimiterCapsPerAddressHandshakesAndTotal) {
     AddressLimiter limiter(3, 2, 1);
     EXPECT_TRUE(limiter.TryOpen("a"));
-    EXPECT_FALSE(limiter.TryOpen("a")); // one handshake at a time
+    EXPECT_FALSE(limiter.TryOpen("a"));  // one handshake at a time
     limiter.HandshakeDone("a");
     EXPECT_TRUE(limiter.TryOpen("a"));
     limiter.HandshakeDone("a");
-    EXPECT_FALSE(limiter.TryOpen("a")); // two per address
+    EXPECT_FALSE(limiter.TryOpen("a"));  // two per address
     EXPECT_TRUE(limiter.TryOpen("b"));
-    EXPECT_FALSE(limiter.TryOpen("c")); // three in total
+    EXPECT_FALSE(limiter.TryOpen("c"));  // three in total
     limiter.Close("a", false);
     EXPECT_TRUE(limiter.TryOpen("c"));
     EXPECT_EQ(limiter.Total(), 3);
@@ -107,8 +110,9 @@ TEST(ServerConfig, FileThenFlagsWithValidation) {
     EXPECT_EQ(parsed.config->port, 9000);
     ASSERT_EQ(parsed.config->countryRanges.size(), 1u);
 
-    auto flagged = ApplyFlags({"--port", "9100", "--maintenance", "--min-version=16777300", "--db", "postgresql://x/y",
-                               "--allowed-origin", "https://b.example"}, *parsed.config);
+    auto flagged = ApplyFlags({"--port", "9100", "--maintenance", "--min-version=16777300", "--db",
+                               "postgresql://x/y", "--allowed-origin", "https://b.example"},
+                              *parsed.config);
     ASSERT_TRUE(flagged.config) << flagged.error;
     EXPECT_EQ(flagged.config->port, 9100);
     EXPECT_TRUE(flagged.config->maintenance);
@@ -126,7 +130,8 @@ TEST(ServerConfig, FileThenFlagsWithValidation) {
 }
 
 TEST(ServerConfig, DefaultFileIsCompleteAndValid) {
-    const char* argv[] = {"gomoku-server", "--config", GOMOKU_SERVER_DEFAULT_CONFIG, "--data-dir", "/tmp/unused"};
+    const char* argv[] = {"gomoku-server", "--config", GOMOKU_SERVER_DEFAULT_CONFIG, "--data-dir",
+                          "/tmp/unused"};
     auto loaded = LoadServerConfig(5, argv);
     ASSERT_TRUE(loaded.config) << loaded.error;
     EXPECT_EQ(loaded.config->port, 8765);
@@ -140,5 +145,5 @@ TEST(ServerConfig, DefaultFileIsCompleteAndValid) {
     EXPECT_EQ(loaded.config->idleTimeoutSeconds, 90);
 }
 
-} // namespace
-} // namespace GomokuServer
+}  // namespace
+}  // namespace GomokuServer

@@ -18,9 +18,11 @@ namespace {
 
 const char* PG_BIN = "/usr/lib/postgresql/15/bin";
 
-std::string Quote(const std::string& s) { return "'" + s + "'"; }
+std::string Quote(const std::string& s) {
+    return "'" + s + "'";
+}
 
-} // namespace
+}  // namespace
 
 TempFolder::TempFolder() {
     std::random_device rd;
@@ -50,7 +52,8 @@ int FreeLoopbackPort() {
 }
 
 std::unique_ptr<PostgresServer> PostgresServer::Start(std::string& why) {
-    if (!std::filesystem::exists(std::string(PG_BIN) + "/initdb") || !std::filesystem::exists(std::string(PG_BIN) + "/pg_ctl")) {
+    if (!std::filesystem::exists(std::string(PG_BIN) + "/initdb") ||
+        !std::filesystem::exists(std::string(PG_BIN) + "/pg_ctl")) {
         why = std::string("PostgreSQL binaries not found in ") + PG_BIN + " (apt-get install postgresql)";
         return nullptr;
     }
@@ -71,16 +74,17 @@ std::unique_ptr<PostgresServer> PostgresServer::Start(std::string& why) {
         runAs = "runuser -u postgres -- ";
     }
     pg->port = FreeLoopbackPort();
-    const std::string initdb = runAs + PG_BIN + "/initdb -D " + Quote(data) + " -U postgres --auth=trust -E UTF8 --no-sync >" +
-                               Quote(log + ".initdb") + " 2>&1";
+    const std::string initdb = runAs + PG_BIN + "/initdb -D " + Quote(data) +
+                               " -U postgres --auth=trust -E UTF8 --no-sync >" + Quote(log + ".initdb") +
+                               " 2>&1";
     if (std::system(initdb.c_str()) != 0) {
         why = "initdb failed (see " + log + ".initdb)";
         return nullptr;
     }
     const std::string options = "-p " + std::to_string(pg->port) + " -k " + pg->folder.Path() +
                                 " -c listen_addresses=127.0.0.1 -c fsync=off -c synchronous_commit=off";
-    const std::string start = runAs + PG_BIN + "/pg_ctl -D " + Quote(data) + " -o " + Quote(options) + " -l " + Quote(log) +
-                              " -w -t 30 start >/dev/null 2>&1";
+    const std::string start = runAs + PG_BIN + "/pg_ctl -D " + Quote(data) + " -o " + Quote(options) +
+                              " -l " + Quote(log) + " -w -t 30 start >/dev/null 2>&1";
     if (std::system(start.c_str()) != 0) {
         why = "pg_ctl start failed (see " + log + ")";
         return nullptr;
@@ -96,8 +100,9 @@ std::unique_ptr<PostgresServer> PostgresServer::Start(std::string& why) {
 
 PostgresServer::~PostgresServer() {
     if (pid <= 0) return;
-    kill(pid_t(pid), SIGINT); // fast shutdown
-    for (int i = 0; i < 200 && kill(pid_t(pid), 0) == 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    kill(pid_t(pid), SIGINT);  // fast shutdown
+    for (int i = 0; i < 200 && kill(pid_t(pid), 0) == 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
     if (kill(pid_t(pid), 0) == 0) kill(pid_t(pid), SIGKILL);
 }
 
@@ -106,8 +111,9 @@ std::string PostgresServer::Uri() const {
 }
 
 std::string PostgresServer::NewDatabase(const std::string& name) const {
-    const std::string create = "psql -q -h 127.0.0.1 -p " + std::to_string(port) + " -U postgres -d postgres -c " +
-                               Quote("CREATE DATABASE " + name) + " >/dev/null 2>&1";
+    const std::string create = "psql -q -h 127.0.0.1 -p " + std::to_string(port) +
+                               " -U postgres -d postgres -c " + Quote("CREATE DATABASE " + name) +
+                               " >/dev/null 2>&1";
     std::system(create.c_str());
     return "postgresql://postgres@127.0.0.1:" + std::to_string(port) + "/" + name;
 }
@@ -119,4 +125,4 @@ PostgresServer* SharedPostgres(std::string& why) {
     return server.get();
 }
 
-} // namespace GomokuServer::Testing
+}  // namespace GomokuServer::Testing

@@ -33,4 +33,4 @@ PostgresServer* SharedPostgres(std::string& why);
 
 int FreeLoopbackPort();
 
-} // namespace GomokuServer::Testing
+}  // namespace GomokuServer::Testing

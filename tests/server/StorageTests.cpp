@@ -17,7 +17,9 @@ using Testing::SharedPostgres;
 using Testing::TempFolder;
 
 int64_t NowUnix() {
-    return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+    return std::chrono::duration_cast<std::chrono::seconds>(
+               std::chrono::system_clock::now().time_since_epoch())
+        .count();
 }
 
 // The same behaviour is asked of both back-ends.
@@ -42,7 +44,8 @@ protected:
     std::unique_ptr<Storage> Reopen() {
         std::string error;
         storage.reset();
-        return GetParam() == "sqlite" ? OpenSqliteStorage(folder.Path() + "/db.sqlite", error) : OpenPostgresStorage(uri, error);
+        return GetParam() == "sqlite" ? OpenSqliteStorage(folder.Path() + "/db.sqlite", error)
+                                      : OpenPostgresStorage(uri, error);
     }
 
     TempFolder folder;
@@ -81,7 +84,8 @@ TEST_P(StorageBackend, RankingCountsWinsInThePeriodBestFirst) {
     ASSERT_TRUE(storage->RecordGame({a.userId, c.userId, false, true, 11, "resign", now - 2 * day}));
     ASSERT_TRUE(storage->RecordGame({b.userId, a.userId, false, false, 20, "time", now - 10 * day}));
     ASSERT_TRUE(storage->RecordGame({b.userId, c.userId, false, false, 20, "five", now - 20 * day}));
-    ASSERT_TRUE(storage->RecordGame({c.userId, a.userId, true, false, 225, "full", now})); // a draw counts for nobody
+    ASSERT_TRUE(storage->RecordGame(
+        {c.userId, a.userId, true, false, 225, "full", now}));  // a draw counts for nobody
     ASSERT_TRUE(storage->RecordGame({c.userId, b.userId, false, false, 30, "five", now - 400 * day}));
 
     auto week = storage->TopWinners(now - 7 * day, 100);
@@ -94,7 +98,7 @@ TEST_P(StorageBackend, RankingCountsWinsInThePeriodBestFirst) {
     ASSERT_EQ(month.size(), 2u);
     EXPECT_EQ(month[0].winAmount, 2);
     EXPECT_EQ(month[1].winAmount, 2);
-    EXPECT_EQ(storage->TopWinners(now - 365 * day, 1).size(), 1u); // the limit holds
+    EXPECT_EQ(storage->TopWinners(now - 365 * day, 1).size(), 1u);  // the limit holds
 }
 
 TEST_P(StorageBackend, MigrationsRunOnceAndSurviveReopening) {
@@ -166,5 +170,5 @@ TEST(StorageService, StopFinishesQueuedResults) {
     EXPECT_EQ(top[0].winAmount, 500);
 }
 
-} // namespace
-} // namespace GomokuServer
+}  // namespace
+}  // namespace GomokuServer

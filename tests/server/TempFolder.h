@@ -18,4 +18,4 @@ private:
     std::string path;
 };
 
-} // namespace GomokuServer::Testing
+}  // namespace GomokuServer::Testing

@@ -1,8 +1,10 @@
 // The one Beast translation unit of the server tests.
+// Asio does not compile as C++20 unless <utility> comes first: keep this block apart.
 #include <utility>
+
 #include <boost/asio.hpp>
-#include <boost/beast/core.hpp>
 #include <boost/asio/ssl.hpp>
+#include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
 #include <boost/beast/ssl.hpp>
 #include <boost/beast/websocket.hpp>
@@ -22,7 +24,7 @@ namespace beast = boost::beast;
 namespace http = beast::http;
 namespace websocket = beast::websocket;
 using tcp = asio::ip::tcp;
-} // namespace
+}  // namespace
 
 HttpResult HttpGet(int port, const std::string& target) {
     asio::io_context io;
@@ -44,7 +46,8 @@ HttpResult HttpGet(int port, const std::string& target) {
 namespace {
 
 // A TLS connection to the loopback server, handshake done; null on failure.
-std::unique_ptr<beast::ssl_stream<beast::tcp_stream>> ConnectTls(asio::io_context& io, asio::ssl::context& tls, int port) {
+std::unique_ptr<beast::ssl_stream<beast::tcp_stream>> ConnectTls(asio::io_context& io,
+                                                                 asio::ssl::context& tls, int port) {
     auto stream = std::make_unique<beast::ssl_stream<beast::tcp_stream>>(io, tls);
     beast::error_code ec;
     auto& tcpStream = beast::get_lowest_layer(*stream);
@@ -54,7 +57,7 @@ std::unique_ptr<beast::ssl_stream<beast::tcp_stream>> ConnectTls(asio::io_contex
     return ec ? nullptr : std::move(stream);
 }
 
-} // namespace
+}  // namespace
 
 HttpResult HttpsGet(int port, const std::string& target) {
     asio::io_context io;
@@ -139,9 +142,13 @@ struct TestClient::Impl {
     }
 };
 
-TestClient::TestClient(std::string key) : impl(std::make_unique<Impl>()) { impl->key = std::move(key); }
+TestClient::TestClient(std::string key) : impl(std::make_unique<Impl>()) {
+    impl->key = std::move(key);
+}
 
-TestClient::~TestClient() { Close(); }
+TestClient::~TestClient() {
+    Close();
+}
 
 bool TestClient::Connect(int port, const std::string& path, const std::string& origin) {
     beast::error_code ec;
@@ -163,7 +170,9 @@ void TestClient::SendBytes(const std::vector<uint8_t>& bytes) {
     impl->ws.write(asio::buffer(bytes), ec);
 }
 
-void TestClient::Send(const Pexa::BaseMessage& message) { SendBytes(Pexa::EncodeFrame(message, impl->key)); }
+void TestClient::Send(const Pexa::BaseMessage& message) {
+    SendBytes(Pexa::EncodeFrame(message, impl->key));
+}
 
 void TestClient::SendText(const std::string& text) {
     beast::error_code ec;
@@ -174,11 +183,12 @@ void TestClient::SendText(const std::string& text) {
 void TestClient::Close() {
     if (impl->closed || !impl->ws.is_open()) return;
     beast::error_code ec;
-    beast::get_lowest_layer(impl->ws).socket().close(ec); // an abrupt drop, like a lost phone
+    beast::get_lowest_layer(impl->ws).socket().close(ec);  // an abrupt drop, like a lost phone
     impl->closed = true;
 }
 
-std::unique_ptr<Pexa::BaseMessage> TestClient::ExpectType(const Pexa::MessageDescriptor* type, std::chrono::milliseconds timeout) {
+std::unique_ptr<Pexa::BaseMessage> TestClient::ExpectType(const Pexa::MessageDescriptor* type,
+                                                          std::chrono::milliseconds timeout) {
     const auto deadline = std::chrono::steady_clock::now() + timeout;
     size_t scanned = 0;
     for (;;) {
@@ -215,4 +225,4 @@ bool TestClient::WaitClosed(std::chrono::milliseconds timeout) {
     return impl->closed;
 }
 
-} // namespace GomokuServer::Testing
+}  // namespace GomokuServer::Testing

@@ -56,9 +56,10 @@ public:
     bool WaitClosed(std::chrono::milliseconds timeout = 3000ms);
 
 private:
-    std::unique_ptr<Pexa::BaseMessage> ExpectType(const Pexa::MessageDescriptor* type, std::chrono::milliseconds timeout);
+    std::unique_ptr<Pexa::BaseMessage> ExpectType(const Pexa::MessageDescriptor* type,
+                                                  std::chrono::milliseconds timeout);
     struct Impl;
     std::unique_ptr<Impl> impl;
 };
 
-} // namespace GomokuServer::Testing
+}  // namespace GomokuServer::Testing

@@ -41,7 +41,8 @@ TEST_F(HouseAdServiceTest, LoadsOnItsThreadShowsBannerAndClosableInterstitial) {
     ASSERT_TRUE(RunUntil([&] { return ads->IsBannerAlreadyShown && ads->admob.isInterstitalLoaded; }));
     platform::GameObject* banner = SceneManager::FindByPath("HouseAdBanner/Banner");
     ASSERT_NE(banner, nullptr);
-    EXPECT_NEAR(banner->GetComponent<platform::RectTransform>()->GetSize().y, ads->CalculateBannerHeight(), 0.5f);
+    EXPECT_NEAR(banner->GetComponent<platform::RectTransform>()->GetSize().y, ads->CalculateBannerHeight(),
+                0.5f);
 
     ads->ShowInterstital();
     platform::GameObject* close = SceneManager::FindByPath("HouseAdInterstitial/CloseButton");

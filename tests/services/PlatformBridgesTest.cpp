@@ -52,9 +52,9 @@ TEST_F(PlatformBridgesTest, LeaderboardCallsTheBridgeByName) {
     board->ShowLeaderBoard();
     board->SubmitScore(1234567890123);
     EXPECT_EQ(board->GetPlayerName(), "Ann");
-    EXPECT_EQ(bridge.calls, (std::vector<std::string>{"isSignedIn", "connect", "isSignedIn",
-                                                      "showLeaderboard:test_board",
-                                                      "submitScore:test_board:1234567890123"}));
+    EXPECT_EQ(bridge.calls,
+              (std::vector<std::string>{"isSignedIn", "connect", "isSignedIn", "showLeaderboard:test_board",
+                                        "submitScore:test_board:1234567890123"}));
     board->java = nullptr;
 }
 

@@ -120,23 +120,38 @@ TEST_F(MenuSceneTest, SharedDialogsHaveTheirDocumentedPaths) {
     ui::BuildRateDialog(t);
     ui::BuildGestureGuideDialog(t);
     ui::BuildOptionsDialog(t, 3);
-    for (const char* path :
-         {"Test/MsgDialog/Frame/Title", "Test/MsgDialog/Frame/Content", "Test/MsgDialog/Frame/YesButton",
-          "Test/MsgDialog/Frame/NoButton", "Test/MsgDialog/Frame/OkButton", "Test/MsgText/Background",
-          "Test/MsgText/Text", "Test/RateDialog/Frame/YesButton", "Test/RateDialog/Frame/NoButton",
-          "Test/RateDialog/Frame/NeverButton", "Test/GestureGuideDialog/Frame/Pan", "Test/GestureGuideDialog/Frame/Zoom",
-          "Test/GestureGuideDialog/Frame/Tap", "Test/GestureGuideDialog/Frame/OkButton",
-          "Test/OptionsDialog/Frame/Profile/Avatar", "Test/OptionsDialog/Frame/Profile/FbButton",
-          "Test/OptionsDialog/Frame/Profile/LinkedWithFB", "Test/OptionsDialog/Frame/StoneSkin/DefaultSkin",
-          "Test/OptionsDialog/Frame/BoardSkin/Board2", "Test/OptionsDialog/Frame/Music/Switch",
-          "Test/OptionsDialog/Frame/BlockedRule/Switch", "Test/OptionsDialog/Frame/FirstMove/Me",
-          "Test/OptionsDialog/Frame/Languages/tw", "Test/OptionsDialog/Frame/OkButton"})
+    for (const char* path : {"Test/MsgDialog/Frame/Title",
+                             "Test/MsgDialog/Frame/Content",
+                             "Test/MsgDialog/Frame/YesButton",
+                             "Test/MsgDialog/Frame/NoButton",
+                             "Test/MsgDialog/Frame/OkButton",
+                             "Test/MsgText/Background",
+                             "Test/MsgText/Text",
+                             "Test/RateDialog/Frame/YesButton",
+                             "Test/RateDialog/Frame/NoButton",
+                             "Test/RateDialog/Frame/NeverButton",
+                             "Test/GestureGuideDialog/Frame/Pan",
+                             "Test/GestureGuideDialog/Frame/Zoom",
+                             "Test/GestureGuideDialog/Frame/Tap",
+                             "Test/GestureGuideDialog/Frame/OkButton",
+                             "Test/OptionsDialog/Frame/Profile/Avatar",
+                             "Test/OptionsDialog/Frame/Profile/FbButton",
+                             "Test/OptionsDialog/Frame/Profile/LinkedWithFB",
+                             "Test/OptionsDialog/Frame/StoneSkin/DefaultSkin",
+                             "Test/OptionsDialog/Frame/BoardSkin/Board2",
+                             "Test/OptionsDialog/Frame/Music/Switch",
+                             "Test/OptionsDialog/Frame/BlockedRule/Switch",
+                             "Test/OptionsDialog/Frame/FirstMove/Me",
+                             "Test/OptionsDialog/Frame/Languages/tw",
+                             "Test/OptionsDialog/Frame/OkButton"})
         EXPECT_NE(SceneManager::FindByPath(path), nullptr) << path;
     EXPECT_EQ(SceneManager::FindByPath("Test/OptionsDialog/Frame/Languages/kr"), nullptr);  // not selectable
 
     auto* guide = SceneManager::FindByPath("Test/GestureGuideDialog");
     guide->SetActive(true);
-    SceneManager::FindByPath("Test/GestureGuideDialog/Frame/OkButton")->GetComponent<platform::Button>()->OnPointerClick();
+    SceneManager::FindByPath("Test/GestureGuideDialog/Frame/OkButton")
+        ->GetComponent<platform::Button>()
+        ->OnPointerClick();
     EXPECT_FALSE(guide->ActiveSelf());
 }
 

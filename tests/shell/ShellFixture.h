@@ -36,7 +36,8 @@ protected:
         config.adsEnabled = adsEnabled;
         config.leaderboardId = "test_board";
         config.fanPage = "https://fans.example/hollowmere";
-        config.rateLink = {"https://store.example/android", "https://store.example/ios", "https://store.example/mac"};
+        config.rateLink = {"https://store.example/android", "https://store.example/ios",
+                           "https://store.example/mac"};
         AppConfig::Override(&config);
         GameData::Unload();
         platform::AppOptions options;

@@ -19,7 +19,7 @@ std::string KeyFromConfig(const std::string& path) {
     return doc["payloadKey"];
 }
 
-} // namespace
+}  // namespace
 
 std::string BotHelpText() {
     return "Usage: gomoku-bot MODE [options]\n"
@@ -44,38 +44,65 @@ std::string BotHelpText() {
 std::optional<std::string> ParseBotOptions(int argc, char** argv, BotOptions& o) {
     if (argc < 2) return "missing mode";
     const std::string mode = argv[1];
-    if (mode == "play") o.mode = Mode::Play;
-    else if (mode == "hold") o.mode = Mode::Hold;
-    else if (mode == "relay") o.mode = Mode::Relay;
-    else if (mode == "max") o.mode = Mode::Max;
-    else if (mode == "rank") o.mode = Mode::Rank;
-    else return "unknown mode " + mode;
+    if (mode == "play")
+        o.mode = Mode::Play;
+    else if (mode == "hold")
+        o.mode = Mode::Hold;
+    else if (mode == "relay")
+        o.mode = Mode::Relay;
+    else if (mode == "max")
+        o.mode = Mode::Max;
+    else if (mode == "rank")
+        o.mode = Mode::Rank;
+    else
+        return "unknown mode " + mode;
     std::string config;
     for (int i = 2; i < argc; ++i) {
         const std::string a = argv[i];
         auto value = [&]() -> std::string { return i + 1 < argc ? argv[++i] : ""; };
         try {
-            if (a == "--host") o.host = value();
-            else if (a == "--port") o.port = std::stoi(value());
-            else if (a == "--path") o.path = value();
-            else if (a == "--key") o.key = value();
-            else if (a == "--config") config = value();
-            else if (a == "--connections") o.connections = std::stoi(value());
-            else if (a == "--threads") o.threads = std::stoi(value());
-            else if (a == "--games") o.games = std::stoi(value());
-            else if (a == "--blocked") o.blockedRule = true;
-            else if (a == "--level") o.level = std::stoi(value());
-            else if (a == "--think-ms") o.thinkMs = std::stoi(value());
-            else if (a == "--seconds") o.seconds = std::stod(value());
-            else if (a == "--warmup") o.warmupSeconds = std::stod(value());
-            else if (a == "--rate") o.rate = std::stod(value());
-            else if (a == "--connect-rate") o.connectRate = std::stoi(value());
-            else if (a == "--source-addresses") o.sourceAddresses = std::stoi(value());
-            else if (a == "--flooders") o.flooders = std::stoi(value());
-            else if (a == "--slow-readers") o.slowReaders = std::stoi(value());
-            else if (a == "--seed") o.seed = std::stoi(value());
-            else if (a == "--tag") o.deviceTag = value();
-            else return "unknown option " + a;
+            if (a == "--host")
+                o.host = value();
+            else if (a == "--port")
+                o.port = std::stoi(value());
+            else if (a == "--path")
+                o.path = value();
+            else if (a == "--key")
+                o.key = value();
+            else if (a == "--config")
+                config = value();
+            else if (a == "--connections")
+                o.connections = std::stoi(value());
+            else if (a == "--threads")
+                o.threads = std::stoi(value());
+            else if (a == "--games")
+                o.games = std::stoi(value());
+            else if (a == "--blocked")
+                o.blockedRule = true;
+            else if (a == "--level")
+                o.level = std::stoi(value());
+            else if (a == "--think-ms")
+                o.thinkMs = std::stoi(value());
+            else if (a == "--seconds")
+                o.seconds = std::stod(value());
+            else if (a == "--warmup")
+                o.warmupSeconds = std::stod(value());
+            else if (a == "--rate")
+                o.rate = std::stod(value());
+            else if (a == "--connect-rate")
+                o.connectRate = std::stoi(value());
+            else if (a == "--source-addresses")
+                o.sourceAddresses = std::stoi(value());
+            else if (a == "--flooders")
+                o.flooders = std::stoi(value());
+            else if (a == "--slow-readers")
+                o.slowReaders = std::stoi(value());
+            else if (a == "--seed")
+                o.seed = std::stoi(value());
+            else if (a == "--tag")
+                o.deviceTag = value();
+            else
+                return "unknown option " + a;
         } catch (...) {
             return "bad value for " + a;
         }
@@ -89,9 +116,11 @@ std::optional<std::string> ParseBotOptions(int argc, char** argv, BotOptions& o)
         o.key = KeyFromConfig(config);
         if (o.key.empty()) return "no payload key: pass --key or --config with a payloadKey";
     }
-    if (o.connections < 1 || o.threads < 1 || o.sourceAddresses < 1 || o.sourceAddresses > 250) return "counts out of range";
-    if ((o.mode == Mode::Play || o.mode == Mode::Relay || o.mode == Mode::Max) && o.connections % 2) return "game modes need an even number of connections";
+    if (o.connections < 1 || o.threads < 1 || o.sourceAddresses < 1 || o.sourceAddresses > 250)
+        return "counts out of range";
+    if ((o.mode == Mode::Play || o.mode == Mode::Relay || o.mode == Mode::Max) && o.connections % 2)
+        return "game modes need an even number of connections";
     return std::nullopt;
 }
 
-} // namespace GomokuBot
+}  // namespace GomokuBot

@@ -1,6 +1,8 @@
 // The fleet: many protocol clients on a few threads, one io_context each.
 // The only Beast translation unit of the bot.
+// Asio does not compile as C++20 unless <utility> comes first: keep this block apart.
 #include <utility>
+
 #include <boost/asio.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/websocket.hpp>
@@ -56,7 +58,13 @@ struct Worker {
 class Bot : public std::enable_shared_from_this<Bot> {
 public:
     Bot(Worker& worker, Shared& shared, int index, Role role)
-        : worker(worker), shared(shared), o(shared.options), index(index), role(role), ws(worker.io), timer(worker.io),
+        : worker(worker),
+          shared(shared),
+          o(shared.options),
+          index(index),
+          role(role),
+          ws(worker.io),
+          timer(worker.io),
           picker(o.level, uint32_t(o.seed * 7919 + index)) {}
 
     void Start() {
@@ -74,7 +82,8 @@ public:
         socket.bind(tcp::endpoint(asio::ip::make_address(source), 0), ec);
         if (ec) return Failed("bind", ec);
         tcp::endpoint server(asio::ip::make_address(o.host), uint16_t(o.port));
-        socket.async_connect(server, [self = shared_from_this()](boost::system::error_code e) { self->OnConnect(e); });
+        socket.async_connect(
+            server, [self = shared_from_this()](boost::system::error_code e) { self->OnConnect(e); });
     }
 
     void Stop() {
@@ -86,12 +95,14 @@ public:
 private:
     void Failed(const char* where, const boost::system::error_code& ec) {
         ++worker.counters.failed;
-        if (worker.counters.failed <= 5) std::fprintf(stderr, "bot %d: %s: %s\n", index, where, ec.message().c_str());
+        if (worker.counters.failed <= 5)
+            std::fprintf(stderr, "bot %d: %s: %s\n", index, where, ec.message().c_str());
     }
 
     void OnConnect(boost::system::error_code ec) {
         if (ec) return Failed("connect", ec);
-        websocket::stream_base::timeout t = websocket::stream_base::timeout::suggested(beast::role_type::client);
+        websocket::stream_base::timeout t =
+            websocket::stream_base::timeout::suggested(beast::role_type::client);
         t.idle_timeout = websocket::stream_base::none();
         ws.set_option(t);
         ws.async_handshake(o.host + ":" + std::to_string(o.port), o.path,
@@ -136,15 +147,16 @@ private:
     void DoWrite() {
         writing = true;
         ws.text(out.front().second);
-        ws.async_write(asio::buffer(*out.front().first), [self = shared_from_this()](beast::error_code ec, size_t) {
-            self->writing = false;
-            if (ec) {
-                self->out.clear();
-                return;
-            }
-            self->out.pop_front();
-            if (!self->out.empty()) self->DoWrite();
-        });
+        ws.async_write(asio::buffer(*out.front().first),
+                       [self = shared_from_this()](beast::error_code ec, size_t) {
+                           self->writing = false;
+                           if (ec) {
+                               self->out.clear();
+                               return;
+                           }
+                           self->out.pop_front();
+                           if (!self->out.empty()) self->DoWrite();
+                       });
     }
 
     void Flood() {
@@ -165,7 +177,8 @@ private:
 
     // ---- reading ----
     void StartRead() {
-        ws.async_read(buffer, [self = shared_from_this()](beast::error_code ec, size_t) { self->OnRead(ec); });
+        ws.async_read(buffer,
+                      [self = shared_from_this()](beast::error_code ec, size_t) { self->OnRead(ec); });
     }
 
     void OnRead(beast::error_code ec) {
@@ -180,7 +193,8 @@ private:
             OnText(now);
         } else {
             auto data = static_cast<const uint8_t*>(buffer.data().data());
-            auto decoded = Pexa::DecodeFrame(std::span<const uint8_t>(data, buffer.size()), Pexa::ClientRegistry(), o.key);
+            auto decoded = Pexa::DecodeFrame(std::span<const uint8_t>(data, buffer.size()),
+                                             Pexa::ClientRegistry(), o.key);
             buffer.consume(buffer.size());
             if (decoded.message) OnMessage(*decoded.message, now);
         }
@@ -227,7 +241,9 @@ private:
             ++worker.counters.movesSeen;
             if (mine) {
                 ++worker.counters.ownMovesEchoed;
-                if (Measuring(intended)) worker.counters.moveLatency.Add(std::chrono::duration_cast<std::chrono::microseconds>(now - intended).count());
+                if (Measuring(intended))
+                    worker.counters.moveLatency.Add(
+                        std::chrono::duration_cast<std::chrono::microseconds>(now - intended).count());
             }
             if (t->ResponseCode == Pexa::TurnResponse::WIN) ++worker.counters.wins;
             if (t->ResponseCode != Pexa::TurnResponse::TURN_NORMAL) return GameOver();
@@ -249,7 +265,7 @@ private:
             return;
         }
         if (As<Pexa::LeaveRoomResponse>(m) || As<Pexa::DisconnectMessage>(m)) {
-            inGame = false; // the server finds the next opponent
+            inGame = false;  // the server finds the next opponent
             timer.cancel();
         }
     }
@@ -290,16 +306,21 @@ private:
             const std::string pairKey = std::min(userId, opponentId) + "/" + std::max(userId, opponentId);
             const double phase = double(std::hash<std::string>{}(pairKey) % 1000) / 1000.0;
             const auto origin = std::max(gameStart, shared.start);
-            intended = origin + std::chrono::duration_cast<Clock::duration>(interval * (double(moveIndex + 1) + phase));
+            intended = origin + std::chrono::duration_cast<Clock::duration>(interval *
+                                                                            (double(moveIndex + 1) + phase));
             if (intended > now) {
                 timer.expires_at(intended);
-                timer.async_wait([self = shared_from_this()](boost::system::error_code ec) { if (!ec) self->SendMove(); });
+                timer.async_wait([self = shared_from_this()](boost::system::error_code ec) {
+                    if (!ec) self->SendMove();
+                });
                 return;
             }
         } else if (o.mode == Mode::Play && o.thinkMs > 0) {
             intended = now + std::chrono::milliseconds(o.thinkMs);
             timer.expires_at(intended);
-            timer.async_wait([self = shared_from_this()](boost::system::error_code ec) { if (!ec) self->SendMove(); });
+            timer.async_wait([self = shared_from_this()](boost::system::error_code ec) {
+                if (!ec) self->SendMove();
+            });
             return;
         } else {
             intended = now;
@@ -319,7 +340,8 @@ private:
 
     void SchedulePing(bool first) {
         // Like the client: "ping" every 30 s; spread the first ones out.
-        auto wait = first ? std::chrono::milliseconds(index * 7919 % 30000) : std::chrono::milliseconds(30000);
+        auto wait =
+            first ? std::chrono::milliseconds(index * 7919 % 30000) : std::chrono::milliseconds(30000);
         timer.expires_after(wait);
         timer.async_wait([self = shared_from_this()](boost::system::error_code ec) {
             if (ec || self->shared.stopping) return;
@@ -331,12 +353,18 @@ private:
     void ScheduleRanking() {
         if (shared.stopping) return;
         const auto interval = std::chrono::duration<double>(double(o.connections) / o.rate);
-        if (requests == 0) nextRequest = Clock::now() + std::chrono::duration_cast<Clock::duration>(interval * ((index % 97) / 97.0));
-        else nextRequest += std::chrono::duration_cast<Clock::duration>(interval);
+        if (requests == 0)
+            nextRequest =
+                Clock::now() + std::chrono::duration_cast<Clock::duration>(interval * ((index % 97) / 97.0));
+        else
+            nextRequest += std::chrono::duration_cast<Clock::duration>(interval);
         timer.expires_at(nextRequest);
         timer.async_wait([self = shared_from_this()](boost::system::error_code ec) {
             if (ec || self->shared.stopping) return;
-            if (self->awaitingReply) { self->lateRequest = true; return; } // sent when the reply comes
+            if (self->awaitingReply) {
+                self->lateRequest = true;
+                return;
+            }  // sent when the reply comes
             self->SendRanking();
         });
     }
@@ -354,7 +382,8 @@ private:
         awaitingReply = false;
         ++worker.counters.repliesReceived;
         if (Measuring(requestIntended))
-            worker.counters.replyLatency.Add(std::chrono::duration_cast<std::chrono::microseconds>(now - requestIntended).count());
+            worker.counters.replyLatency.Add(
+                std::chrono::duration_cast<std::chrono::microseconds>(now - requestIntended).count());
         if (lateRequest) {
             lateRequest = false;
             SendRanking();
@@ -386,7 +415,7 @@ void RaiseFileLimit() {
     }
 }
 
-} // namespace
+}  // namespace
 
 int RunFleet(const BotOptions& o) {
     RaiseFileLimit();
@@ -394,10 +423,14 @@ int RunFleet(const BotOptions& o) {
     std::vector<std::unique_ptr<Worker>> workers;
     for (int i = 0; i < o.threads; ++i) workers.push_back(std::make_unique<Worker>());
 
-    const Role main = o.mode == Mode::Hold ? Role::Holder : o.mode == Mode::Rank ? Role::Ranker : Role::Player;
+    const Role main = o.mode == Mode::Hold   ? Role::Holder
+                      : o.mode == Mode::Rank ? Role::Ranker
+                                             : Role::Player;
     const int total = o.connections + o.flooders + o.slowReaders;
     for (int i = 0; i < total; ++i) {
-        Role role = i < o.connections ? main : i < o.connections + o.flooders ? Role::Flooder : Role::SlowReader;
+        Role role = i < o.connections                ? main
+                    : i < o.connections + o.flooders ? Role::Flooder
+                                                     : Role::SlowReader;
         auto& w = *workers[size_t(i % o.threads)];
         w.bots.push_back(std::make_shared<Bot>(w, shared, i, role));
     }
@@ -418,9 +451,12 @@ int RunFleet(const BotOptions& o) {
         });
     }
     const double connectSeconds = double(total) / std::max(1, o.connectRate);
-    shared.start = Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(connectSeconds));
-    shared.measureFrom = shared.start + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(o.warmupSeconds));
-    shared.measureUntil = shared.start + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(o.seconds));
+    shared.start = Clock::now() +
+                   std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(connectSeconds));
+    shared.measureFrom = shared.start + std::chrono::duration_cast<Clock::duration>(
+                                            std::chrono::duration<double>(o.warmupSeconds));
+    shared.measureUntil =
+        shared.start + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(o.seconds));
 
     // Play mode ends when every player finished its games (or at the time cap).
     for (;;) {
@@ -428,7 +464,7 @@ int RunFleet(const BotOptions& o) {
         if (Clock::now() >= shared.measureUntil) break;
         if (o.mode == Mode::Play) {
             int64_t finished = 0;
-            for (auto& w : workers) finished += w->counters.finishedPlayers; // read racily; only a stop test
+            for (auto& w : workers) finished += w->counters.finishedPlayers;  // read racily; only a stop test
             if (finished >= o.connections) break;
         }
     }
@@ -462,34 +498,44 @@ int RunFleet(const BotOptions& o) {
         sum.replyLatency.Merge(c.replyLatency);
     }
     const double runSeconds = std::chrono::duration<double>(ended - shared.start).count();
-    const double measured = std::chrono::duration<double>(std::min(ended, shared.measureUntil) - shared.measureFrom).count();
-    std::printf("connections=%d connected=%lld signed_in=%lld closed_by_server=%lld failed=%lld run_seconds=%.1f\n",
-                o.connections, (long long)sum.connected, (long long)sum.signedIn, (long long)sum.closed, (long long)sum.failed, runSeconds);
+    const double measured =
+        std::chrono::duration<double>(std::min(ended, shared.measureUntil) - shared.measureFrom).count();
+    std::printf(
+        "connections=%d connected=%lld signed_in=%lld closed_by_server=%lld failed=%lld run_seconds=%.1f\n",
+        o.connections, (long long)sum.connected, (long long)sum.signedIn, (long long)sum.closed,
+        (long long)sum.failed, runSeconds);
     switch (o.mode) {
-    case Mode::Play:
-        std::printf("games_finished=%lld (wins=%lld draws=%lld lost_on_time_or_resign=%lld) blocked_rule=%s players_done=%lld/%d engine=%s\n",
-                    (long long)sum.gamesEnded / 2, (long long)sum.wins, (long long)sum.draws / 2, (long long)sum.timeouts / 2,
-                    o.blockedRule ? "on" : "off", (long long)sum.finishedPlayers, o.connections,
-                    o.level > 0 ? (MovePicker::EngineAvailable() ? "on" : "not built in") : "off");
-        return sum.finishedPlayers >= o.connections ? 0 : 1;
-    case Mode::Hold:
-        std::printf("held_at_end=%lld\n", (long long)(sum.signedIn - sum.closed));
-        return 0;
-    case Mode::Relay:
-    case Mode::Max: {
-        const int64_t n = int64_t(sum.moveLatency.micros.size());
-        std::printf("moves_relayed=%lld measured_seconds=%.1f relayed_moves_per_second=%.0f target=%.0f games_finished=%lld\n",
-                    (long long)sum.ownMovesEchoed, measured, measured > 0 ? double(n) / measured : 0.0,
-                    o.mode == Mode::Relay ? o.rate : 0.0, (long long)sum.gamesEnded / 2);
-        std::printf("latency_from_intended_send %s\n", sum.moveLatency.Summary().c_str());
-        if (o.flooders) std::printf("flooders=%d flood_frames_sent=%lld flooders_cut_off=%lld\n", o.flooders, (long long)sum.framesFlooded, (long long)sum.closed);
-        return 0;
-    }
-    case Mode::Rank:
-        std::printf("ranking_replies=%lld reply_latency %s\n", (long long)sum.repliesReceived, sum.replyLatency.Summary().c_str());
-        return 0;
+        case Mode::Play:
+            std::printf(
+                "games_finished=%lld (wins=%lld draws=%lld lost_on_time_or_resign=%lld) blocked_rule=%s "
+                "players_done=%lld/%d engine=%s\n",
+                (long long)sum.gamesEnded / 2, (long long)sum.wins, (long long)sum.draws / 2,
+                (long long)sum.timeouts / 2, o.blockedRule ? "on" : "off", (long long)sum.finishedPlayers,
+                o.connections, o.level > 0 ? (MovePicker::EngineAvailable() ? "on" : "not built in") : "off");
+            return sum.finishedPlayers >= o.connections ? 0 : 1;
+        case Mode::Hold:
+            std::printf("held_at_end=%lld\n", (long long)(sum.signedIn - sum.closed));
+            return 0;
+        case Mode::Relay:
+        case Mode::Max: {
+            const int64_t n = int64_t(sum.moveLatency.micros.size());
+            std::printf(
+                "moves_relayed=%lld measured_seconds=%.1f relayed_moves_per_second=%.0f target=%.0f "
+                "games_finished=%lld\n",
+                (long long)sum.ownMovesEchoed, measured, measured > 0 ? double(n) / measured : 0.0,
+                o.mode == Mode::Relay ? o.rate : 0.0, (long long)sum.gamesEnded / 2);
+            std::printf("latency_from_intended_send %s\n", sum.moveLatency.Summary().c_str());
+            if (o.flooders)
+                std::printf("flooders=%d flood_frames_sent=%lld flooders_cut_off=%lld\n", o.flooders,
+                            (long long)sum.framesFlooded, (long long)sum.closed);
+            return 0;
+        }
+        case Mode::Rank:
+            std::printf("ranking_replies=%lld reply_latency %s\n", (long long)sum.repliesReceived,
+                        sum.replyLatency.Summary().c_str());
+            return 0;
     }
     return 0;
 }
 
-} // namespace GomokuBot
+}  // namespace GomokuBot

@@ -13,10 +13,14 @@ struct MovePicker::EngineState {
     gomoku::Engine engine{15, size_t(4) << 20};
     std::vector<std::pair<int, int>> moves;
 };
-bool MovePicker::EngineAvailable() { return true; }
+bool MovePicker::EngineAvailable() {
+    return true;
+}
 #else
 struct MovePicker::EngineState {};
-bool MovePicker::EngineAvailable() { return false; }
+bool MovePicker::EngineAvailable() {
+    return false;
+}
 #endif
 
 MovePicker::MovePicker(int level, uint32_t seed) : level(level), random(seed) {
@@ -66,7 +70,7 @@ void MovePicker::TakeBack(int steps) {
         return;
     }
 #endif
-    (void)steps; // random bots never ask for undos
+    (void)steps;  // random bots never ask for undos
 }
 
 std::pair<int, int> MovePicker::Choose() {
@@ -76,7 +80,7 @@ std::pair<int, int> MovePicker::Choose() {
         engine->engine.SetSideToMove(gomoku::BLACK);
         gomoku::Pos p = engine->engine.GenerateMove(level, 200);
         if (p != gomoku::NO_POS) {
-            engine->engine.Undo(); // recorded when the server relays it back
+            engine->engine.Undo();  // recorded when the server relays it back
             return {gomoku::PosX(p), gomoku::PosY(p)};
         }
     }
@@ -94,4 +98,4 @@ std::pair<int, int> MovePicker::Choose() {
     return {pick % 15, pick / 15};
 }
 
-} // namespace GomokuBot
+}  // namespace GomokuBot

@@ -35,4 +35,4 @@ private:
     std::unique_ptr<EngineState> engine;
 };
 
-} // namespace GomokuBot
+}  // namespace GomokuBot

@@ -12,7 +12,9 @@ struct LatencySamples {
     std::vector<uint32_t> micros;
 
     void Add(int64_t us) { micros.push_back(uint32_t(std::clamp<int64_t>(us, 0, UINT32_MAX))); }
-    void Merge(const LatencySamples& other) { micros.insert(micros.end(), other.micros.begin(), other.micros.end()); }
+    void Merge(const LatencySamples& other) {
+        micros.insert(micros.end(), other.micros.begin(), other.micros.end());
+    }
     // q in [0, 1]; 0 when empty. Sorts in place.
     double Percentile(double q) {
         if (micros.empty()) return 0;
@@ -24,9 +26,11 @@ struct LatencySamples {
         if (micros.empty()) return "no samples";
         std::sort(micros.begin(), micros.end());
         return "n=" + std::to_string(micros.size()) + " p50=" + std::to_string(int(Percentile(0.5))) +
-               "us p90=" + std::to_string(int(Percentile(0.9))) + "us p99=" + std::to_string(int(Percentile(0.99))) +
-               "us p99.9=" + std::to_string(int(Percentile(0.999))) + "us max=" + std::to_string(micros.back()) + "us";
+               "us p90=" + std::to_string(int(Percentile(0.9))) +
+               "us p99=" + std::to_string(int(Percentile(0.99))) +
+               "us p99.9=" + std::to_string(int(Percentile(0.999))) +
+               "us max=" + std::to_string(micros.back()) + "us";
     }
 };
 
-} // namespace GomokuBot
+}  // namespace GomokuBot

@@ -29,12 +29,18 @@ std::optional<FieldValue> ParseFloat(std::string_view text) {
 
 std::optional<FieldValue> ParseFieldValue(FieldType type, std::string_view text) {
     switch (type) {
-    case FieldType::Byte: return ParseInteger<uint8_t>(text);
-    case FieldType::Short: return ParseInteger<int16_t>(text);
-    case FieldType::Int: return ParseInteger<int32_t>(text);
-    case FieldType::Long: return ParseInteger<int64_t>(text);
-    case FieldType::Float: return ParseFloat(text);
-    case FieldType::String: return FieldValue{std::string(text)};
+        case FieldType::Byte:
+            return ParseInteger<uint8_t>(text);
+        case FieldType::Short:
+            return ParseInteger<int16_t>(text);
+        case FieldType::Int:
+            return ParseInteger<int32_t>(text);
+        case FieldType::Long:
+            return ParseInteger<int64_t>(text);
+        case FieldType::Float:
+            return ParseFloat(text);
+        case FieldType::String:
+            return FieldValue{std::string(text)};
     }
     return std::nullopt;
 }

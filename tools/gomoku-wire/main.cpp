@@ -87,7 +87,8 @@ std::optional<std::vector<uint8_t>> ParseHex(const std::vector<std::string>& wor
     if (digits.size() % 2 != 0) return std::nullopt;
     std::vector<uint8_t> bytes;
     for (size_t i = 0; i < digits.size(); i += 2) {
-        if (!std::isxdigit(static_cast<unsigned char>(digits[i])) || !std::isxdigit(static_cast<unsigned char>(digits[i + 1])))
+        if (!std::isxdigit(static_cast<unsigned char>(digits[i])) ||
+            !std::isxdigit(static_cast<unsigned char>(digits[i + 1])))
             return std::nullopt;
         bytes.push_back(static_cast<uint8_t>(std::stoi(digits.substr(i, 2), nullptr, 16)));
     }
@@ -115,14 +116,16 @@ int Encode(const Arguments& arguments) {
         const std::string name = assignment.substr(0, equals);
         const FieldDescriptor* field = type->FindField(name);
         if (!field)
-            return Fail("unknown field \"" + name + "\" of " + std::string(type->name) + " (fields: " + FieldList(*type) + ")");
+            return Fail("unknown field \"" + name + "\" of " + std::string(type->name) +
+                        " (fields: " + FieldList(*type) + ")");
         const auto value = ParseFieldValue(field->type, std::string_view(assignment).substr(equals + 1));
         if (!value)
-            return Fail("\"" + assignment.substr(equals + 1) + "\" is not a " + std::string(FieldTypeName(field->type)) +
-                         " value for " + name);
+            return Fail("\"" + assignment.substr(equals + 1) + "\" is not a " +
+                        std::string(FieldTypeName(field->type)) + " value for " + name);
         SetField(*message, *field, *value);
     }
-    if (type->header->Encrypt && !arguments.key) return Fail(std::string(type->name) + " is enciphered: give --key KEY");
+    if (type->header->Encrypt && !arguments.key)
+        return Fail(std::string(type->name) + " is enciphered: give --key KEY");
     std::cout << HexText(EncodeFrame(*message, arguments.key.value_or(""))) << "\n";
     return 0;
 }
@@ -143,8 +146,10 @@ int Decode(const Arguments& arguments) {
     nlohmann::ordered_json fields = nlohmann::ordered_json::object();
     for (const FieldDescriptor& field : type.fields)
         fields[std::string(field.name)] = FieldJson(GetField(*result.message, field));
-    const nlohmann::ordered_json json{
-        {"name", type.name}, {"key", result.dispatchKey}, {"enciphered", result.enciphered}, {"fields", fields}};
+    const nlohmann::ordered_json json{{"name", type.name},
+                                      {"key", result.dispatchKey},
+                                      {"enciphered", result.enciphered},
+                                      {"fields", fields}};
     std::cout << json.dump(2) << "\n";
     return 0;
 }
@@ -153,8 +158,9 @@ int List() {
     for (const MessageDescriptor* type : Catalogue()) {
         const HeaderAttr& header = *type->header;
         std::printf("%-24s %-9s category %u flag %2u key %3d %-10s %s\n", std::string(type->name).c_str(),
-                    header.Type == MessageType::INCOMING ? "INCOMING" : "OUTCOMING", header.Category, header.Flag,
-                    DispatchKey(header), header.Encrypt ? "enciphered" : "plain", FieldList(*type).c_str());
+                    header.Type == MessageType::INCOMING ? "INCOMING" : "OUTCOMING", header.Category,
+                    header.Flag, DispatchKey(header), header.Encrypt ? "enciphered" : "plain",
+                    FieldList(*type).c_str());
     }
     return 0;
 }

@@ -23,8 +23,7 @@ struct Context {
     bool tempoSeen = false;
 };
 
-std::vector<std::string> SplitWords(std::string_view line, std::string& error)
-{
+std::vector<std::string> SplitWords(std::string_view line, std::string& error) {
     std::vector<std::string> words;
     size_t i = 0;
     while (i < line.size()) {
@@ -33,8 +32,10 @@ std::vector<std::string> SplitWords(std::string_view line, std::string& error)
         std::string word;
         bool quoted = false;
         while (i < line.size() && (quoted || (line[i] != ' ' && line[i] != '\t'))) {
-            if (line[i] == '"') quoted = !quoted;
-            else word += line[i];
+            if (line[i] == '"')
+                quoted = !quoted;
+            else
+                word += line[i];
             ++i;
         }
         if (quoted) {
@@ -46,8 +47,7 @@ std::vector<std::string> SplitWords(std::string_view line, std::string& error)
     return words;
 }
 
-std::optional<double> ParseNumber(std::string_view text)
-{
+std::optional<double> ParseNumber(std::string_view text) {
     double value = 0;
     auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
     if (ec != std::errc() || end != text.data() + text.size() || !std::isfinite(value)) return std::nullopt;
@@ -55,8 +55,7 @@ std::optional<double> ParseNumber(std::string_view text)
 }
 
 // Seconds, or beats at the recipe's tempo when the number ends in 'b'.
-std::optional<double> ParseTime(std::string_view text, const Context& ctx, std::string& error)
-{
+std::optional<double> ParseTime(std::string_view text, const Context& ctx, std::string& error) {
     if (!text.empty() && text.back() == 'b') {
         if (!ctx.tempoSeen) {
             error = "a time in beats needs a 'tempo' line before it";
@@ -69,27 +68,29 @@ std::optional<double> ParseTime(std::string_view text, const Context& ctx, std::
     return ParseNumber(text);
 }
 
-std::optional<double> ParseFrequency(std::string_view text)
-{
+std::optional<double> ParseFrequency(std::string_view text) {
     if (auto note = NoteFrequency(text)) return note;
     return ParseNumber(text);
 }
 
-bool InRange(double value, double low, double high) { return value >= low && value <= high; }
+bool InRange(double value, double low, double high) {
+    return value >= low && value <= high;
+}
 
-std::optional<std::vector<Partial>> ParsePartials(std::string_view text)
-{
+std::optional<std::vector<Partial>> ParsePartials(std::string_view text) {
     std::vector<Partial> partials;
     size_t start = 0;
     while (start <= text.size()) {
         size_t comma = text.find(',', start);
-        std::string_view item = text.substr(start, comma == std::string_view::npos ? std::string_view::npos : comma - start);
+        std::string_view item =
+            text.substr(start, comma == std::string_view::npos ? std::string_view::npos : comma - start);
         Partial partial;
         double* fields[] = {&partial.ratio, &partial.amp, &partial.decayScale};
         size_t fieldStart = 0;
         for (int f = 0; f < 3 && fieldStart <= item.size(); ++f) {
             size_t colon = item.find(':', fieldStart);
-            auto number = ParseNumber(item.substr(fieldStart, colon == std::string_view::npos ? std::string_view::npos : colon - fieldStart));
+            auto number = ParseNumber(item.substr(
+                fieldStart, colon == std::string_view::npos ? std::string_view::npos : colon - fieldStart));
             if (!number || *number < 0) return std::nullopt;
             *fields[f] = *number;
             if (colon == std::string_view::npos) break;
@@ -104,27 +105,29 @@ std::optional<std::vector<Partial>> ParsePartials(std::string_view text)
 }
 
 // Applies one key=value to a voice; returns an error text or the empty string.
-std::string ApplyVoiceKey(Voice& voice, const Token& token, const Context& ctx)
-{
+std::string ApplyVoiceKey(Voice& voice, const Token& token, const Context& ctx) {
     const std::string& k = token.key;
     const std::string& v = token.value;
     std::string error;
     auto number = [&](double low, double high, double& out) -> std::string {
         auto value = ParseNumber(v);
-        if (!value || !InRange(*value, low, high)) return k + " wants a number in [" + std::to_string(low) + ", " + std::to_string(high) + "]";
+        if (!value || !InRange(*value, low, high))
+            return k + " wants a number in [" + std::to_string(low) + ", " + std::to_string(high) + "]";
         out = *value;
         return {};
     };
     auto frequency = [&](double& out) -> std::string {
         auto value = ParseFrequency(v);
-        if (!value || !InRange(*value, MIN_FREQ, MAX_FREQ)) return k + " wants a note name or a frequency in Hz";
+        if (!value || !InRange(*value, MIN_FREQ, MAX_FREQ))
+            return k + " wants a note name or a frequency in Hz";
         out = *value;
         return {};
     };
     auto time = [&](double low, double& out) -> std::string {
         auto value = ParseTime(v, ctx, error);
         if (!error.empty()) return error;
-        if (!value || !InRange(*value, low, MAX_SECONDS)) return k + " wants a time in seconds (or beats with 'b')";
+        if (!value || !InRange(*value, low, MAX_SECONDS))
+            return k + " wants a time in seconds (or beats with 'b')";
         out = *value;
         return {};
     };
@@ -167,8 +170,10 @@ std::string ApplyVoiceKey(Voice& voice, const Token& token, const Context& ctx)
     if (k == "vibrato") {
         size_t colon = v.find(':');
         auto rate = ParseNumber(std::string_view(v).substr(0, colon));
-        auto depth = colon == std::string::npos ? std::optional<double>() : ParseNumber(std::string_view(v).substr(colon + 1));
-        if (!rate || !depth || !InRange(*rate, 0, 50) || !InRange(*depth, 0, 0.5)) return "vibrato wants rate:depth, such as 5:0.01";
+        auto depth = colon == std::string::npos ? std::optional<double>()
+                                                : ParseNumber(std::string_view(v).substr(colon + 1));
+        if (!rate || !depth || !InRange(*rate, 0, 50) || !InRange(*depth, 0, 0.5))
+            return "vibrato wants rate:depth, such as 5:0.01";
         voice.vibratoRate = *rate;
         voice.vibratoDepth = *depth;
         return {};
@@ -176,8 +181,7 @@ std::string ApplyVoiceKey(Voice& voice, const Token& token, const Context& ctx)
     return "unknown key '" + k + "'";
 }
 
-std::optional<std::vector<Token>> ParseTokens(const std::vector<std::string>& words, std::string& error)
-{
+std::optional<std::vector<Token>> ParseTokens(const std::vector<std::string>& words, std::string& error) {
     std::vector<Token> tokens;
     for (size_t i = 1; i < words.size(); ++i) {
         size_t eq = words[i].find('=');
@@ -190,8 +194,8 @@ std::optional<std::vector<Token>> ParseTokens(const std::vector<std::string>& wo
     return tokens;
 }
 
-std::string ParseVoiceLine(VoiceKind kind, const std::vector<Token>& tokens, const Context& ctx, Recipe& recipe)
-{
+std::string ParseVoiceLine(VoiceKind kind, const std::vector<Token>& tokens, const Context& ctx,
+                           Recipe& recipe) {
     Voice voice;
     voice.kind = kind;
     voice.seed = static_cast<uint32_t>(recipe.voices.size() * 7919 + 1);
@@ -202,26 +206,30 @@ std::string ParseVoiceLine(VoiceKind kind, const std::vector<Token>& tokens, con
 }
 
 // notes voice=pluck at=0b seq="C4:1 E4+G4:2 -:1" gate=0.9 repeat=2 ...voice keys
-std::string ParseNotesLine(const std::vector<Token>& tokens, const Context& ctx, Recipe& recipe)
-{
+std::string ParseNotesLine(const std::vector<Token>& tokens, const Context& ctx, Recipe& recipe) {
     Voice base;
     std::string seq;
     double gate = 0.9;
     int repeat = 1;
     for (const Token& token : tokens) {
         if (token.key == "voice") {
-            if (token.value == "tone") base.kind = VoiceKind::Tone;
-            else if (token.value == "pluck") base.kind = VoiceKind::Pluck;
-            else return "voice is tone or pluck";
+            if (token.value == "tone")
+                base.kind = VoiceKind::Tone;
+            else if (token.value == "pluck")
+                base.kind = VoiceKind::Pluck;
+            else
+                return "voice is tone or pluck";
         } else if (token.key == "seq") {
             seq = token.value;
         } else if (token.key == "gate") {
             auto value = ParseNumber(token.value);
-            if (!value || !InRange(*value, 0.05, 4)) return "gate wants a fraction of the note length in [0.05, 4]";
+            if (!value || !InRange(*value, 0.05, 4))
+                return "gate wants a fraction of the note length in [0.05, 4]";
             gate = *value;
         } else if (token.key == "repeat") {
             auto value = ParseNumber(token.value);
-            if (!value || !InRange(*value, 1, MAX_REPEAT) || *value != std::floor(*value)) return "repeat wants a whole count";
+            if (!value || !InRange(*value, 1, MAX_REPEAT) || *value != std::floor(*value))
+                return "repeat wants a whole count";
             repeat = static_cast<int>(*value);
         } else if (auto error = ApplyVoiceKey(base, token, ctx); !error.empty()) {
             return error;
@@ -246,7 +254,8 @@ std::string ParseNotesLine(const std::vector<Token>& tokens, const Context& ctx,
                 size_t start = 0;
                 while (start <= pitches.size()) {
                     size_t plus = pitches.find('+', start);
-                    std::string name = pitches.substr(start, plus == std::string::npos ? std::string::npos : plus - start);
+                    std::string name =
+                        pitches.substr(start, plus == std::string::npos ? std::string::npos : plus - start);
                     auto freq = NoteFrequency(name);
                     if (!freq) return "'" + name + "' is not a note name";
                     Voice voice = base;
@@ -260,14 +269,14 @@ std::string ParseNotesLine(const std::vector<Token>& tokens, const Context& ctx,
                 }
             }
             cursor += beats * beat;
-            if (cursor > MAX_SECONDS) return "the sequence runs past " + std::to_string(int(MAX_SECONDS)) + " s";
+            if (cursor > MAX_SECONDS)
+                return "the sequence runs past " + std::to_string(int(MAX_SECONDS)) + " s";
         }
     }
     return {};
 }
 
-std::string ParseSettingLine(const std::vector<std::string>& words, Context& ctx, Recipe& recipe)
-{
+std::string ParseSettingLine(const std::vector<std::string>& words, Context& ctx, Recipe& recipe) {
     const std::string& keyword = words[0];
     if (keyword == "echo") {
         std::string error;
@@ -275,10 +284,14 @@ std::string ParseSettingLine(const std::vector<std::string>& words, Context& ctx
         if (!tokens) return error;
         for (const Token& token : *tokens) {
             auto value = ParseNumber(token.value);
-            if (token.key == "time" && value && InRange(*value, 0.001, 4)) recipe.echo.time = *value;
-            else if (token.key == "feedback" && value && InRange(*value, 0, 0.95)) recipe.echo.feedback = *value;
-            else if (token.key == "mix" && value && InRange(*value, 0, 1)) recipe.echo.mix = *value;
-            else return "echo takes time=(0.001-4) feedback=(0-0.95) mix=(0-1)";
+            if (token.key == "time" && value && InRange(*value, 0.001, 4))
+                recipe.echo.time = *value;
+            else if (token.key == "feedback" && value && InRange(*value, 0, 0.95))
+                recipe.echo.feedback = *value;
+            else if (token.key == "mix" && value && InRange(*value, 0, 1))
+                recipe.echo.mix = *value;
+            else
+                return "echo takes time=(0.001-4) feedback=(0-0.95) mix=(0-1)";
         }
         return {};
     }
@@ -314,30 +327,35 @@ std::string ParseSettingLine(const std::vector<std::string>& words, Context& ctx
 
 }  // namespace
 
-std::optional<double> NoteFrequency(std::string_view name)
-{
+std::optional<double> NoteFrequency(std::string_view name) {
     static constexpr int OFFSETS[] = {9, 11, 0, 2, 4, 5, 7};  // A B C D E F G from C
     if (name.size() < 2 || name[0] < 'A' || name[0] > 'G') return std::nullopt;
     int semitone = OFFSETS[name[0] - 'A'];
     size_t i = 1;
-    if (name[i] == '#') { ++semitone; ++i; }
-    else if (name[i] == 'b') { --semitone; ++i; }
+    if (name[i] == '#') {
+        ++semitone;
+        ++i;
+    } else if (name[i] == 'b') {
+        --semitone;
+        ++i;
+    }
     int octave = 0;
     auto [end, ec] = std::from_chars(name.data() + i, name.data() + name.size(), octave);
-    if (ec != std::errc() || end != name.data() + name.size() || octave < 0 || octave > 9) return std::nullopt;
+    if (ec != std::errc() || end != name.data() + name.size() || octave < 0 || octave > 9)
+        return std::nullopt;
     int midi = (octave + 1) * 12 + semitone;
     return 440.0 * std::pow(2.0, (midi - 69) / 12.0);
 }
 
-ParseResult ParseRecipe(std::string_view text)
-{
+ParseResult ParseRecipe(std::string_view text) {
     Recipe recipe;
     Context ctx;
     int lineNumber = 0;
     size_t start = 0;
     while (start < text.size()) {
         size_t newline = text.find('\n', start);
-        std::string_view line = text.substr(start, newline == std::string_view::npos ? std::string_view::npos : newline - start);
+        std::string_view line =
+            text.substr(start, newline == std::string_view::npos ? std::string_view::npos : newline - start);
         start = newline == std::string_view::npos ? text.size() : newline + 1;
         ++lineNumber;
         if (size_t hash = line.find('#'); hash != std::string_view::npos) line = line.substr(0, hash);
@@ -349,9 +367,13 @@ ParseResult ParseRecipe(std::string_view text)
             const std::string& keyword = words[0];
             if (keyword == "tone" || keyword == "noise" || keyword == "pluck" || keyword == "notes") {
                 if (auto tokens = ParseTokens(words, error)) {
-                    if (keyword == "notes") error = ParseNotesLine(*tokens, ctx, recipe);
-                    else error = ParseVoiceLine(keyword == "tone" ? VoiceKind::Tone : keyword == "noise" ? VoiceKind::Noise : VoiceKind::Pluck,
-                                                *tokens, ctx, recipe);
+                    if (keyword == "notes")
+                        error = ParseNotesLine(*tokens, ctx, recipe);
+                    else
+                        error = ParseVoiceLine(keyword == "tone"    ? VoiceKind::Tone
+                                               : keyword == "noise" ? VoiceKind::Noise
+                                                                    : VoiceKind::Pluck,
+                                               *tokens, ctx, recipe);
                 }
             } else {
                 error = ParseSettingLine(words, ctx, recipe);

@@ -30,7 +30,7 @@ struct FilterSpec {
 
 // One extra sine above the fundamental: bells and wood are inharmonic.
 struct Partial {
-    double ratio = 1;       // frequency as a multiple of the voice's frequency
+    double ratio = 1;  // frequency as a multiple of the voice's frequency
     double amp = 1;
     double decayScale = 1;  // > 1 fades faster than the voice's envelope
 };
@@ -38,8 +38,8 @@ struct Partial {
 struct Voice {
     VoiceKind kind = VoiceKind::Tone;
     Wave wave = Wave::Sine;
-    double at = 0;      // start, seconds
-    double dur = 0.1;   // held length, seconds (the release follows)
+    double at = 0;     // start, seconds
+    double dur = 0.1;  // held length, seconds (the release follows)
     double freq = 440;
     double freqTo = 0;  // glide target over the duration, 0 = none
     double amp = 0.5;

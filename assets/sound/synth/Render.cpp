@@ -10,15 +10,13 @@ constexpr double END_PADDING = 0.02;   // seconds of silence after the last soun
 constexpr double FADE_OUT = 0.005;     // guards a one-shot against a click at its very end
 constexpr double ECHO_SILENCE = 0.01;  // echo level treated as gone when sizing a one-shot
 
-double EchoTail(const Echo& echo)
-{
+double EchoTail(const Echo& echo) {
     if (echo.time <= 0 || echo.mix <= 0) return 0;
     if (echo.feedback <= 0) return echo.time;
     return echo.time * std::ceil(std::log(ECHO_SILENCE) / std::log(echo.feedback));
 }
 
-size_t TrackLength(const Recipe& recipe, int rate)
-{
+size_t TrackLength(const Recipe& recipe, int rate) {
     double seconds = recipe.length;
     if (seconds <= 0) {
         for (const Voice& voice : recipe.voices) seconds = std::max(seconds, voice.End());
@@ -29,8 +27,7 @@ size_t TrackLength(const Recipe& recipe, int rate)
 
 // A feedback delay. On a loop it runs twice round the track and keeps the second
 // pass, so the echoes from the end of the loop ring on into its start.
-void ApplyEcho(std::vector<float>& track, const Echo& echo, bool loop, int rate)
-{
+void ApplyEcho(std::vector<float>& track, const Echo& echo, bool loop, int rate) {
     if (echo.time <= 0 || echo.mix <= 0) return;
     size_t delay = std::max<size_t>(1, static_cast<size_t>(std::lround(echo.time * rate)));
     std::vector<double> line(delay, 0.0);
@@ -49,8 +46,7 @@ void ApplyEcho(std::vector<float>& track, const Echo& echo, bool loop, int rate)
 
 }  // namespace
 
-std::vector<float> RenderRecipe(const Recipe& recipe, int rate)
-{
+std::vector<float> RenderRecipe(const Recipe& recipe, int rate) {
     const size_t length = TrackLength(recipe, rate);
     std::vector<float> track(length, 0.0f);
     for (const Voice& voice : recipe.voices) {
@@ -58,8 +54,10 @@ std::vector<float> RenderRecipe(const Recipe& recipe, int rate)
         std::vector<float> samples = RenderVoice(voice, rate);
         for (size_t i = 0; i < samples.size(); ++i) {
             size_t at = start + i;
-            if (recipe.loop) at %= length;
-            else if (at >= length) break;
+            if (recipe.loop)
+                at %= length;
+            else if (at >= length)
+                break;
             track[at] += samples[i];
         }
     }

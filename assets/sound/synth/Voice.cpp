@@ -27,8 +27,7 @@ private:
 };
 
 // Smooths the steps of square and saw waves so high notes do not alias.
-double PolyBlep(double phase, double step)
-{
+double PolyBlep(double phase, double step) {
     if (phase < step) {
         double t = phase / step;
         return t + t - t * t - 1;
@@ -40,33 +39,33 @@ double PolyBlep(double phase, double step)
     return 0;
 }
 
-double Oscillator(Wave wave, double phase, double step)
-{
+double Oscillator(Wave wave, double phase, double step) {
     switch (wave) {
-    case Wave::Sine: return std::sin(TAU * phase);
-    case Wave::Triangle: return 1 - 4 * std::fabs(phase - 0.5);
-    case Wave::Saw: return 2 * phase - 1 - PolyBlep(phase, step);
-    case Wave::Square: {
-        double s = phase < 0.5 ? 1 : -1;
-        s += PolyBlep(phase, step);
-        s -= PolyBlep(std::fmod(phase + 0.5, 1.0), step);
-        return s;
-    }
+        case Wave::Sine:
+            return std::sin(TAU * phase);
+        case Wave::Triangle:
+            return 1 - 4 * std::fabs(phase - 0.5);
+        case Wave::Saw:
+            return 2 * phase - 1 - PolyBlep(phase, step);
+        case Wave::Square: {
+            double s = phase < 0.5 ? 1 : -1;
+            s += PolyBlep(phase, step);
+            s -= PolyBlep(std::fmod(phase + 0.5, 1.0), step);
+            return s;
+        }
     }
     return 0;
 }
 
 class FilterChain {
 public:
-    FilterChain(const FilterSpec& spec, double rate) : spec(spec), rate(rate)
-    {
+    FilterChain(const FilterSpec& spec, double rate) : spec(spec), rate(rate) {
         if (spec.highPass > 0) highPass.Set(Biquad::Kind::HighPass, spec.highPass, spec.q, rate);
         if (spec.bandPass > 0) bandPass.Set(Biquad::Kind::BandPass, spec.bandPass, spec.q, rate);
         if (spec.lowPass > 0) lowPass.Set(Biquad::Kind::LowPass, spec.lowPass, spec.q, rate);
     }
 
-    double Process(double x, int index, double progress)
-    {
+    double Process(double x, int index, double progress) {
         if (spec.lowPass > 0 && spec.lowPassTo > 0 && index % FILTER_UPDATE == 0) {
             double cutoff = spec.lowPass * std::pow(spec.lowPassTo / spec.lowPass, progress);
             lowPass.Set(Biquad::Kind::LowPass, cutoff, spec.q, rate);
@@ -83,8 +82,7 @@ private:
     Biquad highPass, bandPass, lowPass;
 };
 
-double Frequency(const Voice& voice, double t)
-{
+double Frequency(const Voice& voice, double t) {
     double f = voice.freq;
     if (voice.freqTo > 0) f *= std::pow(voice.freqTo / voice.freq, std::fmin(t / voice.dur, 1.0));
     if (voice.vibratoDepth > 0) f *= 1 + voice.vibratoDepth * std::sin(TAU * voice.vibratoRate * t);
@@ -93,8 +91,7 @@ double Frequency(const Voice& voice, double t)
 
 }  // namespace
 
-double EnvelopeLevel(const Envelope& env, double dur, double t)
-{
+double EnvelopeLevel(const Envelope& env, double dur, double t) {
     auto held = [&](double time) {
         if (time < env.attack) return time / env.attack;
         double fall = std::exp(-(time - env.attack) / env.decay);
@@ -108,8 +105,7 @@ double EnvelopeLevel(const Envelope& env, double dur, double t)
     return held(dur) * (1 - r) * (1 - r);
 }
 
-std::vector<float> RenderVoice(const Voice& voice, int rate)
-{
+std::vector<float> RenderVoice(const Voice& voice, int rate) {
     const int count = static_cast<int>(std::ceil((voice.dur + voice.env.release) * rate));
     std::vector<float> out(count);
     FilterChain filter(voice.filter, rate);
@@ -134,30 +130,31 @@ std::vector<float> RenderVoice(const Voice& voice, int rate)
         double level = EnvelopeLevel(voice.env, voice.dur, t);
         double x = 0;
         switch (voice.kind) {
-        case VoiceKind::Noise:
-            x = noise.Next();
-            break;
-        case VoiceKind::Pluck: {
-            size_t next = (stringPos + 1) % string.size();
-            x = string[stringPos];
-            string[stringPos] = voice.ring * 0.5 * (string[stringPos] + string[next]);
-            stringPos = next;
-            break;
-        }
-        case VoiceKind::Tone: {
-            double f = Frequency(voice, t);
-            double step = f / rate;
-            x = Oscillator(voice.wave, phases[0], step);
-            phases[0] = std::fmod(phases[0] + step, 1.0);
-            for (size_t p = 0; p < voice.partials.size(); ++p) {
-                const Partial& partial = voice.partials[p];
-                double extraFade = std::fmin(1.0, std::exp(-t * (partial.decayScale - 1) / voice.env.decay));
-                double pstep = step * partial.ratio;
-                if (pstep < 0.5) x += partial.amp * extraFade * std::sin(TAU * phases[p + 1]);
-                phases[p + 1] = std::fmod(phases[p + 1] + pstep, 1.0);
+            case VoiceKind::Noise:
+                x = noise.Next();
+                break;
+            case VoiceKind::Pluck: {
+                size_t next = (stringPos + 1) % string.size();
+                x = string[stringPos];
+                string[stringPos] = voice.ring * 0.5 * (string[stringPos] + string[next]);
+                stringPos = next;
+                break;
             }
-            break;
-        }
+            case VoiceKind::Tone: {
+                double f = Frequency(voice, t);
+                double step = f / rate;
+                x = Oscillator(voice.wave, phases[0], step);
+                phases[0] = std::fmod(phases[0] + step, 1.0);
+                for (size_t p = 0; p < voice.partials.size(); ++p) {
+                    const Partial& partial = voice.partials[p];
+                    double extraFade =
+                        std::fmin(1.0, std::exp(-t * (partial.decayScale - 1) / voice.env.decay));
+                    double pstep = step * partial.ratio;
+                    if (pstep < 0.5) x += partial.amp * extraFade * std::sin(TAU * phases[p + 1]);
+                    phases[p + 1] = std::fmod(phases[p + 1] + pstep, 1.0);
+                }
+                break;
+            }
         }
         out[i] = static_cast<float>(voice.amp * level * filter.Process(x, i, progress));
     }

@@ -8,8 +8,7 @@
 #include <fstream>
 #include <sstream>
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     if (argc != 3) {
         std::fprintf(stderr, "usage: %s RECIPE OUT.wav\n", argv[0]);
         return 2;

@@ -76,10 +76,15 @@ public:
         SDL_Event e;
         while (SDL_PollEvent(&e)) {
             switch (e.type) {
-                case SDL_QUIT: open = false; break;
-                case SDL_WINDOWEVENT: OnWindowEvent(e.window); break;
+                case SDL_QUIT:
+                    open = false;
+                    break;
+                case SDL_WINDOWEVENT:
+                    OnWindowEvent(e.window);
+                    break;
                 case SDL_MOUSEMOTION:
-                    if (e.motion.which != SDL_TOUCH_MOUSEID) Input::FeedMouse(FromWindow(e.motion.x, e.motion.y), mouseDown);
+                    if (e.motion.which != SDL_TOUCH_MOUSEID)
+                        Input::FeedMouse(FromWindow(e.motion.x, e.motion.y), mouseDown);
                     break;
                 case SDL_MOUSEBUTTONDOWN:
                 case SDL_MOUSEBUTTONUP:
@@ -88,18 +93,25 @@ public:
                         Input::FeedMouse(FromWindow(e.button.x, e.button.y), mouseDown);
                     }
                     break;
-                case SDL_MOUSEWHEEL: OnWheel(e.wheel); break;
+                case SDL_MOUSEWHEEL:
+                    OnWheel(e.wheel);
+                    break;
                 case SDL_FINGERDOWN:
                 case SDL_FINGERMOTION:
-                case SDL_FINGERUP: OnFinger(e.tfinger, e.type); break;
-                case SDL_KEYDOWN: OnKey(e.key); break;
+                case SDL_FINGERUP:
+                    OnFinger(e.tfinger, e.type);
+                    break;
+                case SDL_KEYDOWN:
+                    OnKey(e.key);
+                    break;
                 case SDL_TEXTINPUT:
                     if (InputField* f = InputField::Focused()) f->InsertText(e.text.text);
                     break;
                 case SDL_TEXTEDITING:
                     if (InputField* f = InputField::Focused()) f->SetComposition(e.edit.text);
                     break;
-                default: break;
+                default:
+                    break;
             }
         }
         SyncTextInput();
@@ -173,7 +185,9 @@ private:
 
     void OnWindowEvent(const SDL_WindowEvent& w) {
         switch (w.event) {
-            case SDL_WINDOWEVENT_SIZE_CHANGED: UpdateGameArea(); break;
+            case SDL_WINDOWEVENT_SIZE_CHANGED:
+                UpdateGameArea();
+                break;
             case SDL_WINDOWEVENT_FOCUS_LOST:
                 // A press the window will never see released is cancelled, not clicked.
                 if (mouseDown) {
@@ -189,7 +203,8 @@ private:
             case SDL_WINDOWEVENT_SHOWN:
                 if (paused) Runtime::SetPaused(paused = false);
                 break;
-            default: break;
+            default:
+                break;
         }
     }
 
@@ -213,7 +228,8 @@ private:
             int id = 0;
             auto used = [&](int candidate) {
                 if (candidate == 0 && mouseDown) return true;
-                if (candidate >= PinchEmulator::FIRST_FINGER && candidate <= PinchEmulator::FIRST_FINGER + 1 && pinch.Active())
+                if (candidate >= PinchEmulator::FIRST_FINGER &&
+                    candidate <= PinchEmulator::FIRST_FINGER + 1 && pinch.Active())
                     return true;
                 for (auto& [sdlId, mine] : fingers)
                     if (mine == candidate) return true;
@@ -236,14 +252,28 @@ private:
         InputField* f = InputField::Focused();
         if (!f) return;
         switch (key) {
-            case SDLK_BACKSPACE: f->KeyBackspace(); break;
-            case SDLK_DELETE: f->KeyDelete(); break;
-            case SDLK_LEFT: f->KeyLeft(); break;
-            case SDLK_RIGHT: f->KeyRight(); break;
-            case SDLK_HOME: f->KeyHome(); break;
-            case SDLK_END: f->KeyEnd(); break;
+            case SDLK_BACKSPACE:
+                f->KeyBackspace();
+                break;
+            case SDLK_DELETE:
+                f->KeyDelete();
+                break;
+            case SDLK_LEFT:
+                f->KeyLeft();
+                break;
+            case SDLK_RIGHT:
+                f->KeyRight();
+                break;
+            case SDLK_HOME:
+                f->KeyHome();
+                break;
+            case SDLK_END:
+                f->KeyEnd();
+                break;
             case SDLK_RETURN:
-            case SDLK_KP_ENTER: f->KeyEnter(); break;
+            case SDLK_KP_ENTER:
+                f->KeyEnter();
+                break;
             case SDLK_v:
                 if (k.keysym.mod & KMOD_CTRL)
                     if (char* clip = SDL_GetClipboardText()) {
@@ -251,7 +281,8 @@ private:
                         SDL_free(clip);
                     }
                 break;
-            default: break;
+            default:
+                break;
         }
     }
 
@@ -271,7 +302,8 @@ private:
                 Rect r = rt->ScreenRect();
                 SDL_Rect box{static_cast<int>((r.x + area.x) / pixelsPerPoint),
                              static_cast<int>((area.h - (r.y + r.height) + area.y) / pixelsPerPoint),
-                             static_cast<int>(r.width / pixelsPerPoint), static_cast<int>(r.height / pixelsPerPoint)};
+                             static_cast<int>(r.width / pixelsPerPoint),
+                             static_cast<int>(r.height / pixelsPerPoint)};
                 SDL_SetTextInputRect(&box);
             }
     }
@@ -299,6 +331,8 @@ private:
 
 }  // namespace
 
-std::unique_ptr<Backend> CreateSdlBackend() { return std::make_unique<SdlBackend>(); }
+std::unique_ptr<Backend> CreateSdlBackend() {
+    return std::make_unique<SdlBackend>();
+}
 
 }  // namespace platform

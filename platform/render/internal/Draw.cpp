@@ -33,7 +33,8 @@ struct SizeKey {
     PixelRect src;
     int w = 0, h = 0;
     bool operator==(const SizeKey& o) const {
-        return w == o.w && h == o.h && src.x == o.src.x && src.y == o.src.y && src.w == o.src.w && src.h == o.src.h;
+        return w == o.w && h == o.h && src.x == o.src.x && src.y == o.src.y && src.w == o.src.w &&
+               src.h == o.src.h;
     }
 };
 
@@ -90,8 +91,8 @@ GpuTexture& Prepare(SDL_Renderer* renderer, Texture2D& texture) {
 
 SDL_Texture* HardwareTexture(SDL_Renderer* renderer, Texture2D& texture, GpuTexture& gpu) {
     if (!gpu.full && texture.Width() > 0 && texture.Height() > 0) {
-        gpu.full = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ABGR8888, SDL_TEXTUREACCESS_STATIC, texture.Width(),
-                                     texture.Height());
+        gpu.full = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ABGR8888, SDL_TEXTUREACCESS_STATIC,
+                                     texture.Width(), texture.Height());
         if (!gpu.full) return nullptr;
         SDL_UpdateTexture(gpu.full, nullptr, texture.Pixels().data(), texture.Width() * 4);
         SDL_SetTextureBlendMode(gpu.full, SDL_BLENDMODE_BLEND);
@@ -135,7 +136,9 @@ const PremultipliedImage* SizedImage(Texture2D& texture, GpuTexture& gpu, PixelR
     return &gpu.copies.front().image;
 }
 
-Uint8 Byte(float v) { return static_cast<Uint8>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); }
+Uint8 Byte(float v) {
+    return static_cast<Uint8>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f);
+}
 
 Tint ToTint(Color c) {
     auto k = [](float v) { return static_cast<int>(std::lround(std::clamp(v, 0.0f, 1.0f) * 256)); };
@@ -174,7 +177,8 @@ DrawTarget BeginFrame(SDL_Renderer* renderer, int width, int height, Color clear
     ++frameIndex;
     if (info.flags & SDL_RENDERER_SOFTWARE) {
         Presenter& p = Presenters()[renderer];
-        p.frame.Begin(width, height, static_cast<std::uint32_t>(Byte(clear.r)) << 16 | Byte(clear.g) << 8 | Byte(clear.b));
+        p.frame.Begin(width, height,
+                      static_cast<std::uint32_t>(Byte(clear.r)) << 16 | Byte(clear.g) << 8 | Byte(clear.b));
         target.frame = &p.frame;
     } else {
         SDL_SetRenderDrawColor(renderer, Byte(clear.r), Byte(clear.g), Byte(clear.b), 255);
@@ -203,7 +207,8 @@ void EndFrame(const DrawTarget& target) {
 void SetClip(const DrawTarget& target, std::optional<Rect> clip) {
     std::optional<IntRect> r;
     if (clip) {
-        int x0 = static_cast<int>(std::floor(clip->x)), x1 = static_cast<int>(std::ceil(clip->x + clip->width));
+        int x0 = static_cast<int>(std::floor(clip->x)),
+            x1 = static_cast<int>(std::ceil(clip->x + clip->width));
         int top = static_cast<int>(std::floor(target.height - (clip->y + clip->height)));
         int bottom = static_cast<int>(std::ceil(target.height - clip->y));
         r = IntRect{x0, top, x1 - x0, bottom - top};
@@ -229,12 +234,15 @@ void DrawTexture(const DrawTarget& target, Texture2D& texture, PixelRect src, Re
     if (target.frame) {
         if (rotationDegrees != 0) {
             // Resized first (smooth), then turned with bilinear sampling.
-            int w = std::max(1, static_cast<int>(std::lround(dst.width))), h = std::max(1, static_cast<int>(std::lround(dst.height)));
-            const PremultipliedImage* sized = w == src.w && h == src.h ? nullptr : SizedImage(texture, gpu, src, w, h);
+            int w = std::max(1, static_cast<int>(std::lround(dst.width))),
+                h = std::max(1, static_cast<int>(std::lround(dst.height)));
+            const PremultipliedImage* sized =
+                w == src.w && h == src.h ? nullptr : SizedImage(texture, gpu, src, w, h);
             const PremultipliedImage& image = sized ? *sized : SoftImage(texture, gpu);
             IntRect region = sized ? IntRect{0, 0, w, h} : IntRect{src.x, src.y, src.w, src.h};
             target.frame->BlitRotated(image, region, dst.x, top, dst.width, dst.height, rotationDegrees,
-                                      dst.width * pivot.x, dst.height * (1 - pivot.y), ToTint(tint), flipX, flipY);
+                                      dst.width * pivot.x, dst.height * (1 - pivot.y), ToTint(tint), flipX,
+                                      flipY);
             return;
         }
         // Snap to whole pixels; the size is rounded on its own so that equal sprites at
@@ -243,12 +251,13 @@ void DrawTexture(const DrawTarget& target, Texture2D& texture, PixelRect src, Re
         int w = static_cast<int>(std::lround(dst.width)), h = static_cast<int>(std::lround(dst.height));
         if (w <= 0 || h <= 0) return;
         if (w == src.w && h == src.h) {
-            target.frame->Blit(SoftImage(texture, gpu), {src.x, src.y, src.w, src.h}, x0, y0, ToTint(tint), flipX, flipY);
+            target.frame->Blit(SoftImage(texture, gpu), {src.x, src.y, src.w, src.h}, x0, y0, ToTint(tint),
+                               flipX, flipY);
         } else if (const PremultipliedImage* sized = SizedImage(texture, gpu, src, w, h)) {
             target.frame->Blit(*sized, {0, 0, w, h}, x0, y0, ToTint(tint), flipX, flipY);
         } else {
-            target.frame->BlitScaled(SoftImage(texture, gpu), {src.x, src.y, src.w, src.h}, x0, y0, w, h, ToTint(tint),
-                                     flipX, flipY);
+            target.frame->BlitScaled(SoftImage(texture, gpu), {src.x, src.y, src.w, src.h}, x0, y0, w, h,
+                                     ToTint(tint), flipX, flipY);
         }
         return;
     }
@@ -265,7 +274,8 @@ void DrawTexture(const DrawTarget& target, Texture2D& texture, PixelRect src, Re
     }
     SDL_FPoint centre{dst.width * pivot.x, dst.height * (1 - pivot.y)};
     int flip = (flipX ? SDL_FLIP_HORIZONTAL : 0) | (flipY ? SDL_FLIP_VERTICAL : 0);
-    SDL_RenderCopyExF(target.renderer, t, &srcRect, &d, -rotationDegrees, &centre, static_cast<SDL_RendererFlip>(flip));
+    SDL_RenderCopyExF(target.renderer, t, &srcRect, &d, -rotationDegrees, &centre,
+                      static_cast<SDL_RendererFlip>(flip));
 }
 
 void FillRect(const DrawTarget& target, Rect dst, Color color) {

@@ -19,7 +19,7 @@ class SoftwareFrame;
 
 struct DrawTarget {
     SDL_Renderer* renderer = nullptr;
-    int width = 0, height = 0;  // pixels
+    int width = 0, height = 0;       // pixels
     SoftwareFrame* frame = nullptr;  // set for a software renderer: drawing goes there
 };
 
@@ -36,9 +36,9 @@ struct PixelRect {
 // Draws the region of a texture into dst (screen pixels, lower-left origin), tinted and
 // rotated by degrees counter-clockwise about pivot (a point of dst, 0–1 from its lower left).
 void DrawTexture(const DrawTarget& target, Texture2D& texture, PixelRect src, Rect dst, Color tint,
-                 float rotationDegrees = 0, Vector2 pivot = {0.5f, 0.5f}, bool flipX = false, bool flipY = false);
+                 float rotationDegrees = 0, Vector2 pivot = {0.5f, 0.5f}, bool flipX = false,
+                 bool flipY = false);
 // A filled rectangle (caret, fallbacks).
 void FillRect(const DrawTarget& target, Rect dst, Color color);
-
 
 }  // namespace platform

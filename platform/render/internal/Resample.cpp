@@ -20,10 +20,12 @@ std::vector<Tap> Taps(int srcSize, int dstSize) {
         Tap& tap = taps[d];
         if (ratio >= 1) {
             double a = d * ratio, b = (d + 1) * ratio;
-            int first = static_cast<int>(std::floor(a)), last = std::min(srcSize - 1, static_cast<int>(std::ceil(b)) - 1);
+            int first = static_cast<int>(std::floor(a)),
+                last = std::min(srcSize - 1, static_cast<int>(std::ceil(b)) - 1);
             tap.first = first;
             for (int s = first; s <= last; ++s)
-                tap.weights.push_back(static_cast<float>((std::min<double>(b, s + 1) - std::max<double>(a, s)) / ratio));
+                tap.weights.push_back(
+                    static_cast<float>((std::min<double>(b, s + 1) - std::max<double>(a, s)) / ratio));
         } else {
             double centre = (d + 0.5) * ratio - 0.5;
             int s0 = static_cast<int>(std::floor(centre));
@@ -76,7 +78,8 @@ std::vector<std::uint8_t> ResampleRgba(const std::uint8_t* src, int srcWidth, in
             std::uint8_t* o = &out[(static_cast<size_t>(y) * dw + x) * 4];
             float alpha = acc[3];
             if (alpha > 1e-6f) {
-                for (int c = 0; c < 3; ++c) o[c] = static_cast<std::uint8_t>(std::clamp(acc[c] / alpha + 0.5f, 0.0f, 255.0f));
+                for (int c = 0; c < 3; ++c)
+                    o[c] = static_cast<std::uint8_t>(std::clamp(acc[c] / alpha + 0.5f, 0.0f, 255.0f));
             }
             o[3] = static_cast<std::uint8_t>(std::clamp(alpha * 255.0f + 0.5f, 0.0f, 255.0f));
         }

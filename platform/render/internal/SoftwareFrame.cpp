@@ -104,8 +104,8 @@ void SoftwareFrame::Blit(const PremultipliedImage& image, IntRect src, int dx, i
     }
 }
 
-void SoftwareFrame::BlitScaled(const PremultipliedImage& image, IntRect src, int dx, int dy, int w, int h, Tint tint,
-                               bool flipX, bool flipY) {
+void SoftwareFrame::BlitScaled(const PremultipliedImage& image, IntRect src, int dx, int dy, int w, int h,
+                               Tint tint, bool flipX, bool flipY) {
     IntRect area = Clipped({dx, dy, w, h});
     if (area.w <= 0 || area.h <= 0 || tint.a <= 0) return;
     std::vector<int> columns(area.w);
@@ -116,7 +116,8 @@ void SoftwareFrame::BlitScaled(const PremultipliedImage& image, IntRect src, int
     bool plain = tint.IsIdentity();
     for (int y = area.y; y < area.y + area.h; ++y) {
         int v = static_cast<int>((static_cast<std::int64_t>(y - dy) * src.h) / h);
-        const std::uint32_t* row = image.pixels.data() + static_cast<size_t>(src.y + (flipY ? src.h - 1 - v : v)) * image.width;
+        const std::uint32_t* row =
+            image.pixels.data() + static_cast<size_t>(src.y + (flipY ? src.h - 1 - v : v)) * image.width;
         std::uint32_t* out = pixels.data() + static_cast<size_t>(y) * width + area.x;
         for (int x = 0; x < area.w; ++x) {
             std::uint32_t p = row[columns[x]];
@@ -130,8 +131,9 @@ void SoftwareFrame::BlitScaled(const PremultipliedImage& image, IntRect src, int
     }
 }
 
-void SoftwareFrame::BlitRotated(const PremultipliedImage& image, IntRect src, float dx, float dy, float dw, float dh,
-                                float degrees, float pivotX, float pivotY, Tint tint, bool flipX, bool flipY) {
+void SoftwareFrame::BlitRotated(const PremultipliedImage& image, IntRect src, float dx, float dy, float dw,
+                                float dh, float degrees, float pivotX, float pivotY, Tint tint, bool flipX,
+                                bool flipY) {
     if (dw <= 0 || dh <= 0 || tint.a <= 0) return;
     // Screen y points down, so a counter-clockwise turn on screen is a negative angle here.
     float rad = -degrees * 3.14159265f / 180.0f, c = std::cos(rad), s = std::sin(rad);
@@ -141,7 +143,8 @@ void SoftwareFrame::BlitRotated(const PremultipliedImage& image, IntRect src, fl
     for (auto& k : corners) {
         float ox = k[0] - cx, oy = k[1] - cy;
         float rx = cx + ox * c - oy * s, ry = cy + ox * s + oy * c;
-        minX = std::min(minX, rx), maxX = std::max(maxX, rx), minY = std::min(minY, ry), maxY = std::max(maxY, ry);
+        minX = std::min(minX, rx), maxX = std::max(maxX, rx), minY = std::min(minY, ry),
+        maxY = std::max(maxY, ry);
     }
     IntRect area = Clipped({static_cast<int>(std::floor(minX)), static_cast<int>(std::floor(minY)),
                             static_cast<int>(std::ceil(maxX) - std::floor(minX)),
@@ -183,7 +186,8 @@ void SoftwareFrame::Fill(IntRect r, Tint colour) {
     IntRect area = Clipped(r);
     if (area.w <= 0 || area.h <= 0 || colour.a <= 0) return;
     std::uint32_t a = std::min(255, colour.a * 255 >> 8);
-    std::uint32_t p = a << 24 | static_cast<std::uint32_t>(std::min(255, colour.r * 255 >> 8) * a / 255) << 16 |
+    std::uint32_t p = a << 24 |
+                      static_cast<std::uint32_t>(std::min(255, colour.r * 255 >> 8) * a / 255) << 16 |
                       static_cast<std::uint32_t>(std::min(255, colour.g * 255 >> 8) * a / 255) << 8 |
                       static_cast<std::uint32_t>(std::min(255, colour.b * 255 >> 8) * a / 255);
     for (int y = area.y; y < area.y + area.h; ++y) {

@@ -39,11 +39,12 @@ public:
     void Begin(int width, int height, std::uint32_t clearRgb);
     void SetClip(std::optional<IntRect> clip);
     // Copies a region 1:1 to (dx, dy), tinted.
-    void Blit(const PremultipliedImage& image, IntRect src, int dx, int dy, Tint tint, bool flipX, bool flipY);
+    void Blit(const PremultipliedImage& image, IntRect src, int dx, int dy, Tint tint, bool flipX,
+              bool flipY);
     // Draws a region into a w × h rectangle at (dx, dy) with nearest sampling: for pictures
     // whose size changes every frame.
-    void BlitScaled(const PremultipliedImage& image, IntRect src, int dx, int dy, int w, int h, Tint tint, bool flipX,
-                    bool flipY);
+    void BlitScaled(const PremultipliedImage& image, IntRect src, int dx, int dy, int w, int h, Tint tint,
+                    bool flipX, bool flipY);
     // Draws a region into an arbitrary rectangle rotated about a point (bilinear sampling;
     // best from a source already resized to about the drawn size): the rare turned picture.
     void BlitRotated(const PremultipliedImage& image, IntRect src, float dx, float dy, float dw, float dh,

@@ -31,11 +31,16 @@ std::map<std::pair<FontFace, bool>, OpenFont>& Fonts() {
 
 const char* FamilyName(FontFace face) {
     switch (face) {
-        case FontFace::JP: return "Noto Sans CJK JP";
-        case FontFace::KR: return "Noto Sans CJK KR";
-        case FontFace::SC: return "Noto Sans CJK SC";
-        case FontFace::TC: return "Noto Sans CJK TC";
-        case FontFace::Emoji: return "Noto Color Emoji";
+        case FontFace::JP:
+            return "Noto Sans CJK JP";
+        case FontFace::KR:
+            return "Noto Sans CJK KR";
+        case FontFace::SC:
+            return "Noto Sans CJK SC";
+        case FontFace::TC:
+            return "Noto Sans CJK TC";
+        case FontFace::Emoji:
+            return "Noto Color Emoji";
     }
     return "Noto Sans CJK JP";
 }
@@ -45,7 +50,8 @@ std::optional<FaceFile> FindFace(FontFace face, bool bold) {
     if (!FcInit()) return std::nullopt;
     FcPattern* pattern = FcPatternCreate();
     FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(FamilyName(face)));
-    FcPatternAddInteger(pattern, FC_WEIGHT, bold && face != FontFace::Emoji ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
+    FcPatternAddInteger(pattern, FC_WEIGHT,
+                        bold && face != FontFace::Emoji ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
     FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
     FcDefaultSubstitute(pattern);
     FcResult result;
@@ -94,7 +100,9 @@ FontFace FaceForLanguage(const std::string& code) {
     return FontFace::JP;  // jp, and en/vi/ru: the JP face draws Latin punctuation half-width
 }
 
-int FontLibrary::EmojiStrikeSize() { return 109; }
+int FontLibrary::EmojiStrikeSize() {
+    return 109;
+}
 
 TTF_Font* FontLibrary::Get(FontFace face, bool bold, int pixelSize) {
     if (!EnsureTtf()) return nullptr;

@@ -11,12 +11,13 @@
 #include "platform/ui/Text.h"
 #include "platform/ui/Toggle.h"
 
-
 namespace platform {
 
 namespace {
 
-Color Multiply(Color a, Color b) { return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a}; }
+Color Multiply(Color a, Color b) {
+    return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a};
+}
 
 Rect ToPixels(Rect canvasRect, float scale) {
     return {canvasRect.x * scale, canvasRect.y * scale, canvasRect.width * scale, canvasRect.height * scale};
@@ -45,21 +46,25 @@ void Put(const Placement& at, Texture2D& texture, PixelRect src, Rect dst, Color
     float rad = at.degrees * 0.0174532925f, c = std::cos(rad), s = std::sin(rad);
     Vector2 d = dst.Center() - at.centre;
     Vector2 turned{at.centre.x + d.x * c - d.y * s, at.centre.y + d.x * s + d.y * c};
-    DrawTexture(at.target, texture, src, {turned.x - dst.width / 2, turned.y - dst.height / 2, dst.width, dst.height},
-                tint, at.degrees);
+    DrawTexture(at.target, texture, src,
+                {turned.x - dst.width / 2, turned.y - dst.height / 2, dst.width, dst.height}, tint,
+                at.degrees);
 }
 
 void DrawSliced(const Placement& at, const Sprite& s, Rect dst, float scale, Color tint) {
     // Borders are sprite pixels; at 100 pixels per unit one pixel is one canvas unit.
     float unit = 100.0f / (s.pixelsPerUnit > 0 ? s.pixelsPerUnit : 100.0f) * scale;
-    float l = s.borderLeft * unit, r = s.borderRight * unit, b = s.borderBottom * unit, t = s.borderTop * unit;
+    float l = s.borderLeft * unit, r = s.borderRight * unit, b = s.borderBottom * unit,
+          t = s.borderTop * unit;
     // Corners shrink together when the rectangle is smaller than they are.
     float fx = l + r > dst.width && l + r > 0 ? dst.width / (l + r) : 1;
     float fy = b + t > dst.height && b + t > 0 ? dst.height / (b + t) : 1;
     l *= fx, r *= fx, b *= fy, t *= fy;
     l = std::round(l), r = std::round(r), b = std::round(b), t = std::round(t);
-    float sxs[4] = {s.rect.x, s.rect.x + s.borderLeft, s.rect.x + s.rect.width - s.borderRight, s.rect.x + s.rect.width};
-    float sys[4] = {s.rect.y, s.rect.y + s.borderBottom, s.rect.y + s.rect.height - s.borderTop, s.rect.y + s.rect.height};
+    float sxs[4] = {s.rect.x, s.rect.x + s.borderLeft, s.rect.x + s.rect.width - s.borderRight,
+                    s.rect.x + s.rect.width};
+    float sys[4] = {s.rect.y, s.rect.y + s.borderBottom, s.rect.y + s.rect.height - s.borderTop,
+                    s.rect.y + s.rect.height};
     // Whole-pixel piece edges: neighbouring pieces meet exactly, with no gap at any scale.
     float dxs[4] = {std::round(dst.x), std::round(dst.x + l), std::round(dst.x + dst.width - r),
                     std::round(dst.x + dst.width)};
@@ -97,9 +102,13 @@ void DrawImage(const Placement& at, const Image& image, Rect dst, float scale, C
 // Top-left corner of the text block inside its rectangle, by alignment.
 float BlockTop(TextAnchor a, Rect dst, float height) {
     switch (a) {
-        case TextAnchor::UpperLeft: case TextAnchor::UpperCenter: case TextAnchor::UpperRight:
+        case TextAnchor::UpperLeft:
+        case TextAnchor::UpperCenter:
+        case TextAnchor::UpperRight:
             return dst.y + dst.height;
-        case TextAnchor::LowerLeft: case TextAnchor::LowerCenter: case TextAnchor::LowerRight:
+        case TextAnchor::LowerLeft:
+        case TextAnchor::LowerCenter:
+        case TextAnchor::LowerRight:
             return dst.y + height;
         default:
             return dst.y + (dst.height + height) / 2;
@@ -108,10 +117,16 @@ float BlockTop(TextAnchor a, Rect dst, float height) {
 
 float LineLeft(TextAnchor a, Rect dst, float lineWidth) {
     switch (a) {
-        case TextAnchor::UpperLeft: case TextAnchor::MiddleLeft: case TextAnchor::LowerLeft: return dst.x;
-        case TextAnchor::UpperRight: case TextAnchor::MiddleRight: case TextAnchor::LowerRight:
+        case TextAnchor::UpperLeft:
+        case TextAnchor::MiddleLeft:
+        case TextAnchor::LowerLeft:
+            return dst.x;
+        case TextAnchor::UpperRight:
+        case TextAnchor::MiddleRight:
+        case TextAnchor::LowerRight:
             return dst.x + dst.width - lineWidth;
-        default: return dst.x + (dst.width - lineWidth) / 2;
+        default:
+            return dst.x + (dst.width - lineWidth) / 2;
     }
 }
 
@@ -125,7 +140,8 @@ void DrawText(const Placement& at, const Text& text, Rect dst, float scale, Colo
         float left = std::round(LineLeft(text.alignment, dst, line.width));
         for (const TextPiece& p : line.pieces) {
             Color c = p.color ? Color{p.color->r, p.color->g, p.color->b, p.color->a * tint.a} : tint;
-            float y = std::round(lineTop - (layout.firstLineHeight + p.height) / 2);  // centred in the line box
+            float y =
+                std::round(lineTop - (layout.firstLineHeight + p.height) / 2);  // centred in the line box
             if (p.sprite >= 0) {
                 if (p.sprite < static_cast<int>(text.spriteAsset.size()) && text.spriteAsset[p.sprite]) {
                     const Sprite& s = *text.spriteAsset[p.sprite];
@@ -137,10 +153,12 @@ void DrawText(const Placement& at, const Text& text, Rect dst, float scale, Colo
             }
             TexturePtr run = TextRuns::Get(p.face, p.bold, pixelSize, p.text, static_cast<int>(p.height));
             if (!run) continue;
-            if (p.face == FontFace::Emoji) c = Color::White().WithAlpha(tint.a);  // colour glyphs keep their colours
+            if (p.face == FontFace::Emoji)
+                c = Color::White().WithAlpha(tint.a);  // colour glyphs keep their colours
             float h = static_cast<float>(run->Height());
             float runY = p.face == FontFace::Emoji ? y : std::round(lineTop - h);
-            Put(at, *run, {0, 0, run->Width(), run->Height()}, {left + p.x, runY, static_cast<float>(run->Width()), h}, c);
+            Put(at, *run, {0, 0, run->Width(), run->Height()},
+                {left + p.x, runY, static_cast<float>(run->Width()), h}, c);
         }
     }
 }
@@ -169,7 +187,9 @@ FieldView ViewOf(const InputField& field, const Text& text, Rect dst, float scal
     FieldView view{dst, 0};
     if (lineWidth > dst.width) {
         float margin = 2 * scale;
-        float shift = field.IsFocused() ? std::clamp(dst.width - caret - margin, dst.width - lineWidth - margin, 0.0f) : 0;
+        float shift = field.IsFocused()
+                          ? std::clamp(dst.width - caret - margin, dst.width - lineWidth - margin, 0.0f)
+                          : 0;
         view.textRect = {dst.x + std::round(shift), dst.y, lineWidth, dst.height};
     }
     view.caretX = LineLeft(text.alignment, view.textRect, lineWidth) + caret;
@@ -180,8 +200,9 @@ void DrawCaret(const DrawTarget& target, const Text& text, const FieldView& view
     if (std::fmod(Time::unscaledTime, 1.0) >= 0.5) return;  // blinks twice a second
     const TextLayout& layout = text.Layout(scale);
     float top = BlockTop(text.alignment, view.textRect, std::max(layout.height, layout.firstLineHeight));
-    FillRect(target, {std::round(view.caretX), std::round(top - layout.firstLineHeight * 0.9f), std::max(2.0f, scale * 2),
-                      layout.firstLineHeight * 0.8f},
+    FillRect(target,
+             {std::round(view.caretX), std::round(top - layout.firstLineHeight * 0.9f),
+              std::max(2.0f, scale * 2), layout.firstLineHeight * 0.8f},
              text.color);
 }
 
@@ -194,7 +215,8 @@ const InputField* FieldShowing(const Text& text, const UiCanvas& canvas) {
 std::optional<Rect> Intersect(std::optional<Rect> clip, Rect r) {
     if (!clip) return r;
     float x0 = std::max(clip->x, r.x), y0 = std::max(clip->y, r.y);
-    float x1 = std::min(clip->x + clip->width, r.x + r.width), y1 = std::min(clip->y + clip->height, r.y + r.height);
+    float x1 = std::min(clip->x + clip->width, r.x + r.width),
+          y1 = std::min(clip->y + clip->height, r.y + r.height);
     return Rect{x0, y0, std::max(0.0f, x1 - x0), std::max(0.0f, y1 - y0)};
 }
 
@@ -228,14 +250,17 @@ void DrawUiCanvas(const DrawTarget& target, const UiCanvas& canvas) {
         if (auto* image = dynamic_cast<const Image*>(&g)) {
             DrawImage(at, *image, dst, canvas.scale * e.frame.ScaleX(), tint);
         } else if (auto* raw = dynamic_cast<const RawImage*>(&g)) {
-            if (raw->texture) Put(at, *raw->texture, {0, 0, raw->texture->Width(), raw->texture->Height()}, dst, tint);
+            if (raw->texture)
+                Put(at, *raw->texture, {0, 0, raw->texture->Width(), raw->texture->Height()}, dst, tint);
         } else if (auto* text = dynamic_cast<const Text*>(&g)) {
             if (const InputField* field = FieldShowing(*text, canvas)) {
                 FieldView view = ViewOf(*field, *text, dst, canvas.scale);
-                std::optional<Rect> outer = e.clip ? std::optional(ToPixels(*e.clip, canvas.scale)) : std::nullopt;
+                std::optional<Rect> outer =
+                    e.clip ? std::optional(ToPixels(*e.clip, canvas.scale)) : std::nullopt;
                 SetClip(target, Intersect(outer, dst));  // the field's text stays inside the field
                 DrawText(at, *text, view.textRect, canvas.scale, tint);
-                if (field->IsFocused() && field == InputField::Focused()) DrawCaret(target, *text, view, canvas.scale);
+                if (field->IsFocused() && field == InputField::Focused())
+                    DrawCaret(target, *text, view, canvas.scale);
                 SetClip(target, outer);
                 continue;
             }

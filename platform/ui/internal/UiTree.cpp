@@ -15,10 +15,12 @@ namespace {
 
 bool IsViewport(const GameObject& go) {
     const RectTransform* rt = go.GetComponent<RectTransform>();
-    if (const ScrollRect* own = go.GetComponent<ScrollRect>(); own && own->IsActiveAndEnabled() && (!own->viewport || own->viewport == rt))
+    if (const ScrollRect* own = go.GetComponent<ScrollRect>();
+        own && own->IsActiveAndEnabled() && (!own->viewport || own->viewport == rt))
         return true;
     if (const Transform* parent = go.GetTransform()->GetParent())
-        if (const ScrollRect* s = parent->GetGameObject()->GetComponent<ScrollRect>(); s && s->IsActiveAndEnabled() && rt && s->viewport == rt)
+        if (const ScrollRect* s = parent->GetGameObject()->GetComponent<ScrollRect>();
+            s && s->IsActiveAndEnabled() && rt && s->viewport == rt)
             return true;
     return false;
 }
@@ -38,7 +40,8 @@ void Walk(const Transform& t, const UiFrame& frame, std::optional<Rect> clip, Ui
     for (const auto& c : go->Components())
         if (auto* g = dynamic_cast<Graphic*>(c.get()); g && !g->IsDestroyed() && g->IsEnabled())
             out.elements.push_back({g, frame, clip});
-        else if (auto* sel = dynamic_cast<Selectable*>(c.get()); sel && !sel->IsDestroyed() && sel->IsEnabled())
+        else if (auto* sel = dynamic_cast<Selectable*>(c.get());
+                 sel && !sel->IsDestroyed() && sel->IsEnabled())
             out.controls.push_back(sel);
     for (const Transform* child : t.Children())
         if (child->GetGameObject()->ActiveSelf() && !child->GetGameObject()->IsDestroyed())

@@ -20,8 +20,8 @@ struct UiElement {
 
 struct UiCanvas {
     Canvas* canvas = nullptr;
-    float scale = 1;  // pixels per canvas unit
-    std::vector<UiElement> elements;  // hierarchy order: later ones draw on top
+    float scale = 1;                    // pixels per canvas unit
+    std::vector<UiElement> elements;    // hierarchy order: later ones draw on top
     std::vector<Selectable*> controls;  // enabled controls on active objects
 };
 
