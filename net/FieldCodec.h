@@ -75,7 +75,8 @@ constexpr FieldDescriptor MakeField(std::string_view name) {
                            }};
 }
 
-// Keeps the wire name and the member name the same by construction.
+// Keeps the wire name and the member name the same by construction. PEXA_MESSAGE
+// (BaseMessage.h) writes these for a declared message; this form is for hand-built tables.
 #define PEXA_FIELD(Class, Member) ::Pexa::MakeField<&Class::Member>(#Member)
 
 // Reads or writes a field through its descriptor. SetField asserts the value's type matches.

@@ -16,25 +16,14 @@ using Testing::Hex;
 using Testing::TEST_KEY;
 
 // Fixture types: every wire type once, a string-first type, an enciphered one, a headerless one.
+// AllTypes and NoFieldsSecret are declared the way the catalogue declares its messages; the
+// others build their descriptors by hand, which a class may still do.
 class AllTypes : public TypedMessage<AllTypes> {
 public:
-    static const MessageDescriptor DESCRIPTOR;
-    uint8_t B = 0;
-    int16_t S = 0;
-    int32_t I = 0;
-    int64_t L = 0;
-    float F = 0;
-    std::string Text;
-    std::string More;
-    int32_t Tail = 0;
+    PEXA_MESSAGE(AllTypes, (HeaderAttr{MessageType::INCOMING, 9, 9, false, 0}), (uint8_t, B), (int16_t, S),
+                 (int32_t, I), (int64_t, L), (float, F), (std::string, Text), (std::string, More),
+                 (int32_t, Tail))
 };
-constexpr FieldDescriptor ALL_TYPES_FIELDS[] = {
-    PEXA_FIELD(AllTypes, B),    PEXA_FIELD(AllTypes, S),    PEXA_FIELD(AllTypes, I),
-    PEXA_FIELD(AllTypes, L),    PEXA_FIELD(AllTypes, F),    PEXA_FIELD(AllTypes, Text),
-    PEXA_FIELD(AllTypes, More), PEXA_FIELD(AllTypes, Tail),
-};
-constinit const MessageDescriptor AllTypes::DESCRIPTOR{
-    "AllTypes", HeaderAttr{MessageType::INCOMING, 9, 9, false, 0}, ALL_TYPES_FIELDS, &AllTypes::Create};
 
 class Note : public TypedMessage<Note> {
 public:
@@ -58,10 +47,8 @@ constinit const MessageDescriptor Secret::DESCRIPTOR{
 
 class NoFieldsSecret : public TypedMessage<NoFieldsSecret> {
 public:
-    static const MessageDescriptor DESCRIPTOR;
+    PEXA_MESSAGE(NoFieldsSecret, (HeaderAttr{MessageType::OUTCOMING, 9, 12, true, 0}))
 };
-constinit const MessageDescriptor NoFieldsSecret::DESCRIPTOR{
-    "NoFieldsSecret", HeaderAttr{MessageType::OUTCOMING, 9, 12, true, 0}, {}, &NoFieldsSecret::Create};
 
 class Headerless : public TypedMessage<Headerless> {
 public:

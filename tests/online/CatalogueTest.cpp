@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <set>
 
 #include "net/AES.h"
@@ -95,6 +96,27 @@ TEST(CatalogueTest, EveryMessageHasItsHeaderAndFieldsInWireOrder) {
         EXPECT_EQ(&type->create()->Descriptor(), type);
     }
     EXPECT_EQ(FindMessageType("FindOpponentRequest"), nullptr);
+}
+
+TEST(CatalogueTest, EachTypeOnceWithItsOwnKeyInItsDirection) {
+    std::set<const MessageDescriptor*> types;
+    std::set<std::string_view> names;
+    std::map<MessageType, std::set<int>> keys;
+    for (const MessageDescriptor* type : Catalogue()) {
+        SCOPED_TRACE(type->name);
+        EXPECT_TRUE(types.insert(type).second) << "listed twice";
+        EXPECT_TRUE(names.insert(type->name).second) << "a second type has this name";
+        ASSERT_TRUE(type->header.has_value());
+        EXPECT_TRUE(keys[type->header->Type].insert(DispatchKey(*type->header)).second) << "key taken";
+    }
+    EXPECT_EQ(types.size(), 33u);
+    EXPECT_EQ(keys[OUT].size(), 17u);
+    EXPECT_EQ(keys[IN].size(), 16u);
+    // Nothing outside the catalogue reaches a registry.
+    EXPECT_EQ(ServerRegistry().Size(), keys[OUT].size());
+    EXPECT_EQ(ClientRegistry().Size(), keys[IN].size());
+    // The descriptor found by a class's name is that class's own.
+    EXPECT_EQ(FindMessageType("TurnRequest"), &TurnRequest::DESCRIPTOR);
 }
 
 TEST(CatalogueTest, NamedCodesHaveTheirPublishedValues) {
