@@ -52,6 +52,8 @@ AppOptions AppOptions::Parse(int argc, char** argv) {
         double d = 0;
         if (arg == "--headless") {
             o.headless = true;
+        } else if (arg == "--realtime") {
+            o.realtime = true;
         } else if (arg == "--gallery") {
             o.gallery = true;
         } else if (arg == "--help" || arg == "-h") {
@@ -71,7 +73,10 @@ AppOptions AppOptions::Parse(int argc, char** argv) {
         } else if (arg == "--scene") {
             if (next("a scene name")) o.firstScene = value;
         } else if (arg == "--data-dir") {
-            if (next("a folder")) o.dataDir = value;
+            // An empty folder would mean "no override": the run would quietly use the
+            // player's own data folder instead of the one asked for.
+            if (next("a folder") && value.empty()) fail("--data-dir needs a folder, got an empty name");
+            o.dataDir = value;
         } else if (arg == "--size") {
             if (!next("WIDTHxHEIGHT")) continue;
             auto x = value.find('x');
@@ -98,6 +103,8 @@ std::string AppOptions::Usage() {
            "  --headless          run without a window or sound device\n"
            "  --frames N          headless: stop after N frames\n"
            "  --frame-time S      headless: seconds per frame, up to 1/3 (default 1/60)\n"
+           "  --realtime          headless: pace frames by the wall clock, so game time follows\n"
+           "                      real time (for runs that talk to a server)\n"
            "  --script FILE       run the scripted driver on FILE (implies nothing else)\n"
            "  --screenshot PATH   write the last frame to a PNG file\n"
            "  --scene NAME        open this scene first\n"

@@ -4,12 +4,13 @@
 namespace platform {
 
 // Command line of the app:
-//   gomoku [--headless] [--frames N] [--frame-time S] [--script FILE] [--screenshot PATH]
+//   gomoku [--headless] [--realtime] [--frames N] [--frame-time S] [--script FILE] [--screenshot PATH]
 //          [--scene NAME] [--data-dir DIR] [--size WxH] [--gallery] [--seed N]
 struct AppOptions {
     bool headless = false;
     int frames = -1;                 // headless: frames to run (-1: until quit or script end)
     double frameTime = 1.0 / 60.0;   // headless: fixed seconds per frame (at most 1/3)
+    bool realtime = false;           // headless: pace frames by the wall clock (runs that talk to a server)
     std::string script;              // scripted driver file
     std::string screenshot;          // write the last frame to this PNG (after --frames N)
     std::string firstScene;          // scene to load first (default: the app's first scene)

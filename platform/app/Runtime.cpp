@@ -7,6 +7,8 @@
 #include "platform/core/Log.h"
 #include "platform/core/Time.h"
 #include "platform/input/Input.h"
+#include "platform/net/HttpClient.h"
+#include "platform/net/WebSocketClient.h"
 #include "platform/scene/LifecycleDriver.h"
 #include "platform/scene/MonoSingleton.h"
 #include "platform/scene/SceneManager.h"
@@ -139,6 +141,9 @@ void Runtime::Shutdown() {
     LifecycleDriver::Reset();
     ClearAllInstances();
     MainThread::Clear();
+    // After the scenes: nothing is left to hear the network, so it stops without events.
+    WebSocketClient::Shutdown();
+    HttpClient::Shutdown();
     if (s.backend) s.backend->Close();
     s.backend.reset();
     s.running = false;

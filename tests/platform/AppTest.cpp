@@ -44,6 +44,8 @@ TEST(AppOptionsParse, ReadsEveryFlagAndRejectsBadValues) {
                                                                  {"--size", "10x10"},
                                                                  {"--size", "750"},
                                                                  {"--seed", "-3"},
+                                                                 {"--data-dir", ""},
+                                                                 {"--data-dir="},
                                                                  {"--fullscreen"}}) {
         SCOPED_TRACE(bad[0] + (bad.size() > 1 ? " " + bad[1] : ""));
         EXPECT_NE(ParseWords(bad).error, "");

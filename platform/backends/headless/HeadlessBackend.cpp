@@ -2,8 +2,10 @@
 // renderer that draws only when a screenshot is asked for.
 #include <SDL.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <string>
+#include <thread>
 
 #include "platform/app/Backend.h"
 #include "platform/render/RenderSystem.h"
@@ -22,11 +24,15 @@ public:
         width = options.width;
         height = options.height;
         frameSeconds = options.frameTime;
+        realtime = options.realtime;
         return true;
     }
 
     bool PumpEvents() override { return true; }
-    double FrameSeconds() override { return frameSeconds; }
+    double FrameSeconds() override {
+        if (realtime) WaitForFrameDeadline();
+        return frameSeconds;
+    }
     void Render() override {}
 
     bool SaveScreenshot(const std::string& pngPath, std::string& error) override {
@@ -68,8 +74,22 @@ private:
         return true;
     }
 
+    // Frames keep their fixed length; each waits for its slot on the wall clock. A frame that
+    // ran late moves the schedule instead of being followed by a burst of catch-up frames.
+    void WaitForFrameDeadline() {
+        using Clock = std::chrono::steady_clock;
+        auto period =
+            std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(frameSeconds));
+        auto now = Clock::now();
+        if (nextFrame == Clock::time_point{} || now > nextFrame + 4 * period) nextFrame = now;
+        std::this_thread::sleep_until(nextFrame);
+        nextFrame += period;
+    }
+
     int width = 750, height = 1334;
     double frameSeconds = 1.0 / 60.0;
+    bool realtime = false;
+    std::chrono::steady_clock::time_point nextFrame{};
     SDL_Surface* surface = nullptr;
     SDL_Renderer* renderer = nullptr;
 };
