@@ -64,6 +64,7 @@ bool AppConfig::ReadFile(const std::string& path, AppConfig& out) {
     Read(j, "protocolVersion", c.protocolVersion);
     Read(j, "webServiceHost", c.webServiceHost);
     Read(j, "graphHost", c.graphHost);
+    Read(j, "caFile", c.caFile);
     Read(j, "adsEnabled", c.adsEnabled);
     if (auto ads = j.find("admob"); ads != j.end() && ads->is_object()) {
         if (auto a = ads->find("android"); a != ads->end() && a->is_object()) {

@@ -16,6 +16,9 @@ struct AppConfig {
     std::string protocolVersion = "1.0.0.1";
     std::string webServiceHost = "http://127.0.0.1:8765";
     std::string graphHost = "http://127.0.0.1:8765/graph";
+    // A PEM file of extra certificate authorities trusted for wss and https beside the
+    // system's (a private server's own CA); empty for none.
+    std::string caFile;
 
     bool adsEnabled = true;
     std::string androidAppId, androidBannerId, androidInterstitialId;

@@ -7,6 +7,14 @@
 //   Loader/Loading/Background  panel (loading_bg)
 //   Loader/Loading/Logo        logo
 //   Loader/Loading/Text        loadingText, animated by LoadingEffect
+//   Online                     Pexa::Websocket, GomokuOnline, APIService (kept across loads:
+//                              the connection and the sign-in state outlive every scene)
+#include "data/AppConfig.h"
+#include "net/endpoint/Websocket.h"
+#include "online/APIService.h"
+#include "online/GomokuOnline.h"
+#include "platform/net/HttpClient.h"
+#include "platform/net/WebSocketClient.h"
 #include "platform/scene/SceneManager.h"
 #include "scenes/ui/Widgets.h"
 #include "shell/LoadingEffect.h"
@@ -17,7 +25,21 @@ namespace {
 constexpr int LOADER_SORTING_ORDER = 1000;
 constexpr float LOADING_TEXT_WIDTH = 180;  // "Loading..." at 34 units, bold
 
+// The endpoint first: the facade's start-up connects through it.
+void BuildOnline() {
+    const std::string& caFile = AppConfig::Get().caFile;
+    platform::WebSocketClient::SetExtraCaFile(caFile);
+    platform::HttpClient::SetExtraCaFile(caFile);
+    platform::GameObject* online = platform::GameObject::Create("Online");
+    online->AddComponent<Pexa::Websocket>();
+    online->AddComponent<GomokuOnline>();
+    online->AddComponent<APIService>();
+    platform::GameObject::DontDestroyOnLoad(online);
+}
+
 void BuildLoaderScene(platform::LoadedScene&) {
+    BuildOnline();
+
     platform::Canvas* canvas = ui::MakeCanvas("Loader", LOADER_SORTING_ORDER);
     platform::GameObject* root = canvas->GetGameObject();
 

@@ -1,7 +1,13 @@
 #include "services/FBManager.h"
 
-#include <charconv>
+#include <cstdint>
+#include <optional>
 
+#include "data/AppConfig.h"
+#include "data/CacheUtils.h"
+#include "online/APIService.h"
+#include "platform/core/Log.h"
+#include "platform/core/Parse.h"
 #include "platform/core/Time.h"
 
 void FBManager::Login(LoginCallback callback) {
@@ -20,10 +26,23 @@ void FBManager::LoadAvatarUser(const std::string& userIdIn, AvatarCallback callb
         if (it != MeInfo->end()) userId = it->second;
     }
     if (userId.empty() || userId == "null") return;
-    long long id = 0;
-    auto [end, error] = std::from_chars(userId.data(), userId.data() + userId.size(), id);
-    if (error != std::errc() || end != userId.data() + userId.size()) return;
-    // The avatar cache and the picture download come with the online client; until then
-    // no picture is found and the callback is not called.
-    (void)callback;
+    std::optional<std::int64_t> parsed = platform::ParseWhole<std::int64_t>(userId);
+    if (!parsed) {
+        platform::Debug::LogWarning("social: avatar id \"" + userId + "\" is not a number; not looked up");
+        return;
+    }
+    const std::int64_t id = *parsed;
+    if (platform::TexturePtr cached = CacheUtils::ReadFBAvatar(id)) {
+        if (callback) callback(cached);
+        return;
+    }
+    // A failed download stays silent (the downloader logs it): no callback, nothing cached,
+    // and the next request tries again.
+    auto received = [id, callback = std::move(callback)](platform::TexturePtr picture) {
+        if (!picture) return;
+        CacheUtils::AddFbAvatar(id, *picture);
+        if (callback) callback(picture);
+    };
+    APIService::instance()->DownloadImage(AppConfig::Get().graphHost + "/" + userId + "/picture?type=large",
+                                          std::move(received));
 }

@@ -28,8 +28,9 @@ public:
     std::string GetUserName() const { return {}; }
     // Game time stands still while the network's overlay hides the game.
     void OnHideUnity(bool isGameShown);
-    // Profile picture of a user by decimal id. Until the image cache and the web client
-    // arrive, a picture is never found and the callback is never called.
+    // Profile picture of a user by decimal id: from the avatar cache within the call, else
+    // downloaded from the graph host, stored, and handed over on the main thread. "null" or
+    // no id does nothing; a failed download never calls back.
     void LoadAvatarUser(const std::string& userId, AvatarCallback callback);
     void InitCallback() {}
     void AuthCallback() {}

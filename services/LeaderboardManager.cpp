@@ -2,6 +2,7 @@
 
 #include "data/AppConfig.h"
 #include "data/GameData.h"
+#include "online/APIService.h"
 #include "platform/core/Log.h"
 #include "platform/image/ImageCodec.h"
 #include "platform/services/Settings.h"
@@ -45,11 +46,10 @@ std::string LeaderboardManager::GetPlayerPicture() {
 
 void LeaderboardManager::GetPlayerAvatar(PictureCallback callback) {
     std::string address = GetPlayerPicture();
-    if (address.empty() || !callback) return;
-    // No HTTP client reaches this layer yet: the download fails, and a failed download
-    // passes on no picture.
-    platform::Debug::LogWarning("leaderboard: no picture download in this build for " + address);
-    callback(nullptr);
+    if (address.empty()) return;
+    // The callback gets nullptr after a failed download, so a caller can fall back to its
+    // default picture.
+    APIService::instance()->DownloadImage(address, std::move(callback));
 }
 
 void LeaderboardManager::OnPLayerPhotoLoaded(const std::string& img) {

@@ -37,7 +37,8 @@ public:
     void SubmitScore(long score);
     std::string GetPlayerName();
     std::string GetPlayerPicture();
-    // Downloads the player's picture when the bridge names one; otherwise never calls back.
+    // Downloads the player's picture when the bridge names one and passes it on (nullptr
+    // after a failed download); with no address it never calls back.
     void GetPlayerAvatar(PictureCallback callback);
     void OnPLayerPhotoLoaded(const std::string& img);
 

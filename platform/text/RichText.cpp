@@ -49,7 +49,17 @@ std::string_view Unquote(std::string_view v) {
     return v;
 }
 
-enum class TagKind { Color, CloseColor, Bold, CloseBold, Italic, CloseItalic, Sprite };
+enum class TagKind { Color, CloseColor, Bold, CloseBold, Italic, CloseItalic, Sprite, NoParse };
+
+constexpr std::string_view NOPARSE_OPEN = "<noparse>";
+constexpr std::string_view NOPARSE_CLOSE = "</noparse>";
+
+// Position of the next "</noparse>" (any case) at or after `from`, or npos.
+size_t FindNoParseClose(std::string_view text, size_t from) {
+    for (size_t at = text.find('<', from); at != std::string_view::npos; at = text.find('<', at + 1))
+        if (EqualsIgnoreCase(text.substr(at, NOPARSE_CLOSE.size()), NOPARSE_CLOSE)) return at;
+    return std::string_view::npos;
+}
 
 struct Tag {
     TagKind kind;
@@ -65,6 +75,7 @@ std::optional<Tag> ReadTag(std::string_view inner) {
     if (is("i")) return Tag{TagKind::Italic, {}};
     if (is("/i")) return Tag{TagKind::CloseItalic, {}};
     if (is("/color")) return Tag{TagKind::CloseColor, {}};
+    if (is("noparse")) return Tag{TagKind::NoParse, {}};
     auto eq = inner.find('=');
     if (eq == std::string_view::npos) return std::nullopt;
     std::string_view name = inner.substr(0, eq), value = Unquote(inner.substr(eq + 1));
@@ -99,6 +110,24 @@ std::optional<Color> ParseHexColor(std::string_view hex) {
         bytes[i / 2] = hi * 16 + lo;
     }
     return Color::FromBytes(bytes[0], bytes[1], bytes[2], bytes[3]);
+}
+
+std::string EscapeRichText(std::string_view text) {
+    // Inside <noparse> only "</noparse>" is special. A literal one is written between two
+    // regions, where the parser leaves a closing tag that closes nothing as it stands.
+    std::string out(NOPARSE_OPEN);
+    size_t from = 0;
+    for (size_t at = FindNoParseClose(text, 0); at != std::string_view::npos;
+         at = FindNoParseClose(text, from)) {
+        out.append(text.substr(from, at - from));
+        out.append(NOPARSE_CLOSE);
+        out.append(text.substr(at, NOPARSE_CLOSE.size()));
+        out.append(NOPARSE_OPEN);
+        from = at + NOPARSE_CLOSE.size();
+    }
+    out.append(text.substr(from));
+    out.append(NOPARSE_CLOSE);
+    return out;
 }
 
 std::vector<TextSpan> ParseRichText(std::string_view text, bool bold) {
@@ -150,6 +179,14 @@ std::vector<TextSpan> ParseRichText(std::string_view text, bool bold) {
                         case TagKind::CloseItalic:
                             --italicDepth;
                             break;
+                        case TagKind::NoParse: {
+                            // Everything up to the closing tag (or the end) is plain text.
+                            size_t end = FindNoParseClose(text, close + 1);
+                            pending +=
+                                text.substr(close + 1, end == std::string_view::npos ? end : end - close - 1);
+                            i = end == std::string_view::npos ? text.size() : end + NOPARSE_CLOSE.size();
+                            continue;
+                        }
                         case TagKind::Sprite: {
                             TextSpan s;
                             s.color = colors.empty() ? std::nullopt : std::optional(colors.back());

@@ -2,6 +2,7 @@
 // Parsing of the rich-text tags labels understand:
 //   <color="name">…</color>  <color=name>…</color>  <color=#RRGGBB[AA]>…</color>
 //   <b>…</b>  <i>…</i> (accepted, drawn upright)  <sprite=N>
+//   <noparse>…</noparse>  (everything inside is shown as written, tags included)
 // Tags nest; an unclosed tag lasts to the end of the text; anything that is not a valid tag
 // (an unknown name, a bad colour, a stray closing tag) stays in the text as written.
 #include <optional>
@@ -23,6 +24,9 @@ struct TextSpan {
 };
 
 std::vector<TextSpan> ParseRichText(std::string_view text, bool bold = false);
+// Text that shows exactly as written inside a rich-text label, whatever tags it holds
+// (for text from outside: chat lines, player names).
+std::string EscapeRichText(std::string_view text);
 // Named colours of colour tags ("yellow", "red", ...), case-insensitive.
 std::optional<Color> NamedColor(std::string_view name);
 // "#RRGGBB" or "#RRGGBBAA".

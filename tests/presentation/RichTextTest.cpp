@@ -52,11 +52,34 @@ const RichCase RICH_CASES[] = {
     {"<sprite=-1><sprite=x>", {Plain("<sprite=-1><sprite=x>")}},
     {"<unknown>tag", {Plain("<unknown>tag")}},
     {"<<b>x</b>", {Plain("<"), Bold("x")}},
+    {"<noparse><b>x</b></noparse> <b>y</b>", {Plain("<b>x</b> "), Bold("y")}},
+    {"<color=red><noparse><color=blue>", {Colored("<color=blue>", Color::FromBytes(255, 0, 0))}},
     {"", {}},
 };
 
 TEST(RichText, ParsesTheTagsTheGameWritesAndKeepsEverythingElseLiteral) {
     for (const RichCase& c : RICH_CASES) EXPECT_EQ(ParseRichText(c.input), c.expected) << c.input;
+}
+
+// Text from outside (a chat line, a player's name) shows exactly as typed inside any markup.
+TEST(RichText, EscapedTextShowsAsTyped) {
+    const char* inputs[] = {"plain",
+                            "<b>bold?</b>",
+                            "<sprite=3><color=red>x",
+                            "a</noparse>b<noparse>c",
+                            "</NOPARSE></noparse>",
+                            "<noparse",
+                            "",
+                            "<<>>"};
+    for (const char* typed : inputs) {
+        std::string line = "<color=\"yellow\">[<b>" + platform::EscapeRichText(typed) + "</b>]</color>";
+        std::string shown;
+        for (const TextSpan& span : ParseRichText(line)) {
+            EXPECT_EQ(span.sprite, -1) << typed;
+            shown += span.text;
+        }
+        EXPECT_EQ(shown, "[" + std::string(typed) + "]") << typed;
+    }
 }
 
 TEST(RichText, NamedAndHexColours) {
