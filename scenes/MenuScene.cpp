@@ -2,13 +2,14 @@
 // policy and rating dialogs, menu music and the banner-aware bottom row.
 //
 // Object paths:
-//   Menu                                   UIMenu, LanguageManager, AudioManager, MusicManager
+//   Menu                                   UIMenu, LanguageManager, AudioManager, MusicManager,
+//                                          HomeScreen, HomeReceiver (online status, invitations)
 //   Canvas/Background
 //   Canvas/Main                            main page (StackEffect)
 //   Canvas/Main/Logo
 //   Canvas/Main/SinglePlayerButton         Canvas/Main/TwoPlayersButton
-//   Canvas/Main/OnlineButton               Canvas/Main/RankingButton   (offline look for now)
-//   Canvas/Main/OnlineStatus               status text ("disconnected")
+//   Canvas/Main/OnlineButton/{Icon, Label} Icon: online / offline status picture; Label: status
+//   Canvas/Main/RankingButton/{Icon, Label} usable only while signed in
 //   Canvas/Main/BottomBar/{OptionsButton, PolicyButton, AboutButton}
 //   Canvas/About                           about page (StackEffect, AboutUI)
 //   Canvas/About/Card/{Title, Logo, Version, RateButton, MoreGamesButton, FanPageButton,
@@ -17,11 +18,16 @@
 //   Canvas/Dialogs/PolicyDialog/Frame/{Title, AndroidPolicy, iOSPolicy, CloseButton}
 //   Canvas/Dialogs/OptionsDialog/...       see scenes/ui/CommonDialogs.h
 //   Canvas/Dialogs/RateDialog/...          Canvas/Dialogs/MsgDialog/...   Canvas/Dialogs/MsgText
+//   Canvas/Dialogs/{InviteJoinRoomDialog, RoomNotAvailableDialog, RankingDialog}/...
+//                                          see scenes/ui/OnlineDialogs.h
 #include "data/AppConfig.h"
 #include "data/LanguageManager.h"
 #include "data/Localization.h"
+#include "online/HomeReceiver.h"
+#include "online/HomeScreen.h"
 #include "platform/scene/SceneManager.h"
 #include "scenes/ui/CommonDialogs.h"
+#include "scenes/ui/OnlineDialogs.h"
 #include "scenes/ui/Widgets.h"
 #include "services/AdmobAffectedContent.h"
 #include "shell/AboutUI.h"
@@ -70,14 +76,30 @@ StackEffect* MakePage(platform::Transform* canvas, const std::string& name, floa
     return stack;
 }
 
-// A button the online client brings to life later: for now grey and not usable.
-void ShowOffline(platform::Button* button) {
-    button->SetInteractable(false);
-    if (auto* label = button->GetTransform()->Find("Label"))
-        label->GetGameObject()->GetComponent<platform::Text>()->color = ui::colors::CREAM.WithAlpha(0.8f);
+// The online and ranking buttons start unusable: the online screen enables them once signed in.
+void WireOnlineButtons(HomeScreen* home, platform::Button* online, platform::Button* ranking) {
+    home->onlineButton = online;
+    home->rankingButton = ranking;
+    home->img = online->GetTransform()->Find("Icon")->GetGameObject()->GetComponent<platform::Image>();
+    home->online = ui::LoadArt("icon_online");
+    home->offline = ui::LoadArt("icon_offline");
+    home->playOnlineText =
+        online->GetTransform()->Find("Label")->GetGameObject()->GetComponent<platform::Text>();
+    home->rankingText =
+        ranking->GetTransform()->Find("Label")->GetGameObject()->GetComponent<platform::Text>();
+    // The status texts are longer than a caption: they wrap inside the button.
+    home->playOnlineText->GetRect()->Stretch(92, 6, 22, 6);
+    for (platform::Button* b : {online, ranking}) {
+        // An opaque, darker button while unusable: the grey status caption must stay readable,
+        // which it is not on the half-transparent default.
+        b->colors.disabledColor = platform::Color::FromBytes(100, 100, 100, 255);
+        b->SetInteractable(false);
+        b->GetTransform()->Find("Label")->GetGameObject()->GetComponent<platform::Text>()->color =
+            HomeScreen::DISCONNECTED_COLOR;
+    }
 }
 
-void BuildMainPage(UIMenu* menu, platform::Transform* canvas) {
+void BuildMainPage(UIMenu* menu, HomeScreen* home, platform::Transform* canvas) {
     StackEffect* page = MakePage(canvas, "Main", 0);
     menu->MAIN = page;
     platform::Transform* t = page->GetTransform();
@@ -110,17 +132,7 @@ void BuildMainPage(UIMenu* menu, platform::Transform* canvas) {
     ui::OnClick(buttons[1], [menu] { menu->On1vs1Play(); });
     ui::OnClick(buttons[2], [menu] { menu->OnPlayOnline(); });
     ui::OnClick(buttons[3], [menu] { menu->OnLeaderboard(); });
-    ShowOffline(buttons[2]);
-    ShowOffline(buttons[3]);
-
-    platform::RectTransform* status = ui::MakeRect(t, "OnlineStatus");
-    FromTop(status, {560, 48}, y - 20);
-    platform::Image* statusIcon = ui::MakeImage(status->GetTransform(), "Icon", "icon_offline");
-    statusIcon->color = ui::colors::CREAM;
-    statusIcon->GetRect()->Place({0.5f, 0.5f}, {1, 0.5f}, {40, 40}, {-60, 0});
-    platform::Text* statusText = ui::MakeLocalizedLabel(status->GetTransform(), "Text", "disconnected", 28,
-                                                        ui::colors::CREAM, platform::TextAnchor::MiddleLeft);
-    statusText->GetRect()->Place({0.5f, 0.5f}, {0, 0.5f}, {360, 48}, {-50, 0});
+    WireOnlineButtons(home, buttons[2], buttons[3]);
 
     platform::RectTransform* bar = ui::MakeRect(t, "BottomBar");
     bar->Place({0.5f, 0}, {0.5f, 0.5f}, {560, 112}, {0, 100});
@@ -225,11 +237,14 @@ void BuildMenuScene(platform::LoadedScene&) {
     music->bgMusic->loop = true;
     music->bgMusic->playOnAwake = true;
     auto* menu = root->AddComponent<UIMenu>();
+    // Wired below; it wakes with the scene, after this builder has returned.
+    auto* home = root->AddComponent<HomeScreen>();
+    RegisterOnlineScriptProperties();
 
     platform::Canvas* canvas = ui::MakeCanvas("Canvas");
     platform::Transform* c = canvas->GetTransform();
     ui::MakeImage(c, "Background", "menu_bg")->GetRect()->Stretch();
-    BuildMainPage(menu, c);
+    BuildMainPage(menu, home, c);
     BuildAboutPage(menu, c);
 
     // Each dialog's own layer clears the banner (see ui::MakeDialogFrame).
@@ -237,8 +252,13 @@ void BuildMenuScene(platform::LoadedScene&) {
     menu->PolicyDialog = BuildPolicyDialog(dialogs);
     menu->optionDialog = ui::BuildOptionsDialog(dialogs);
     menu->rateDialog = ui::BuildRateDialog(dialogs);
+    menu->rankingDialog = ui::BuildRankingDialog(dialogs)->GetGameObject();
+    home->inviteDialog = ui::BuildInviteJoinRoomDialog(dialogs);
+    home->roomNotAvailableDialog = ui::BuildRoomNotAvailableDialog(dialogs)->GetGameObject();
     ui::BuildMsgDialog(dialogs);
     ui::BuildMsgText(dialogs);
+    // The receiver finds the screen when it wakes, and registers with the endpoint.
+    root->AddComponent<HomeReceiver>();
 }
 
 const bool registered = (platform::SceneManager::Register(SceneName(Scene::menu), BuildMenuScene), true);

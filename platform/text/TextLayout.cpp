@@ -18,8 +18,9 @@ enum class Break { None, AfterSpace, Ideograph, Newline };
 Break BreakClass(char32_t c) {
     if (c == '\n') return Break::Newline;
     if (c == ' ' || c == '\t' || c == 0x3000) return Break::AfterSpace;
-    if ((c >= 0x2E80 && c <= 0x9FFF) || (c >= 0xAC00 && c <= 0xD7AF) || (c >= 0xF900 && c <= 0xFAFF) ||
-        (c >= 0xFF00 && c <= 0xFFEF) || (c >= 0x20000 && c <= 0x3FFFF))
+    // Hangul is not among them: Korean separates its words with spaces and breaks there.
+    if ((c >= 0x2E80 && c <= 0x9FFF) || (c >= 0xF900 && c <= 0xFAFF) || (c >= 0xFF00 && c <= 0xFFEF) ||
+        (c >= 0x20000 && c <= 0x3FFFF))
         return Break::Ideograph;
     return Break::None;
 }

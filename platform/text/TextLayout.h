@@ -1,8 +1,8 @@
 #pragma once
 // Line breaking and measuring of a label's text in pixels. Lines break at spaces, around
-// CJK characters (which need no spaces), and at line feeds; a word longer than the line
-// breaks between characters. Text of one font and style within a line forms one piece, so
-// drawing a line costs one cached texture per piece.
+// Chinese and Japanese characters (which need no spaces), and at line feeds; Korean breaks
+// at its spaces like Latin text; a word longer than the line breaks between characters. Text of one font and
+// style within a line forms one piece, so drawing a line costs one cached texture per piece.
 #include <memory>
 #include <optional>
 #include <string>

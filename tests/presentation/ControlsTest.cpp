@@ -1,6 +1,7 @@
 // Toggles and their groups, button states, and label measuring.
 #include "UiFixture.h"
 
+#include "platform/text/TextLayout.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/Toggle.h"
 
@@ -116,6 +117,27 @@ TEST_F(ControlsTest, LabelsWrapAndMeasureTheirPreferredHeight) {
     text->SetText("Five stones in a row win the game, across, down or diagonally.");
     EXPECT_NEAR(text->PreferredHeight(), one, 1e-3);
     EXPECT_GT(text->PreferredWidth(), 600);
+}
+
+// Korean wraps between words, as its readers expect, not between any two syllables.
+TEST(TextLayout, KoreanBreaksAtSpaces) {
+    platform::TextLayoutRequest request;
+    request.text = "서버 점검 중입니다 잠시 후 다시 시도해 주세요";
+    request.face = platform::FontFace::KR;
+    request.pixelSize = 30;
+    request.maxWidth = 230;
+    platform::TextLayout layout = platform::LayoutText(request);
+    ASSERT_GT(layout.lines.size(), 1u);
+    std::string rejoined;
+    for (const platform::TextLine& line : layout.lines) {
+        std::string text;
+        for (const platform::TextPiece& piece : line.pieces) text += piece.text;
+        while (!text.empty() && text.back() == ' ') text.pop_back();
+        ASSERT_FALSE(text.empty());
+        EXPECT_NE(text.front(), ' ') << text;
+        rejoined += (rejoined.empty() ? "" : " ") + text;
+    }
+    EXPECT_EQ(rejoined, request.text) << "every line ends at a space";
 }
 
 }  // namespace
