@@ -21,19 +21,28 @@
 //   Dialogs/MsgText/{Background, Text}
 //   Dialogs/RateDialog/Frame/{YesButton, NoButton, NeverButton}
 //   Dialogs/GestureGuideDialog/Frame/OkButton
+//   Dialogs/{InviteJoinRoomDialog, RoomNotAvailableDialog}/...   (see scenes/ui/OnlineDialogs.h)
 //   Dialogs/OptionsDialog/Frame/...      (see scenes/ui/CommonDialogs.h)
+//   HUD/Room/{FindingOpponent, ReadyField, BlockedRuleBadge, MeBalloon, OppBalloon,
+//            ChatScrollView, ChatField, ChatField/SendButton, EmojiBoard/Emoji0 … Emoji19}   online room
+//   HUD/Room/ReadyField/{Hint, BlockedRule, ReadyButton, SwitchButton}
+//   HUD/{TopPanel, Bottom/BottomPanel}/{Flag, Avatar/ReadyMark}                                online room
+//   GameReceiver                         handler of the server's messages (GameReceiver)
 //   Audio                                AudioManager with one source per effect
 //   ScriptedGestures                     feeds the gestures of the commands below
 //
 // Scripted-driver additions: `crossing X Y`, `pinch DELTA`, `pan DX DY`, `waitcomputer`; properties of
 // Board: stones, toMove, whoMoveFirst, isPause, isLost, isReviewing, cameraSize, lastStone; of HUD:
 // hudEnabled, meTime, oppTime.
+#include "online/GameReceiver.h"
+#include "online/GameScreen.h"
 #include "platform/scene/Component.h"
 #include "platform/scene/GameObject.h"
 #include "platform/scene/SceneManager.h"
 #include "scenes/game/GameSceneParts.h"
 #include "scenes/game/ScriptedGestures.h"
 #include "scenes/ui/CommonDialogs.h"
+#include "scenes/ui/OnlineDialogs.h"
 #include "scenes/ui/Widgets.h"
 #include "shell/AudioManager.h"
 
@@ -63,6 +72,14 @@ void BuildGameScene(platform::LoadedScene&) {
         ui::BuildOptionsDialog(dialogs, static_cast<int>(world.board->BoardSprite.size()));
     controller->rateDialog = ui::BuildRateDialog(dialogs);
     controller->msgDialog = ui::BuildMsgDialog(dialogs);
+    GameScreen* room = BuildOnlineRoom(layout, hud, hudCanvas, dialogs);
+    room->msgDialog = controller->msgDialog;
+    // Invitations reach the player in every mode of the game scene.
+    InviteJoinRoomDialog* invite = ui::BuildInviteJoinRoomDialog(dialogs);
+    room->inviteDialog = invite->GetGameObject();
+    room->roomNotAvailableDialog = ui::BuildRoomNotAvailableDialog(dialogs)->GetGameObject();
+    room->onInvitation = [invite](const std::string& inviterName) { invite->Show(inviterName); };
+    platform::GameObject::Create("GameReceiver")->AddComponent<GameReceiver>()->game = room;
     // The toast ("fighting") sits over the board's centre: it must not swallow taps.
     MsgText* toast = ui::BuildMsgText(dialogs);
     if (toast->text) toast->text->raycastTarget = false;

@@ -51,6 +51,13 @@ struct Hud {
 // Background, player panels, bottom bar, result labels, review bar.
 Hud BuildHud(const Layout& layout, UIManager* controller, platform::Canvas* canvas);
 
+// The online room's controls over the HUD and its controller (GameScreen, on the HUD canvas).
+}  // namespace game_scene
+class GameScreen;
+namespace game_scene {
+GameScreen* BuildOnlineRoom(const Layout& layout, const Hud& hud, platform::Canvas* hudCanvas,
+                            platform::Transform* dialogs);
+
 // The opponent picker (inactive until shown).
 SelectOpponentDialog* BuildOpponentPicker(platform::Transform* canvas);
 

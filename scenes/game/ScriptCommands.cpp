@@ -3,18 +3,32 @@
 //   pinch DELTA       two fingers move apart (DELTA > 0, zoom in) or together, DELTA px each
 //   pan DX DY         one finger drags DX, DY pixels in one frame (a pan), then lifts
 //   waitcomputer [S]  blocks until the computer's worker-thread search has ended
+//   stamp LABEL       logs "stamp LABEL <ns>" on the system's monotonic clock, which every
+//                     process shares (latency figures across two games)
+//   stampstone LABEL  logs "stamp LABEL <ns>" with the time the newest relayed stone was placed
 // Properties: on Board stones, toMove, whoMoveFirst, isPause, isLost, isReviewing, cameraSize,
-// lastStone ("Red 7 7" or "none"); on HUD hudEnabled, meTime, oppTime.
+// lastStone ("Red 7 7" or "none"); on HUD hudEnabled, meTime, oppTime, and of the online room
+// roomState (offline, waiting, matched, ready, playing, result, disconnected), turn (me, opponent,
+// none), chat (the transcript as shown), chatRich (its rich text), chatLimit, roomDialog (none,
+// message, invitation, roomNotAvailable, options; the menu's openDialog uses the same words); on
+// HUD/Room/MeBalloon and OppBalloon balloon (the shown text, "<sprite=N>" for an emoji, "" when hidden).
 #include <chrono>
 #include <string>
 #include <thread>
 
+#include "data/OptionsDialog.h"
+#include "online/BalloonMessage.h"
+#include "online/ChatMessageArea.h"
+#include "online/GameScreen.h"
+#include "online/GomokuOnline.h"
 #include "platform/app/ScriptDriver.h"
+#include "platform/core/Log.h"
 #include "platform/input/Input.h"
 #include "platform/scene/Component.h"
 #include "platform/scene/GameObject.h"
 #include "scenes/game/GameSceneParts.h"
 #include "scenes/game/ScriptedGestures.h"
+#include "shell/MsgDialog.h"
 
 using platform::ScriptDriver;
 using platform::Vector2;
@@ -78,6 +92,22 @@ std::string WaitComputerCommand(const ScriptDriver::Args& args) {
     return "";
 }
 
+std::string StampCommand(const ScriptDriver::Args& args) {
+    if (args.rest.empty()) return "usage: stamp LABEL";
+    auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(
+        std::chrono::steady_clock::now().time_since_epoch());
+    platform::Debug::Log("stamp " + args.rest + " " + std::to_string(ns.count()));
+    return "";
+}
+
+std::string StampStoneCommand(const ScriptDriver::Args& args) {
+    if (args.rest.empty()) return "usage: stampstone LABEL";
+    GameScreen* room = platform::FindObjectOfType<GameScreen>();
+    if (!room || room->LastStoneNanos() == 0) return "no relayed stone in this scene";
+    platform::Debug::Log("stamp " + args.rest + " " + std::to_string(room->LastStoneNanos()));
+    return "";
+}
+
 template <class T>
 T* On(platform::GameObject& object) {
     return object.GetComponent<T>();
@@ -101,6 +131,8 @@ void RegisterScriptCommands() {
     ScriptDriver::RegisterCommand("pinch", PinchCommand);
     ScriptDriver::RegisterCommand("pan", PanCommand);
     ScriptDriver::RegisterCommand("waitcomputer", WaitComputerCommand);
+    ScriptDriver::RegisterCommand("stamp", StampCommand);
+    ScriptDriver::RegisterCommand("stampstone", StampStoneCommand);
 
     auto boardProperty = [](auto read) {
         return [read](platform::GameObject& o) -> std::optional<std::string> {
@@ -142,6 +174,43 @@ void RegisterScriptCommands() {
                                    hudProperty([](UIManager& u) { return std::to_string(u.meTime); }));
     ScriptDriver::RegisterProperty("oppTime",
                                    hudProperty([](UIManager& u) { return std::to_string(u.oppTime); }));
+
+    auto roomProperty = [](auto read) {
+        return [read](platform::GameObject& o) -> std::optional<std::string> {
+            if (auto* g = On<GameScreen>(o)) return read(*g);
+            return std::nullopt;
+        };
+    };
+    ScriptDriver::RegisterProperty("roomState", roomProperty([](GameScreen& g) {
+                                       return std::string(GameScreen::StateName(g.State()));
+                                   }));
+    ScriptDriver::RegisterProperty("turn", roomProperty([](GameScreen& g) { return g.Turn(); }));
+    ScriptDriver::RegisterProperty("chatLimit",
+                                   roomProperty([](GameScreen& g) { return std::to_string(g.chatLimit); }));
+    ScriptDriver::RegisterProperty("chat", roomProperty([](GameScreen& g) {
+                                       return g.chatArea && g.chatArea->text ? g.chatArea->text->PlainText()
+                                                                             : std::string();
+                                   }));
+    ScriptDriver::RegisterProperty(
+        "chatRich", roomProperty([](GameScreen&) { return GomokuOnline::instance()->GetChatHistory(); }));
+    ScriptDriver::RegisterProperty("roomDialog", roomProperty([](GameScreen& g) {
+                                       auto open = [](const platform::GameObject* o) {
+                                           return o && o->ActiveInHierarchy();
+                                       };
+                                       if (g.msgDialog && open(g.msgDialog->GetGameObject()))
+                                           return std::string("message");
+                                       if (open(g.inviteDialog)) return std::string("invitation");
+                                       if (open(g.roomNotAvailableDialog))
+                                           return std::string("roomNotAvailable");
+                                       UIManager* ui = UIManager::instance();
+                                       if (ui->optionDialog && open(ui->optionDialog->GetGameObject()))
+                                           return std::string("options");
+                                       return std::string("none");
+                                   }));
+    ScriptDriver::RegisterProperty("balloon", [](platform::GameObject& o) -> std::optional<std::string> {
+        if (auto* b = On<BalloonMessage>(o)) return b->Shown();
+        return std::nullopt;
+    });
 }
 
 }  // namespace game_scene

@@ -14,6 +14,8 @@
 #include "platform/render/RenderSystem.h"
 #include "platform/render/Screenshot.h"
 #include "platform/render/SpriteRenderer.h"
+#include "platform/text/TextRuns.h"
+#include "platform/ui/ScrollRect.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/Toggle.h"
 
@@ -152,6 +154,42 @@ TEST_F(ScreenshotTest, FixtureSceneMatchesTheReferencePicture) {
         ADD_FAILURE() << "mean difference " << mean << ", " << farOff
                       << " pixels far off; picture: " << actualPath;
     }
+}
+
+// A long transcript in a scroll view costs only the lines that show: the others are never
+// rasterised (a chat of 200 lines opened in one frame).
+TEST_F(ScreenshotTest, LinesOutsideAScrollViewAreNotRasterised) {
+    GameObject* view = MakeRect("View", canvas->GetTransform(), {0, 0}, {0, 0}, {600, 300}, {75, 600});
+    auto* scroll = view->AddComponent<ScrollRect>();
+    GameObject* content = MakeRect("Content", view->GetTransform(), {0, 1}, {0, 1}, {600, 9000}, {0, 0});
+    scroll->content = content->GetComponent<RectTransform>();
+    auto* label = content->AddComponent<Text>();
+    label->fontSize = 28;
+    label->alignment = TextAnchor::UpperLeft;
+    std::string transcript;
+    for (int i = 0; i < 200; ++i)
+        transcript += "<color=\"yellow\">[<b>Guest" + std::to_string(i) + "</b>] line " + std::to_string(i) +
+                      "</color>\n";
+    label->SetText(transcript);
+    Runtime::RunFrame();
+
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, WIDTH, HEIGHT, 32, SDL_PIXELFORMAT_RGB888);
+    SDL_Renderer* renderer = SDL_CreateSoftwareRenderer(surface);
+    ASSERT_TRUE(renderer) << SDL_GetError();
+    auto drawnBytes = [&] {
+        TextRuns::Clear();
+        RenderSystem::DrawFrame(renderer, WIDTH, HEIGHT);
+        return TextRuns::CachedBytes();
+    };
+    size_t clipped = drawnBytes();
+    scroll->SetEnabled(false);  // no longer a viewport: the whole label is drawn
+    Runtime::RunFrame();
+    size_t whole = drawnBytes();
+    RenderSystem::ReleaseRendererResources();
+    SDL_DestroyRenderer(renderer);
+    SDL_FreeSurface(surface);
+    EXPECT_GT(clipped, 0u) << "the lines inside the view are drawn; whole " << whole;
+    EXPECT_LT(clipped * 10, whole) << "clipped " << clipped << " bytes, whole " << whole;
 }
 
 }  // namespace

@@ -130,13 +130,21 @@ float LineLeft(TextAnchor a, Rect dst, float lineWidth) {
     }
 }
 
-void DrawText(const Placement& at, const Text& text, Rect dst, float scale, Color tint) {
+// `clip` (pixels) is where drawing shows: lines wholly outside it are not rasterised, which
+// matters for a long transcript inside a scroll view (only a screenful is ever seen).
+void DrawText(const Placement& at, const Text& text, Rect dst, float scale, Color tint,
+              std::optional<Rect> clip) {
     const TextLayout& layout = text.Layout(scale);
     int pixelSize = std::max(1, static_cast<int>(std::lround(text.fontSize * scale)));
     float top = std::round(BlockTop(text.alignment, dst, layout.height));
+    bool cull = clip && at.degrees == 0;  // a turned label is drawn whole
     for (size_t i = 0; i < layout.lines.size(); ++i) {
         const TextLine& line = layout.lines[i];
         float lineTop = top - i * layout.lineHeight;
+        // A line's glyphs may reach a little past its box (tall emoji): one line of margin.
+        if (cull && (lineTop - 2 * layout.lineHeight > clip->y + clip->height ||
+                     lineTop + layout.lineHeight < clip->y))
+            continue;
         float left = std::round(LineLeft(text.alignment, dst, line.width));
         for (const TextPiece& p : line.pieces) {
             Color c = p.color ? Color{p.color->r, p.color->g, p.color->b, p.color->a * tint.a} : tint;
@@ -257,8 +265,9 @@ void DrawUiCanvas(const DrawTarget& target, const UiCanvas& canvas) {
                 FieldView view = ViewOf(*field, *text, dst, canvas.scale);
                 std::optional<Rect> outer =
                     e.clip ? std::optional(ToPixels(*e.clip, canvas.scale)) : std::nullopt;
-                SetClip(target, Intersect(outer, dst));  // the field's text stays inside the field
-                DrawText(at, *text, view.textRect, canvas.scale, tint);
+                std::optional<Rect> inside = Intersect(outer, dst);
+                SetClip(target, inside);  // the field's text stays inside the field
+                DrawText(at, *text, view.textRect, canvas.scale, tint, inside);
                 if (field->IsFocused() && field == InputField::Focused())
                     DrawCaret(target, *text, view, canvas.scale);
                 SetClip(target, outer);
@@ -267,7 +276,8 @@ void DrawUiCanvas(const DrawTarget& target, const UiCanvas& canvas) {
             // A scaled label (a popping button) is laid out at its drawn size, so it stays sharp.
             float scale = canvas.scale * e.frame.ScaleY();
             if (std::fabs(scale - canvas.scale) < 1e-3f) scale = canvas.scale;
-            DrawText(at, *text, dst, scale, tint);
+            DrawText(at, *text, dst, scale, tint,
+                     e.clip ? std::optional(ToPixels(*e.clip, canvas.scale)) : std::nullopt);
         }
     }
     if (currentClip) SetClip(target, std::nullopt);
