@@ -9,7 +9,6 @@
 // GAME_BENCH_VERBOSE=1 prints every answer.
 #include <SDL.h>
 
-#include <unistd.h>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -17,6 +16,7 @@
 #include <string>
 #include <thread>
 
+#include "bench/common/HeadlessGame.h"
 #include "board/AIEngine.h"
 #include "board/BoardManager.h"
 #include "data/GameData.h"
@@ -30,8 +30,6 @@
 #include "platform/services/Settings.h"
 #include "scenes/game/GameSceneParts.h"
 #include "scenes/game/ScriptedGestures.h"
-#include "services/AdManager.h"
-#include "services/HouseAdService.h"
 
 using Clock = std::chrono::steady_clock;
 using platform::Runtime;
@@ -55,22 +53,7 @@ long ResidentKiB() {
 std::string dataDir;
 
 void StartRuntime() {
-    dataDir =
-        (std::filesystem::temp_directory_path() / ("gomoku-game-bench-" + std::to_string(getpid()))).string();
-    std::filesystem::create_directories(dataDir);
-    platform::AppOptions options;
-    options.dataDir = dataDir;
-    options.width = WIDTH;
-    options.height = HEIGHT;
-    options.seed = 1;
-    // The house banner stays (it shapes the layout); full-screen adverts would cover the board.
-    Pexa::HouseAdOptions adverts;
-    adverts.interstitialFails = true;
-    Pexa::AdManager::UseServiceForNextStart(Pexa::CreateHouseAdService(adverts));
-    Runtime::InitializeHeadless(options);
-    platform::Settings::Reload();
-    GameData::GetData().hasGestureGuide = true;
-    platform::Settings::SetInt("neverRating", 1);
+    dataDir = bench::StartHeadlessGame("gomoku-game-bench", WIDTH, HEIGHT);
 }
 
 void StopRuntime() {
