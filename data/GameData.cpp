@@ -1,7 +1,11 @@
 #include "data/GameData.h"
 
+#include <climits>
+#include <cstdint>
 #include <nlohmann/json.hpp>
+#include <span>
 
+#include "net/Base64.h"
 #include "platform/core/Log.h"
 #include "platform/services/Settings.h"
 
@@ -11,15 +15,12 @@ namespace {
 
 using Ordered = nlohmann::ordered_json;
 
-constexpr char BASE64_ALPHABET[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-
-int Base64Value(char c) {
-    if (c >= 'A' && c <= 'Z') return c - 'A';
-    if (c >= 'a' && c <= 'z') return c - 'a' + 26;
-    if (c >= '0' && c <= '9') return c - '0' + 52;
-    if (c == '+') return 62;
-    if (c == '/') return 63;
-    return -1;
+// A hand-edited number outside 32 bits must not wrap into some other value.
+bool IsInt32(const nlohmann::json& v) {
+    if (v.is_number_unsigned()) return v.get<std::uint64_t>() <= std::uint64_t(INT32_MAX);
+    if (!v.is_number_integer()) return false;
+    auto wide = v.get<std::int64_t>();
+    return wide >= INT32_MIN && wide <= INT32_MAX;
 }
 
 // Reads one field when present with the right type; records what was missing or wrong.
@@ -27,7 +28,7 @@ template <class T>
 void ReadField(const nlohmann::json& obj, const char* key, T& field, std::string& problems) {
     auto it = obj.find(key);
     bool typeOk = it != obj.end() && ((std::is_same_v<T, bool> && it->is_boolean()) ||
-                                      (std::is_same_v<T, int> && it->is_number_integer()) ||
+                                      (std::is_same_v<T, int> && IsInt32(*it)) ||
                                       (std::is_same_v<T, std::string> && it->is_string()));
     if (!typeOk) {
         problems += problems.empty() ? key : std::string(", ") + key;
@@ -40,7 +41,7 @@ void ReadMoves(const nlohmann::json& obj, std::vector<std::int32_t>& moves, std:
     auto it = obj.find("lastSaveGame");
     bool ok = it != obj.end() && it->is_array();
     if (ok)
-        for (auto& v : *it) ok = ok && v.is_number_integer();
+        for (auto& v : *it) ok = ok && IsInt32(v);
     if (!ok) {
         problems += problems.empty() ? "lastSaveGame" : ", lastSaveGame";
         return;
@@ -158,53 +159,18 @@ bool GameData::FromJson(const std::string& json, GameData& out) {
 }
 
 std::string GameData::Base64Encode(const std::string& plainText) {
-    std::string out;
-    out.reserve((plainText.size() + 2) / 3 * 4);
-    size_t i = 0;
-    auto byte = [&](size_t k) { return static_cast<unsigned char>(plainText[k]); };
-    for (; i + 2 < plainText.size(); i += 3) {
-        unsigned v = (byte(i) << 16) | (byte(i + 1) << 8) | byte(i + 2);
-        for (int s = 18; s >= 0; s -= 6) out += BASE64_ALPHABET[(v >> s) & 63];
-    }
-    size_t rest = plainText.size() - i;
-    if (rest == 1) {
-        unsigned v = byte(i) << 16;
-        out += BASE64_ALPHABET[(v >> 18) & 63];
-        out += BASE64_ALPHABET[(v >> 12) & 63];
-        out += "==";
-    } else if (rest == 2) {
-        unsigned v = (byte(i) << 16) | (byte(i + 1) << 8);
-        out += BASE64_ALPHABET[(v >> 18) & 63];
-        out += BASE64_ALPHABET[(v >> 12) & 63];
-        out += BASE64_ALPHABET[(v >> 6) & 63];
-        out += '=';
-    }
-    return out;
+    return Pexa::Base64::Encode(
+        std::span(reinterpret_cast<const std::uint8_t*>(plainText.data()), plainText.size()));
 }
 
 bool GameData::TryBase64Decode(const std::string& text, std::string& out) {
     out.clear();
-    if (text.size() % 4 != 0) return false;
-    for (size_t i = 0; i < text.size(); i += 4) {
-        int v[4];
-        int pad = 0;
-        for (int k = 0; k < 4; ++k) {
-            char c = text[i + k];
-            bool last = i + 4 == text.size();
-            if (c == '=' && last && k >= 2 && (k == 3 || text[i + 3] == '=')) {
-                v[k] = 0;
-                ++pad;
-                continue;
-            }
-            if (pad > 0) return false;  // data after padding
-            v[k] = Base64Value(c);
-            if (v[k] < 0) return false;
-        }
-        unsigned n = (v[0] << 18) | (v[1] << 12) | (v[2] << 6) | v[3];
-        out += static_cast<char>((n >> 16) & 0xFF);
-        if (pad < 2) out += static_cast<char>((n >> 8) & 0xFF);
-        if (pad < 1) out += static_cast<char>(n & 0xFF);
-    }
+    // The stored value is written by Base64Encode alone: white space, which the shared
+    // codec would skip, means the value was edited or damaged.
+    if (text.find_first_of(" \t\n\r\f\v") != std::string::npos) return false;
+    auto bytes = Pexa::Base64::Decode(text);
+    if (!bytes) return false;
+    out.assign(bytes->begin(), bytes->end());
     return true;
 }
 

@@ -49,9 +49,11 @@ public:
     // Builds a record from stored JSON text; false when the text is not a JSON object.
     static bool FromJson(const std::string& json, GameData& out);
 
+    // Standard Base64 through the project's one codec (net/Base64.h).
     static std::string Base64Encode(const std::string& plainText);
     // Empty when the text is not valid standard Base64 (see TryBase64Decode).
     static std::string Base64Decode(const std::string& base64EncodedData);
+    // Strict: unlike the shared codec, white space anywhere makes the text invalid.
     static bool TryBase64Decode(const std::string& base64EncodedData, std::string& out);
 
     // Forgets the shared record so that the next GetData() reads the store again, as a new

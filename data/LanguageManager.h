@@ -18,13 +18,14 @@ public:
     std::map<std::string, std::string, std::less<>> data;
     std::vector<Localization*> localList;
 
-    // Reads "lang/<type>"; a file that is missing or does not parse keeps the current table.
-    // Returns whether a table was loaded.
+    // Reads "lang/<type>"; a file that is missing, does not parse or holds no texts keeps
+    // the current table, with a log line. Returns whether a table was loaded.
     bool LoadLanguage(const std::string& type);
     // Text for key in the current language; "key|arg0|arg1" fills {0}, {1} (with {{ and }}
-    // as single braces). A key the table lacks gives the empty text.
+    // as single braces). A key the table lacks gives the empty text; with no table at all
+    // (no language file could be read) the key itself, without its arguments.
     std::string GetStringByKey(const std::string& key);
-    // Stores the code under "lang", loads it and relabels every registered label.
+    // Stores the code under "lang", loads it (see UseLanguage) and relabels every label.
     void OnLanguageChanged(LanguageType type);
     void AddLocalization(Localization* localize);
     void RemoveLocalization(Localization* localize);
@@ -37,13 +38,19 @@ public:
     // stay as written.
     static std::string Format(const std::string& pattern, const std::vector<std::string>& args);
 
-    // Loads the current language unless a table is already loaded.
+    // Loads the current language once, on the first lookup at the latest.
     void EnsureLoaded();
 
 protected:
     void Start() override;
 
 private:
+    bool TryLoad(const std::string& type, std::string& why);
+    // Loads type; when its file cannot be used, English; when English cannot either, the
+    // table already loaded stays, or, with none, labels show their keys. One log line.
+    void UseLanguage(const std::string& type);
+
     std::string loaded;
     bool everLoaded = false;
+    bool attempted = false;
 };

@@ -13,4 +13,12 @@ std::string WriteFileAtomically(const std::string& path, std::string_view bytes)
 // The whole file, or nullopt when it cannot be read.
 std::optional<std::string> ReadWholeFile(const std::string& path);
 
+// The whole file, or why it could not be read: error is the errno of the failure, ENOENT
+// when there is no file at all (as opposed to one that exists and cannot be read).
+struct FileContents {
+    std::optional<std::string> bytes;
+    int error = 0;
+};
+FileContents ReadFileContents(const std::string& path);
+
 }  // namespace platform

@@ -2,7 +2,9 @@
 // The key-value settings store (string, int and float values) kept in the data folder.
 // Changes live in memory until Save(), which writes the whole store atomically (temporary
 // file, fsync, rename): a crash or kill during a save leaves the previous contents intact.
-// A damaged file is logged once and read as empty.
+// A damaged file is logged once and read as empty. A file that exists but cannot be read
+// is logged once and left alone: the run keeps its settings in memory and Save() refuses.
+// A stored value of the wrong type or out of range reads as the fallback, logged once a key.
 #include <string>
 
 namespace platform {

@@ -115,7 +115,8 @@ TEST(Base64, KnownVectorsAndStrictDecoding) {
         EXPECT_EQ(GameData::Base64Decode(encoded), plain);
     }
     std::string out;
-    for (const char* bad : {"Zg=", "Zg==Zg==", "Z===", "Zm9v\n", "Zm-v", "=Zm9"})
+    for (const char* bad :
+         {"Zg=", "Zg==Zg==", "Z===", "Zm9v\n", " Zm9v", "Zm 9v", "Zm9v\t", "Zm-v", "=Zm9", "Zg=Z"})
         EXPECT_FALSE(GameData::TryBase64Decode(bad, out)) << bad;
 }
 
