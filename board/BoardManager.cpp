@@ -3,6 +3,7 @@
 #include <string>
 
 #include "board/AIEngine.h"
+#include "board/FiveInRow.h"
 #include "data/GameData.h"
 #include "match/UIManager.h"
 #include "platform/core/Log.h"
@@ -57,7 +58,7 @@ void BoardManager::CreateChess(ChessGroup chessGroup, int x, int y, bool isSilen
         AIEngine::HumanGo(x, y);
 
     if (IsOfflineMode()) {
-        if (AIEngine::IsWin()) {
+        if (StoneWins(x, y)) {
             isPause = true;
             isLost = true;
             if (chessToAction == meChess) {
@@ -101,8 +102,21 @@ void BoardManager::PlayStoneSound() {
         AudioManager::instance()->Play(AudioListing::Move);
 }
 
+bool BoardManager::StoneWins(int x, int y) const {
+    if (AIEngine::IsAvailable()) return AIEngine::IsWin();
+    // Only a two-player match plays on without the engine (see ReportEngineIfMissing).
+    static_assert(five_in_row::SIZE == BOARD_SIZE);
+    five_in_row::Grid grid{};
+    for (int cy = 0; cy < BOARD_SIZE; ++cy)
+        for (int cx = 0; cx < BOARD_SIZE; ++cx)
+            if (Chess* c = ChessMatrix[cy][cx]) grid[cy][cx] = static_cast<std::uint8_t>(c->chessGroup);
+    return five_in_row::Through(grid, x, y);
+}
+
 bool BoardManager::ReportEngineIfMissing() {
     if (AIEngine::IsAvailable()) return false;
+    // Two players need the engine for nothing but the verdict, which the board gives itself.
+    if (chessMode == ChessMode::TwoPlayer) return false;
     isPause = true;
     UIManager::instance()->ReportEngineMissing();
     return true;
@@ -172,7 +186,7 @@ void BoardManager::ClearBoard() {
 void BoardManager::OnNewNextGame(int, int) {
     isReviewing = false;
     StopAllCoroutines();
-    RetireWorker();
+    StopWorker();
     ClearBoard();
     AudioManager::instance()->Play(AudioListing::Battle_Start);
     isPause = isLost = isMouseDown = isIgnore = false;

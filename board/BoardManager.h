@@ -127,10 +127,15 @@ private:
     void CreateChessShadow(ChessGroup chessGroup, int x, int y);
     void HandlePinch();
     void HandlePan(platform::Vector2 delta);
+    // Holds the board and tells the player when a match needs the missing engine.
     bool ReportEngineIfMissing();
+    // The engine's verdict on the newest stone, or the board's own when the engine is missing.
+    bool StoneWins(int x, int y) const;
     void PlaceComputerMove(std::int32_t packed);
     // Waits for the worker thread of the previous strong move and drops its unread answer.
     void RetireWorker();
+    // Stops a running search first, then retires its worker; the engine needs NewGame after.
+    void StopWorker();
     platform::Transform* StonesParent() const;
     static inline std::atomic<bool> searching{false};
 };

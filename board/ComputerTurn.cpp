@@ -59,3 +59,11 @@ void BoardManager::RetireWorker() {
     if (thread.joinable()) thread.join();
     staticAIMove.store(AI_MOVE_NONE, std::memory_order_release);
 }
+
+void BoardManager::StopWorker() {
+    // A search holds the engine's lock until it ends, seconds at the strong levels. The C entry
+    // points offer no stop of their own; Free raises the search's stop flag and releases the
+    // record, which the caller replaces with NewGame anyway.
+    if (IsOfflineMode() && IsSearching()) AIEngine::Free();
+    RetireWorker();
+}

@@ -45,8 +45,9 @@ void UIManager::ShowTime(bool mine) {
 Task UIManager::_CountTime() {
     for (;;) {
         co_await WaitForSeconds(1);
+        // A finished match keeps its clocks even when a dialog's closing lifts the hold.
         BoardManager* board = BoardManager::instance;
-        if (board && board->isPause) continue;
+        if (board && (board->isPause || board->isLost)) continue;
         ++(countMeTime ? meTime : oppTime);
         ShowTime(countMeTime);
     }

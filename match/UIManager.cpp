@@ -4,6 +4,7 @@
 
 #include "board/AIEngine.h"
 #include "board/BoardManager.h"
+#include "board/FiveInRow.h"
 #include "data/GameData.h"
 #include "data/LanguageManager.h"
 #include "data/OptionsDialog.h"
@@ -31,14 +32,28 @@ BoardManager* Board() {
 }
 }  // namespace
 
-// A saved match is replayed only when every stone is on a free crossing and the player is
-// to move after it (a match is saved only on the player's turn); otherwise it is dropped.
+// A saved match is replayed only when every stone is on a free crossing, the player is to
+// move after it (a match is saved only on the player's turn) and the match can still go on:
+// a crossing is free and nobody has five. Otherwise it is dropped. Judged on the stones
+// themselves, since a finished match replayed into the engine would come back playable.
 bool IsResumable(const SavedGameData& saved) {
-    if (!BoardManager::IsValidSavedGame(saved.lastSaveGame)) return false;
-    bool playerToMove = saved.isMeMoveFirst == (saved.lastSaveGame.size() % 2 == 0);
+    const std::vector<std::int32_t>& moves = saved.lastSaveGame;
+    if (!BoardManager::IsValidSavedGame(moves)) return false;
+    bool playerToMove = saved.isMeMoveFirst == (moves.size() % 2 == 0);
     if (!playerToMove) {
-        platform::Debug::LogWarning("Saved match discarded: " + std::to_string(saved.lastSaveGame.size()) +
+        platform::Debug::LogWarning("Saved match discarded: " + std::to_string(moves.size()) +
                                     " moves leave the computer to move");
+        return false;
+    }
+    if (int five = five_in_row::FirstFive(moves); five >= 0) {
+        bool firstMover = five % 2 == 0;
+        platform::Debug::LogWarning(std::string("Saved match discarded: ") +
+                                    (firstMover == saved.isMeMoveFirst ? "the player" : "the computer") +
+                                    " already has five in a row (move " + std::to_string(five + 1) + ")");
+        return false;
+    }
+    if (moves.size() >= static_cast<size_t>(BoardManager::BOARD_SIZE * BoardManager::BOARD_SIZE)) {
+        platform::Debug::LogWarning("Saved match discarded: the board is full");
         return false;
     }
     return true;
@@ -189,7 +204,8 @@ void UIManager::OnRestartButton() {
     msgDialog->Show(Localized("do_you_want_to_restart"), Localized("message"), [](bool yes) {
         BoardManager* board = BoardManager::instance;
         if (!yes) {
-            if (board) board->WaitToResumeGame();
+            // The release would also clear isLost and open a finished board to stones.
+            if (board && !board->isLost) board->WaitToResumeGame();
             return;
         }
         if (BoardManager::chessMode != ChessMode::TwoPlayer) {

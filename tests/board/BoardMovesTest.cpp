@@ -68,7 +68,9 @@ TEST_F(BoardMovesTest, DiscardsDamagedSavedMatchWithOneLogLine) {
         {{PackMove(7, 7)}, true},  // the computer would be to move
         {{PackMove(7, 7), PackMove(8, 8)}, false},
     };
-    for (const auto& [moves, meFirst] : damaged) {
+    for (const Case& c : damaged) {
+        SCOPED_TRACE(::testing::PrintToString(c.moves) + (c.meFirst ? ", player first" : ", computer first"));
+        const auto& [moves, meFirst] = c;
         TearDown();
         SetUp();
         SaveMatch(moves, meFirst, 4);
@@ -85,6 +87,86 @@ TEST_F(BoardMovesTest, DiscardsDamagedSavedMatchWithOneLogLine) {
         EXPECT_TRUE(Ui()->selectOpponentDialog->GetGameObject()->ActiveSelf())
             << "a new match is offered instead";
         EXPECT_EQ(fake_engine::CountCalls("HumanGo"), 0);
+    }
+}
+
+// A whole board without five: colour A where (x + 2y) mod 4 is 0 or 1 (runs of two at most in
+// every direction; 113 A, 112 B), listed A, B, A, ... so that A is the first mover.
+std::vector<std::int32_t> FullBoardWithoutFive() {
+    std::vector<std::int32_t> a, b, moves;
+    for (int y = 0; y < 15; ++y)
+        for (int x = 0; x < 15; ++x) ((x + 2 * y) % 4 < 2 ? a : b).push_back(PackMove(x, y));
+    for (size_t i = 0; i < a.size(); ++i) {
+        moves.push_back(a[i]);
+        if (i < b.size()) moves.push_back(b[i]);
+    }
+    return moves;
+}
+
+// Player first: the player on row 0, the computer on row 5, then whatever `tail` adds.
+std::vector<std::int32_t> FourEach(std::vector<std::int32_t> tail) {
+    std::vector<std::int32_t> moves;
+    for (int x = 0; x < 4; ++x) moves.insert(moves.end(), {PackMove(x, 0), PackMove(x, 5)});
+    moves.insert(moves.end(), tail.begin(), tail.end());
+    return moves;
+}
+
+// A saved match comes back only with a free crossing and no five on the board; a finished
+// one is dropped, from the settings too, with one log line.
+TEST_F(BoardMovesTest, ResumesOnlyASavedMatchThatCanGoOn) {
+    std::vector<std::int32_t> full = FullBoardWithoutFive();
+    std::vector<std::int32_t> oneFree(full.begin(), full.end() - 1);  // player first: the last A is gone
+    struct Case {
+        const char* name;
+        std::vector<std::int32_t> moves;
+        bool meFirst;
+        const char* logged;  // nullptr: resumed
+    } cases[] = {
+        {"one free crossing, no five", oneFree, true, nullptr},
+        {"two stones", {PackMove(7, 7), PackMove(8, 8)}, true, nullptr},
+        {"full board, no five", full, false, "the board is full"},
+        {"five for the player", FourEach({PackMove(4, 0), PackMove(10, 10)}), true,
+         "the player already has five"},
+        {"five for the computer", FourEach({PackMove(10, 10), PackMove(4, 5)}), true,
+         "the computer already has five"},
+        {"five made before the last stones",
+         FourEach({PackMove(4, 0), PackMove(9, 9), PackMove(10, 10), PackMove(11, 11)}), true,
+         "the player already has five"},
+        {"five for the computer, computer first",
+         {PackMove(0, 0), PackMove(9, 9), PackMove(1, 0), PackMove(10, 9), PackMove(2, 0), PackMove(11, 9),
+          PackMove(3, 0), PackMove(12, 9), PackMove(4, 0)},
+         false,
+         "the computer already has five"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        SaveMatch(c.moves, c.meFirst, 4);
+        std::vector<std::string> lines;
+        auto previous = platform::Debug::SetSink([&lines](std::string_view, std::string_view line) {
+            if (line.find("Saved match") != std::string_view::npos) lines.emplace_back(line);
+        });
+        StartScene(ChessMode::SinglePlayer);
+        RunSeconds(1.1);
+        platform::Debug::SetSink(previous);
+
+        if (!c.logged) {
+            EXPECT_TRUE(lines.empty());
+            EXPECT_EQ(Board()->State.size(), c.moves.size());
+            EXPECT_EQ(Board()->chessToAction, Board()->meChess);
+            EXPECT_FALSE(Board()->isPause || Board()->isLost) << "the player may move";
+            EXPECT_EQ(GameData::GetData().savedGame.lastSaveGame, c.moves);
+            continue;
+        }
+        EXPECT_EQ(lines.size(), 1u);
+        if (!lines.empty()) EXPECT_NE(lines[0].find(c.logged), std::string::npos) << lines[0];
+        EXPECT_TRUE(Board()->State.empty());
+        EXPECT_EQ(fake_engine::CountCalls("HumanGo"), 0);
+        EXPECT_TRUE(Ui()->selectOpponentDialog->GetGameObject()->ActiveSelf())
+            << "a new match is offered instead";
+        GameData::Unload();  // read back from the settings store
+        EXPECT_TRUE(GameData::GetData().savedGame.lastSaveGame.empty());
     }
 }
 
@@ -116,6 +198,7 @@ TEST_F(BoardMovesTest, FirstMoverOfFollowingGames) {
         {2, {ChessGroup::Red, ChessGroup::Red, ChessGroup::Red}},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE("setting " + std::to_string(c.setting));
         TearDown();
         SetUp();
         GameData::GetData().whoMoveFirst = c.setting;
@@ -126,7 +209,7 @@ TEST_F(BoardMovesTest, FirstMoverOfFollowingGames) {
             EXPECT_EQ(Board()->chessToAction, Board()->whoMoveFirst);
             seen.push_back(Board()->whoMoveFirst);
         }
-        EXPECT_EQ(seen, c.openers) << "setting " << c.setting;
+        EXPECT_EQ(seen, c.openers);
         EXPECT_EQ(fake_engine::CountCalls("NewGame"), static_cast<int>(c.openers.size()));
     }
 }
@@ -151,8 +234,13 @@ TEST_F(BoardMovesTest, LeavingTheSceneSavesNothingOtherwise) {
     // AfterWinOverAnEarlierSave: the app was paused mid-match (a save), then the match was
     // won; the finished match must not come back at the next start.
     enum class When { ComputerToMove, AfterWin, AfterWinOverAnEarlierSave, TwoPlayer };
-    for (When when :
-         {When::ComputerToMove, When::AfterWin, When::AfterWinOverAnEarlierSave, When::TwoPlayer}) {
+    const std::pair<When, const char*> moments[] = {
+        {When::ComputerToMove, "the computer to move"},
+        {When::AfterWin, "after a win"},
+        {When::AfterWinOverAnEarlierSave, "after a win over an earlier save"},
+        {When::TwoPlayer, "two players"}};
+    for (const auto& [when, name] : moments) {
+        SCOPED_TRACE(name);
         TearDown();
         SetUp();
         if (when == When::TwoPlayer)
@@ -178,7 +266,7 @@ TEST_F(BoardMovesTest, LeavingTheSceneSavesNothingOtherwise) {
             Tap(7, 7);  // single player: the computer is to move now
         }
         platform::SceneManager::LoadSceneNow("menu");
-        EXPECT_TRUE(GameData::GetData().savedGame.lastSaveGame.empty()) << static_cast<int>(when);
+        EXPECT_TRUE(GameData::GetData().savedGame.lastSaveGame.empty());
     }
 }
 
@@ -188,6 +276,7 @@ TEST_F(BoardMovesTest, StoneSkinTogglesEveryShadow) {
     Tap(7, 7);
     Tap(8, 8);
     for (int skin : {1, 0}) {
+        SCOPED_TRACE("skin " + std::to_string(skin));
         Board()->OnChessSkinChange(skin);
         for (Chess* c : Board()->State) {
             EXPECT_EQ(c->Shadow->ActiveSelf(), skin == 0);
@@ -237,6 +326,38 @@ TEST_F(BoardMovesTest, MissingEngineIsReportedAndHoldsTheBoard) {
     Tap(7, 7);
     EXPECT_TRUE(Board()->State.empty());
     platform::SceneManager::LoadSceneNow("menu");  // leaving is fine
+}
+
+// Two players need no engine: stones, undo, the win judged on the board, and the next game.
+TEST_F(BoardMovesTest, TwoPlayersPlayWithoutTheEngine) {
+    EngineEntryPoints none;
+    AIEngine::UseEntryPoints(none);
+    StartScene(ChessMode::TwoPlayer);
+    RunSeconds(1.1);
+    EXPECT_FALSE(Board()->isPause);
+    EXPECT_FALSE(Ui()->msgDialog->GetGameObject()->ActiveSelf()) << "nothing is missing for two players";
+    Tap(7, 7);
+    Tap(8, 8);
+    Tap(9, 9);
+    ASSERT_EQ(Board()->State.size(), 3u);
+    Ui()->OnUndoButton();
+    EXPECT_EQ(Board()->State.size(), 1u);
+    EXPECT_EQ(Board()->chessToAction, ChessGroup::Blue);
+
+    // Blue (to move) on row 5, Red on row 0 around its (7, 7); Blue's fifth wins for Blue.
+    for (int x = 0; x < 4; ++x) Tap(x, 5), Tap(x, 0);
+    EXPECT_FALSE(Board()->isLost) << "four in a row is not five";
+    Tap(4, 5);
+    EXPECT_TRUE(Board()->isLost);
+    EXPECT_TRUE(IsShown("HUD/Results/LostText"));
+    EXPECT_EQ(Ui()->opponent.score->GetText(), "1");
+
+    Ui()->NewGame();
+    RunSeconds(0.1);
+    EXPECT_FALSE(Board()->isPause || Board()->isLost);
+    Tap(7, 7);
+    EXPECT_EQ(Board()->State.size(), 1u) << "the next game is open too";
+    EXPECT_FALSE(Ui()->msgDialog->GetGameObject()->ActiveSelf());
 }
 
 TEST_F(BoardMovesTest, OnlineUndoTakesBackOneOrTwoStones) {

@@ -1,5 +1,7 @@
 // The computer's turn: the weak pause, the strong worker thread and its hand-off, undo during
 // the pause, leaving the scene mid-search, and the computer opening or winning.
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <thread>
 
@@ -146,6 +148,46 @@ TEST_F(ComputerTurnTest, StrongAnswerNeverReachesTheNextBoard) {
         EXPECT_TRUE(Board()->State.empty());
         EXPECT_TRUE(Ui()->selectOpponentDialog->GetGameObject()->ActiveSelf()) << "nothing was saved";
     }
+}
+
+// A new game during a strong search stops the search before waiting for its thread: the fake
+// holds its answer until it is stopped, so only a raised stop flag lets the join return.
+TEST_F(ComputerTurnTest, NewGameStopsARunningSearchBeforeJoiningIt) {
+    GameData::GetData().whoMoveFirst = 2;  // the player opens every game
+    StartSinglePlayer(5);                  // level 10
+    RunSeconds(1.1);
+    fake_engine::Get().holdSearch = true;
+    Tap(7, 7);
+    RunSeconds(1.05);
+    for (int i = 0; i < 5000 && fake_engine::Get().searches.load() == 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_TRUE(BoardManager::IsSearching());
+
+    // Should the search not be stopped, this lets it go after a while so the test can fail.
+    std::atomic<bool> done{false}, letGo{false};
+    std::thread safety([&] {
+        for (int i = 0; i < 3000 && !done; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        if (!done) letGo = true, fake_engine::Get().holdSearch = false;
+    });
+    Ui()->NewGame();
+    done = true;
+    safety.join();
+    fake_engine::Get().holdSearch = false;
+    EXPECT_FALSE(letGo.load()) << "the join waited for the search to end by itself";
+    EXPECT_FALSE(BoardManager::IsSearching());
+
+    // Free stopped the search; the next game starts a fresh record.
+    std::vector<std::string> calls = fake_engine::Calls();
+    auto freed = std::find(calls.begin(), calls.end(), "Free");
+    ASSERT_NE(freed, calls.end());
+    EXPECT_NE(std::find(freed, calls.end(), "NewGame 15 1"), calls.end()) << "NewGame after Free";
+    RunFrames(3);
+    EXPECT_TRUE(Board()->State.empty()) << "the stopped search delivers nothing";
+    EXPECT_EQ(BoardManager::staticAIMove.load(), BoardManager::AI_MOVE_NONE);
+    RunSeconds(1.1);
+    Tap(7, 7);
+    EXPECT_EQ(StoneAt(7, 7), 1);
+    EXPECT_EQ(fake_engine::Get().record.size(), 1u) << "the engine's record holds only the new game";
 }
 
 TEST_F(ComputerTurnTest, ComputerOpensAStrongMatchWithoutTheWait) {

@@ -2,9 +2,11 @@
 // bookkeeping, the two-player labels, the fades and what follows them.
 #include "board/UIMatchReviewBar.h"
 #include "data/GameData.h"
+#include "data/OptionsDialog.h"
 #include "match/ClockFormat.h"
 #include "platform/scene/GameObject.h"
 #include "platform/services/Settings.h"
+#include "shell/MsgDialog.h"
 #include "shell/RateDialog.h"
 #include "tests/board/GameSceneFixture.h"
 
@@ -107,6 +109,38 @@ TEST_F(ResultTest, FadeTimingThenTheReviewBar) {
     RunFrames(20);
     EXPECT_FALSE(label->GetGameObject()->ActiveSelf());
     EXPECT_TRUE(IsShown("HUD/Bottom/ReviewBar")) << "neverRating is set: the bar follows at once";
+}
+
+// The dialogs that hold and release the board leave a finished match finished: restart answered
+// no keeps it closed to stones, and the options dialog does not set a clock going again.
+TEST_F(ResultTest, DialogsAfterAResultKeepTheMatchOver) {
+    enum class Moment { RestartNo, OptionsClosed };
+    for (Moment moment : {Moment::RestartNo, Moment::OptionsClosed}) {
+        SCOPED_TRACE(moment == Moment::RestartNo ? "restart answered no" : "options opened and closed");
+        TearDown();
+        SetUp();
+        StartScene(ChessMode::TwoPlayer);
+        RunSeconds(1.1);
+        PlayFive(*this, Board(), true);
+        ASSERT_TRUE(Board()->isLost);
+        if (moment == Moment::RestartNo) {
+            Ui()->OnRestartButton();
+            Ui()->msgDialog->OnNo();
+        } else {
+            Ui()->OnSettingButton();
+            ASSERT_TRUE(Ui()->optionDialog->GetGameObject()->ActiveSelf());
+            Ui()->optionDialog->OnOKButton();
+        }
+        RunSeconds(1.5);
+        EXPECT_TRUE(Board()->isLost);
+        int me = Ui()->meTime, opp = Ui()->oppTime;
+        RunSeconds(3);
+        EXPECT_EQ(Ui()->meTime, me) << "no clock runs after the result";
+        EXPECT_EQ(Ui()->oppTime, opp) << "no clock runs after the result";
+        Tap(10, 10);
+        EXPECT_EQ(StoneAt(10, 10), 0) << "a finished match takes no stone";
+        EXPECT_EQ(Board()->State.size(), 9u);
+    }
 }
 
 TEST_F(ResultTest, RatingPromptComesFirstThenTheBar) {
