@@ -11,7 +11,15 @@
 
 namespace {
 constexpr int KEY_ESCAPE = 27;  // SDLK_ESCAPE: the back key of desktops and Android
+
+// The loader ignores a second request during a change of scene; the mode must not change
+// either, or the scene being loaded would open in the second tap's mode.
+void StartMatch(ChessMode mode) {
+    if (ZervLoader* loader = ZervLoader::instance(); loader && loader->IsChangingScene()) return;
+    BoardManager::chessMode = mode;
+    ZervLoader::LoadScene(Scene::game);
 }
+}  // namespace
 
 void UIMenu::Start() {
     stackUI.clear();
@@ -31,18 +39,15 @@ void UIMenu::Update() {
 }
 
 void UIMenu::OnSinglePlay() {
-    BoardManager::chessMode = ChessMode::SinglePlayer;
-    ZervLoader::LoadScene(Scene::game);
+    StartMatch(ChessMode::SinglePlayer);
 }
 
 void UIMenu::On1vs1Play() {
-    BoardManager::chessMode = ChessMode::TwoPlayer;
-    ZervLoader::LoadScene(Scene::game);
+    StartMatch(ChessMode::TwoPlayer);
 }
 
 void UIMenu::OnPlayOnline() {
-    BoardManager::chessMode = ChessMode::Online;
-    ZervLoader::LoadScene(Scene::game);
+    StartMatch(ChessMode::Online);
 }
 
 void UIMenu::OnLeaderboard() {

@@ -20,6 +20,18 @@ std::string Trim(const std::string& s) {
     return s.substr(b, e - b + 1);
 }
 
+// Input named back in an answer: a manager may send a line of any length, and an answer
+// that repeats all of it would cost as much again to send and to log.
+constexpr size_t ECHO_LIMIT = 40;
+
+std::string Echo(const std::string& text) {
+    if (text.size() <= ECHO_LIMIT) return text;
+    size_t cut = ECHO_LIMIT;
+    // Never end inside a UTF-8 sequence.
+    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
+    return text.substr(0, cut) + "...";
+}
+
 std::string Upper(std::string s) {
     for (char& c : s) c = char(std::toupper(static_cast<unsigned char>(c)));
     return s;
@@ -85,7 +97,7 @@ bool Brain::HandleLine(const std::string& raw) {
     else if (command == "ABOUT")
         HandleAbout();
     else
-        Send("UNKNOWN command " + command);
+        Send("UNKNOWN command " + Echo(command));
     return true;
 }
 
@@ -136,7 +148,7 @@ void Brain::HandleTurn(const std::string& args) {
         return;
     }
     if (!engine->Play(xy[0], xy[1])) {
-        Send("ERROR TURN " + args + " is off the board or taken");
+        Send("ERROR TURN " + Echo(args) + " is off the board or taken");
         return;
     }
     PlayAndAnswer();
@@ -180,7 +192,7 @@ void Brain::HandleTakeback(const std::string& args) {
         return;
     }
     if (board.LastMove() != MakePos(xy[0], xy[1])) {
-        Send("ERROR TAKEBACK " + args + " is not the most recent stone");
+        Send("ERROR TAKEBACK " + Echo(args) + " is not the most recent stone");
         return;
     }
     engine->Undo();

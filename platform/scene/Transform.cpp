@@ -5,6 +5,7 @@
 #include <cmath>
 #include <string>
 
+#include "platform/core/Log.h"
 #include "platform/scene/GameObject.h"
 #include "platform/scene/LifecycleDriver.h"
 
@@ -42,6 +43,13 @@ bool IsLive(const Transform* t) {
 
 void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
     if (newParent == parent) return;
+    // The frame frees a destroyed object with all its children; a live child under it
+    // would be left with a dangling parent.
+    if (newParent && newParent->gameObject->IsDestroyed()) {
+        Debug::LogWarning("Transform::SetParent: '" + newParent->gameObject->GetName() + "' is destroyed; '" +
+                          gameObject->GetName() + "' keeps its parent");
+        return;
+    }
     for (Transform* p = newParent; p; p = p->parent)
         if (p == this) {
             assert(!"SetParent would make an object its own ancestor");

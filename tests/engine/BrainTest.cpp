@@ -51,5 +51,36 @@ TEST(BrainTest, ReplaysTheTranscript) {
     EXPECT_EQ(nextAnswer, answers.size()) << "answers after the transcript ended";
 }
 
+// Whatever a manager sends, an answer stays a short line: a command of a megabyte is
+// named by its first characters only.
+TEST(BrainTest, AnswersEchoOnlyAShortPrefixOfLongInput) {
+    const std::string huge(1 << 20, 'Q');
+    const struct {
+        const char* name;
+        std::string line;
+        const char* prefix;
+    } cases[] = {
+        {"unknown command", huge, "UNKNOWN command QQQ"},
+        {"unknown command with arguments", "XYZZY " + huge, "UNKNOWN command XYZZY"},
+        {"taken crossing padded with zeros", "TURN " + std::string(1 << 20, '0') + "7,7", "ERROR TURN 000"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::ostringstream out;
+        Brain brain(out);
+        ASSERT_TRUE(brain.HandleLine("START 15"));
+        ASSERT_TRUE(brain.HandleLine("INFO timeout_turn 100"));
+        ASSERT_TRUE(brain.HandleLine("BOARD"));
+        ASSERT_TRUE(brain.HandleLine("7,7,2"));
+        ASSERT_TRUE(brain.HandleLine("DONE"));
+        out.str("");
+        EXPECT_TRUE(brain.HandleLine(c.line));
+        std::vector<std::string> answers = Lines(out.str());
+        ASSERT_EQ(answers.size(), 1u);
+        EXPECT_EQ(answers[0].rfind(c.prefix, 0), 0u) << answers[0].substr(0, 80);
+        EXPECT_LE(answers[0].size(), 120u);
+    }
+}
+
 }  // namespace
 }  // namespace gomoku

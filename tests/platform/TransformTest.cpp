@@ -99,4 +99,22 @@ TEST_F(TransformMath, ReparentingUnderAnInactiveParentDisables) {
     EXPECT_TRUE(flag->on);
 }
 
+// The frame frees a destroyed object with its children: a live object moved under one
+// would be left holding a freed parent.
+TEST_F(TransformMath, ADestroyedParentIsRefused) {
+    GameObject* doomed = GameObject::Create("Doomed");
+    GameObject* keeper = GameObject::Create("Keeper");
+    GameObject* child = GameObject::Create("Child", keeper->GetTransform());
+    GameObject::Destroy(doomed);
+    CaptureLog();
+    child->GetTransform()->SetParent(doomed->GetTransform());
+    EXPECT_EQ(child->GetTransform()->GetParent(), keeper->GetTransform());
+    EXPECT_EQ(keeper->GetTransform()->ChildCount(), 1);
+    ASSERT_EQ(logLines.size(), 1u);
+    EXPECT_NE(logLines[0].find("destroyed"), std::string::npos) << logLines[0];
+    Runtime::RunFrame();  // frees the destroyed object
+    EXPECT_FALSE(child->IsDestroyed());
+    EXPECT_EQ(child->GetTransform()->GetParent(), keeper->GetTransform());
+}
+
 }  // namespace

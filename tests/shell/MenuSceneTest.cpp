@@ -42,8 +42,8 @@ TEST_F(MenuSceneTest, AppStartsIntoTheMenuBehindAFadedPanel) {
     ASSERT_NE(ZervLoader::instance(), nullptr);
     EXPECT_FALSE(ZervLoader::instance()->loadingObject->ActiveSelf());
     EXPECT_EQ(TextAt("Canvas/Main/SinglePlayerButton/Label"), "Play the computer");
-    EXPECT_EQ(TextAt("Canvas/Main/OnlineStatus/Text"), "Offline");
-    EXPECT_FALSE(At("Canvas/Dialogs/RateDialog")->ActiveSelf());  // not on the first start
+    EXPECT_EQ(TextAt("Canvas/Main/OnlineButton/Label"), "Offline");  // the status rides on the button
+    EXPECT_FALSE(At("Canvas/Dialogs/RateDialog")->ActiveSelf());     // not on the first start
 }
 
 TEST_F(MenuSceneTest, ModeButtonsSetTheModeAndStartTheChangeOfScene) {
@@ -59,6 +59,33 @@ TEST_F(MenuSceneTest, ModeButtonsSetTheModeAndStartTheChangeOfScene) {
         EXPECT_TRUE(ZervLoader::instance()->loadingObject->ActiveSelf());
         Runtime::RunSeconds(2);
         EXPECT_EQ(SceneManager::GetActiveScene()->GetName(), "game");
+        ZervLoader::LoadScene(Scene::menu);
+        Runtime::RunSeconds(2);
+        ASSERT_EQ(SceneManager::GetActiveScene()->GetName(), "menu");
+    }
+}
+
+// A second mode button pressed during the fade changes nothing: the first one's mode is the
+// one the game scene opens in.
+TEST_F(MenuSceneTest, SecondModeTapDuringTheFadeChangesNothing) {
+    struct Case {
+        const char* first;
+        ChessMode mode;
+        const char* second;
+    } cases[] = {
+        {"Canvas/Main/TwoPlayersButton", ChessMode::TwoPlayer, "Canvas/Main/SinglePlayerButton"},
+        {"Canvas/Main/SinglePlayerButton", ChessMode::SinglePlayer, "Canvas/Main/TwoPlayersButton"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.first);
+        Press(c.first);
+        Runtime::RunFrames(3);
+        ASSERT_TRUE(ZervLoader::instance()->IsChangingScene());
+        Press(c.second);
+        EXPECT_EQ(BoardManager::chessMode, c.mode);
+        Runtime::RunSeconds(2);
+        ASSERT_EQ(SceneManager::GetActiveScene()->GetName(), "game");
+        EXPECT_EQ(BoardManager::chessMode, c.mode);
         ZervLoader::LoadScene(Scene::menu);
         Runtime::RunSeconds(2);
         ASSERT_EQ(SceneManager::GetActiveScene()->GetName(), "menu");
