@@ -100,10 +100,11 @@ TEST_F(BoardInputTest, HalfwayBetweenCrossingsGoesToTheEvenOne) {
     } cases[] = {{-3.5f, 0}, {-3.25f, 0}, {-2.75f, 2}, {-2.25f, 2},
                  {0.25f, 8}, {0.75f, 8},  {3.5f, 14},  {3.74f, 14}};
     for (auto& c : cases) {
+        SCOPED_TRACE("local " + std::to_string(c.local));
         auto hit = BoardManager::CrossingAt({c.local, c.local});
-        ASSERT_TRUE(hit) << c.local;
-        EXPECT_EQ(hit->first, c.crossing) << c.local;
-        EXPECT_EQ(hit->second, c.crossing) << c.local;
+        ASSERT_TRUE(hit);
+        EXPECT_EQ(hit->first, c.crossing);
+        EXPECT_EQ(hit->second, c.crossing);
     }
     EXPECT_FALSE(BoardManager::CrossingAt({3.8f, 0}));
     EXPECT_FALSE(BoardManager::CrossingAt({0, -3.76f}));
@@ -129,8 +130,9 @@ TEST_F(BoardInputTest, CameraStartSizeByScreenShape) {
         {1200, 900, 4.5f},                                   // landscape
     };
     for (auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h));
         config->ApplyStartSize(c.w, c.h);
-        EXPECT_NEAR(camera->orthographicSize, c.size, 1e-4) << c.w << "x" << c.h;
+        EXPECT_NEAR(camera->orthographicSize, c.size, 1e-4);
         EXPECT_FLOAT_EQ(config->CAMERA_MAX_SIZE, camera->orthographicSize);
     }
     EXPECT_EQ(camera->GetTransform()->GetPosition(), platform::Vector3(-1.65f, -0.42f, -10));

@@ -51,7 +51,9 @@ protected:
         fs::create_directories(root / "sound");
         WriteTone(root / "sound" / "tone.wav", 0.1);
         Resources::SetAssetRoot(root.string());
-        Runtime::InitializeHeadless();
+        AppOptions options;
+        options.dataDir = (root / "data").string();  // the run's log stays in the test's folder
+        Runtime::InitializeHeadless(options);
         SceneManager::Register("audio_test", [](LoadedScene&) {});
         SceneManager::LoadScene("audio_test");
         Runtime::RunFrame();

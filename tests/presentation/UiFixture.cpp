@@ -1,12 +1,29 @@
 #include "UiFixture.h"
 
+#include <stdlib.h>
+
+#include <filesystem>
+
 #include "platform/core/Time.h"
 #include "platform/scene/SceneManager.h"
 
 namespace presentation_test {
 
+void UiFixture::SetUp() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "presentation-test-XXXXXX").string();
+    dataDir = mkdtemp(pattern.data());
+    Start(750, 1334);
+}
+
+void UiFixture::TearDown() {
+    Runtime::Shutdown();
+    std::error_code ec;
+    std::filesystem::remove_all(dataDir, ec);
+}
+
 void UiFixture::Start(int width, int height) {
     AppOptions options;
+    options.dataDir = dataDir;
     options.headless = true;
     options.width = width;
     options.height = height;

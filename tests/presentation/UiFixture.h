@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <string>
 
 #include "platform/app/Runtime.h"
 #include "platform/input/Input.h"
@@ -19,8 +20,8 @@ using namespace platform;
 
 class UiFixture : public ::testing::Test {
 protected:
-    void SetUp() override { Start(750, 1334); }
-    void TearDown() override { Runtime::Shutdown(); }
+    void SetUp() override;
+    void TearDown() override;
 
     void Start(int width, int height);
     GameObject* MakeCanvas(int sortingOrder = 0);
@@ -34,6 +35,7 @@ protected:
     void Tap(Vector2 screen, int fingerId = 0);
 
     GameObject* canvas = nullptr;
+    std::string dataDir;  // settings and log of the run: never the player's own folder
 };
 
 }  // namespace presentation_test

@@ -16,6 +16,12 @@
 #include <thread>
 
 namespace GomokuServer {
+// Binds the reply a test goes on with; a reply that never came ends the test as a
+// failure instead of taking the whole suite down.
+#define ASSERT_REPLY(name, expr) \
+    auto name = (expr);          \
+    ASSERT_TRUE(name) << #expr << ": no such reply"
+
 namespace {
 
 using namespace Testing;
@@ -154,14 +160,15 @@ protected:
     }
 
     // Matches two players and readies them; first is the one who opens.
-    std::pair<Player, Player> StartGame(bool blocked) {
+    // Call through ASSERT_NO_FATAL_FAILURE: without the replies there is no game.
+    void StartGame(Player& first, Player& second, bool blocked) {
         Player a = SignIn("Ann"), b = SignIn("Bob");
         SendCode<Pexa::MatchRoomRequest>(a, 1991);
         auto wait = a->Expect<Pexa::MatchRoomResponse>();
         EXPECT_TRUE(wait && wait->ResponseCode == Pexa::MatchRoomResponse::WAIT_TO_MATCH);
         SendCode<Pexa::MatchRoomRequest>(b, 1991);
         auto ma = a->Expect<Pexa::MatchRoomResponse>(), mb = b->Expect<Pexa::MatchRoomResponse>();
-        EXPECT_TRUE(ma && mb);
+        ASSERT_TRUE(ma && mb);
         EXPECT_EQ(ma->OpponentId, b.userId);
         EXPECT_EQ(mb->OpponentId, a.userId);
         EXPECT_EQ(ma->MeChess + mb->MeChess, 3);
@@ -170,11 +177,12 @@ protected:
         EXPECT_TRUE(a->Expect<Pexa::ReadyResponse>());
         Ready(b, blocked);
         auto ra = a->Expect<Pexa::ReadyResponse>(), rb = b->Expect<Pexa::ReadyResponse>();
-        EXPECT_TRUE(ra && rb && ra->IsReadyToPlay == 1 && rb->IsReadyToPlay == 1);
+        ASSERT_TRUE(ra && rb && ra->IsReadyToPlay == 1 && rb->IsReadyToPlay == 1);
         EXPECT_EQ(ra->BlockedRule, blocked ? 1 : 0);
         EXPECT_EQ(ra->UserIdTurnFirst, rb->UserIdTurnFirst);
-        if (ra->UserIdTurnFirst == b.userId) return {std::move(b), std::move(a)};
-        return {std::move(a), std::move(b)};
+        const bool bFirst = ra->UserIdTurnFirst == b.userId;
+        first = std::move(bFirst ? b : a);
+        second = std::move(bFirst ? a : b);
     }
 
     RunningServer* server = nullptr;
@@ -190,9 +198,11 @@ TEST_P(ServerTest, SignInAnswersEveryCode) {
     EXPECT_TRUE(c.ExpectNone<Pexa::MatchRoomResponse>()) << "nothing is served before a sign-in";
 
     c.Send(SignInFor("old-device", "Old", 16777216));
-    EXPECT_EQ(c.Expect<Pexa::SignInResponse>()->ResponseCode, Pexa::SignInResponse::NEED_UPDATE_VERSION);
+    ASSERT_REPLY(reply1, c.Expect<Pexa::SignInResponse>());
+    EXPECT_EQ(reply1->ResponseCode, Pexa::SignInResponse::NEED_UPDATE_VERSION);
     c.Send(SignInFor("", "NoDevice"));
-    EXPECT_EQ(c.Expect<Pexa::SignInResponse>()->ResponseCode, Pexa::SignInResponse::FAIL);
+    ASSERT_REPLY(reply2, c.Expect<Pexa::SignInResponse>());
+    EXPECT_EQ(reply2->ResponseCode, Pexa::SignInResponse::FAIL);
     // A sign-in enciphered with another key does not decipher: dropped, no answer.
     auto wrong = Pexa::EncodeFrame(SignInFor("dev", "x"), "Some-Other-Key!!");
     c.SendBytes(wrong);
@@ -220,11 +230,13 @@ TEST_P(ServerTest, SignInAnswersEveryCode) {
     TestClient m(KEY);
     ASSERT_TRUE(m.Connect(maintaining.Port()));
     m.Send(SignInFor("dev", "x"));
-    EXPECT_EQ(m.Expect<Pexa::SignInResponse>()->ResponseCode, Pexa::SignInResponse::SERVER_MAINTAINING);
+    ASSERT_REPLY(reply3, m.Expect<Pexa::SignInResponse>());
+    EXPECT_EQ(reply3->ResponseCode, Pexa::SignInResponse::SERVER_MAINTAINING);
 }
 
 TEST_P(ServerTest, GameToAWinThenTheLoserOpens) {
-    auto [first, second] = StartGame(false);
+    Player first, second;
+    ASSERT_NO_FATAL_FAILURE(StartGame(first, second, false));
     Turn(second, 0, 0);  // out of turn: ignored
     EXPECT_TRUE(first->ExpectNone<Pexa::TurnResponse>(150ms));
     for (int i = 0; i < 4; ++i) {
@@ -233,8 +245,10 @@ TEST_P(ServerTest, GameToAWinThenTheLoserOpens) {
         EXPECT_EQ(Move(second, first, i, 1), Pexa::TurnResponse::TURN_NORMAL);
     }
     Turn(first, 4, 0);
-    EXPECT_EQ(first->Expect<Pexa::TurnResponse>()->ResponseCode, Pexa::TurnResponse::WIN);
-    EXPECT_EQ(second->Expect<Pexa::TurnResponse>()->ResponseCode, Pexa::TurnResponse::LOSE);
+    ASSERT_REPLY(reply4, first->Expect<Pexa::TurnResponse>());
+    EXPECT_EQ(reply4->ResponseCode, Pexa::TurnResponse::WIN);
+    ASSERT_REPLY(reply5, second->Expect<Pexa::TurnResponse>());
+    EXPECT_EQ(reply5->ResponseCode, Pexa::TurnResponse::LOSE);
     Ready(first, false);
     Ready(second, false);
     first->Expect<Pexa::ReadyResponse>();
@@ -244,7 +258,8 @@ TEST_P(ServerTest, GameToAWinThenTheLoserOpens) {
 }
 
 TEST_P(ServerTest, BlockedRuleGame) {
-    auto [first, second] = StartGame(true);
+    Player first, second;
+    ASSERT_NO_FATAL_FAILURE(StartGame(first, second, true));
     // first's five on row 3 from column 1 is blocked at both ends by second.
     const int f[][2] = {{1, 3}, {2, 3}, {3, 3}, {4, 3}};
     const int s[][2] = {{0, 3}, {6, 3}, {0, 10}, {1, 10}};
@@ -265,17 +280,21 @@ TEST_P(ServerTest, BlockedRuleGame) {
     Move(first, second, 13, 0);
     Move(second, first, 9, 0);
     Turn(first, 14, 0);
-    EXPECT_EQ(first->Expect<Pexa::TurnResponse>()->ResponseCode, Pexa::TurnResponse::WIN);
-    EXPECT_EQ(second->Expect<Pexa::TurnResponse>()->ResponseCode, Pexa::TurnResponse::LOSE);
+    ASSERT_REPLY(reply6, first->Expect<Pexa::TurnResponse>());
+    EXPECT_EQ(reply6->ResponseCode, Pexa::TurnResponse::WIN);
+    ASSERT_REPLY(reply7, second->Expect<Pexa::TurnResponse>());
+    EXPECT_EQ(reply7->ResponseCode, Pexa::TurnResponse::LOSE);
 }
 
 TEST_P(ServerTest, TimeOutLosesAndRankingsCountResults) {
-    auto [first, second] = StartGame(false);
+    Player first, second;
+    ASSERT_NO_FATAL_FAILURE(StartGame(first, second, false));
     Move(first, second, 7, 7);
     auto lost = first->Expect<Pexa::LoseResponse>(4000ms);  // the test server gives 2 s per move
     ASSERT_TRUE(lost);
     EXPECT_EQ(lost->LoseUserId, second.userId);
-    EXPECT_EQ(second->Expect<Pexa::LoseResponse>()->LoseUserId, second.userId);
+    ASSERT_REPLY(reply8, second->Expect<Pexa::LoseResponse>());
+    EXPECT_EQ(reply8->LoseUserId, second.userId);
 
     first->SendText("ping");
     first->SendText("leaderboard?type=7");
@@ -302,7 +321,8 @@ TEST_P(ServerTest, TimeOutLosesAndRankingsCountResults) {
 }
 
 TEST_P(ServerTest, DrawThenResignation) {
-    auto [first, second] = StartGame(false);
+    Player first, second;
+    ASSERT_NO_FATAL_FAILURE(StartGame(first, second, false));
     Move(first, second, 7, 7);
     SendCode<Pexa::DrawRequest>(second, 7);
     ASSERT_TRUE(first->Expect<Pexa::DrawResponse>());
@@ -316,15 +336,18 @@ TEST_P(ServerTest, DrawThenResignation) {
     Ready(first, false);
     Ready(second, false);
     first->Expect<Pexa::ReadyResponse>();
-    EXPECT_EQ(first->Expect<Pexa::ReadyResponse>()->UserIdTurnFirst, second.userId)
-        << "after a draw the other opens";
+    ASSERT_REPLY(reply9, first->Expect<Pexa::ReadyResponse>());
+    EXPECT_EQ(reply9->UserIdTurnFirst, second.userId) << "after a draw the other opens";
     SendCode<Pexa::LoseRequest>(first, 7);
-    EXPECT_EQ(second->Expect<Pexa::LoseResponse>()->LoseUserId, first.userId);
-    EXPECT_EQ(first->Expect<Pexa::LoseResponse>()->LoseUserId, first.userId);
+    ASSERT_REPLY(reply10, second->Expect<Pexa::LoseResponse>());
+    EXPECT_EQ(reply10->LoseUserId, first.userId);
+    ASSERT_REPLY(reply11, first->Expect<Pexa::LoseResponse>());
+    EXPECT_EQ(reply11->LoseUserId, first.userId);
 }
 
 TEST_P(ServerTest, UndoOneAndTwoSteps) {
-    auto [first, second] = StartGame(false);
+    Player first, second;
+    ASSERT_NO_FATAL_FAILURE(StartGame(first, second, false));
     Move(first, second, 7, 7);
     SendCode<Pexa::UndoRequest>(first, 8);
     ASSERT_TRUE(second->Expect<Pexa::UndoResponse>());
@@ -338,13 +361,16 @@ TEST_P(ServerTest, UndoOneAndTwoSteps) {
     SendCode<Pexa::UndoRequest>(first, 8);
     ASSERT_TRUE(second->Expect<Pexa::UndoResponse>());
     SendCode<Pexa::UndoConfirmRequest>(second, Pexa::UndoConfirmRequest::UNDO_AGREE);
-    EXPECT_EQ(first->Expect<Pexa::UndoConfirmResponse>()->UndoStep, 2);
-    EXPECT_EQ(second->Expect<Pexa::UndoConfirmResponse>()->UndoStep, 2);
+    ASSERT_REPLY(reply12, first->Expect<Pexa::UndoConfirmResponse>());
+    EXPECT_EQ(reply12->UndoStep, 2);
+    ASSERT_REPLY(reply13, second->Expect<Pexa::UndoConfirmResponse>());
+    EXPECT_EQ(reply13->UndoStep, 2);
     EXPECT_EQ(Move(first, second, 8, 8), Pexa::TurnResponse::TURN_NORMAL);
 }
 
 TEST_P(ServerTest, ChatIsRelayedCutAndLimited) {
-    auto [first, second] = StartGame(false);
+    Player first, second;
+    ASSERT_NO_FATAL_FAILURE(StartGame(first, second, false));
     Pexa::ChatRequest chat;
     chat.RequestCode = 255;
     chat.Message = std::string(253, 'a') + "\xE4\xBD\xA0";  // 256 bytes: cut before the CJK character
@@ -359,7 +385,8 @@ TEST_P(ServerTest, ChatIsRelayedCutAndLimited) {
     SendCode<Pexa::EmojiChatRequest>(first, 3);
     first->Send(chat);  // the sixth in five seconds
     for (int i = 0; i < 3; ++i) EXPECT_TRUE(second->Expect<Pexa::ChatResponse>());
-    EXPECT_EQ(second->Expect<Pexa::EmojiChatResponse>()->ResponseCode, 3);
+    ASSERT_REPLY(reply14, second->Expect<Pexa::EmojiChatResponse>());
+    EXPECT_EQ(reply14->ResponseCode, 3);
     EXPECT_TRUE(second->ExpectNone<Pexa::ChatResponse>(300ms));
     EXPECT_TRUE(first->ExpectNone<Pexa::ChatResponse>(50ms)) << "chat goes to the opponent only";
 }
@@ -407,16 +434,21 @@ TEST_P(ServerTest, InvitationsAcceptedDeclinedAndTooLate) {
 }
 
 TEST_P(ServerTest, LeaveAndDisconnectMidGame) {
-    auto [first, second] = StartGame(false);
+    Player first, second;
+    ASSERT_NO_FATAL_FAILURE(StartGame(first, second, false));
     Move(first, second, 7, 7);
     SendCode<Pexa::LeaveRoomRequest>(first, 6969);
-    EXPECT_EQ(first->Expect<Pexa::LeaveRoomResponse>()->UserUd, first.userId);
-    EXPECT_EQ(second->Expect<Pexa::LeaveRoomResponse>()->UserUd, first.userId);
+    ASSERT_REPLY(reply15, first->Expect<Pexa::LeaveRoomResponse>());
+    EXPECT_EQ(reply15->UserUd, first.userId);
+    ASSERT_REPLY(reply16, second->Expect<Pexa::LeaveRoomResponse>());
+    EXPECT_EQ(reply16->UserUd, first.userId);
     // second waits in the room; a newcomer meets second there.
     Player next = SignIn("Neo");
     SendCode<Pexa::MatchRoomRequest>(next, 1991);
-    EXPECT_EQ(next->Expect<Pexa::MatchRoomResponse>()->OpponentId, second.userId);
-    EXPECT_EQ(second->Expect<Pexa::MatchRoomResponse>()->OpponentId, next.userId);
+    ASSERT_REPLY(reply17, next->Expect<Pexa::MatchRoomResponse>());
+    EXPECT_EQ(reply17->OpponentId, second.userId);
+    ASSERT_REPLY(reply18, second->Expect<Pexa::MatchRoomResponse>());
+    EXPECT_EQ(reply18->OpponentId, next.userId);
     Ready(next, false);
     Ready(second, false);
     ASSERT_TRUE(second->Expect<Pexa::ReadyResponse>() && second->Expect<Pexa::ReadyResponse>());
@@ -427,7 +459,8 @@ TEST_P(ServerTest, LeaveAndDisconnectMidGame) {
 }
 
 TEST_P(ServerTest, BadInputIsRefusedAndTheRoomStaysSound) {
-    auto [first, second] = StartGame(false);
+    Player first, second;
+    ASSERT_NO_FATAL_FAILURE(StartGame(first, second, false));
     first->SendBytes({3, 2});                 // truncated header
     first->SendBytes({9, 9, 0, 0, 1, 2});     // unknown key
     first->SendBytes({3, 2, 0, 0, 7});        // TurnRequest missing its y

@@ -8,6 +8,12 @@
 #include <map>
 
 namespace GomokuServer {
+// Binds the reply a test goes on with; a reply that never came ends the test as a
+// failure instead of taking the whole suite down.
+#define ASSERT_REPLY(name, expr) \
+    auto name = (expr);          \
+    ASSERT_TRUE(name) << #expr << ": no such reply"
+
 namespace {
 
 const std::string KEY = "TestKey-16-chars";
@@ -125,7 +131,8 @@ protected:
     }
 
     // Two players matched and both ready; returns {first mover, other}.
-    std::pair<Client, Client> StartGame(bool blocked = false) {
+    // Call through ASSERT_NO_FATAL_FAILURE: without the ready reply there is no game.
+    void StartGame(Client& first, Client& second, bool blocked = false) {
         Client a = SignIn("a" + std::to_string(nextSession));
         Client b = SignIn("b" + std::to_string(nextSession));
         Match(a);
@@ -133,11 +140,12 @@ protected:
         Ready(a, blocked);
         Ready(b, blocked);
         auto* r = b.Last<Pexa::ReadyResponse>();
-        EXPECT_TRUE(r && r->IsReadyToPlay == 1);
+        ASSERT_TRUE(r && r->IsReadyToPlay == 1);
         const bool aFirst = r->UserIdTurnFirst == a.userId;
         a.Clear();
         b.Clear();
-        return aFirst ? std::pair{a, b} : std::pair{b, a};
+        first = aFirst ? a : b;
+        second = aFirst ? b : a;
     }
 
     // Five in a row for `first` along row 0 while `second` plays row 5.
@@ -172,9 +180,11 @@ TEST_F(LobbyTest, SignInCreatesAGuestThatKeepsItsName) {
 
 TEST_F(LobbyTest, SignInRefusals) {
     Client old = SignIn("dev-old", "x", 16777216);
-    EXPECT_EQ(old.Last<Pexa::SignInResponse>()->ResponseCode, Pexa::SignInResponse::NEED_UPDATE_VERSION);
+    ASSERT_REPLY(reply1, old.Last<Pexa::SignInResponse>());
+    EXPECT_EQ(reply1->ResponseCode, Pexa::SignInResponse::NEED_UPDATE_VERSION);
     Client noDevice = SignIn("", "x");
-    EXPECT_EQ(noDevice.Last<Pexa::SignInResponse>()->ResponseCode, Pexa::SignInResponse::FAIL);
+    ASSERT_REPLY(reply2, noDevice.Last<Pexa::SignInResponse>());
+    EXPECT_EQ(reply2->ResponseCode, Pexa::SignInResponse::FAIL);
     // Nothing but a sign-in is served before one succeeds.
     Match(old);
     EXPECT_EQ(old.Count(), 1u);
@@ -231,7 +241,8 @@ TEST_F(LobbyTest, MatchingPairsTheWaitingPlayer) {
     // A third player waits in a room of its own.
     Client c = SignIn("c");
     Match(c);
-    EXPECT_EQ(c.Last<Pexa::MatchRoomResponse>()->ResponseCode, Pexa::MatchRoomResponse::WAIT_TO_MATCH);
+    ASSERT_REPLY(reply3, c.Last<Pexa::MatchRoomResponse>());
+    EXPECT_EQ(reply3->ResponseCode, Pexa::MatchRoomResponse::WAIT_TO_MATCH);
 }
 
 TEST_F(LobbyTest, ReadyIsToldToBothAndTheFirstReadySetsTheRule) {
@@ -259,7 +270,8 @@ TEST_F(LobbyTest, ReadyIsToldToBothAndTheFirstReadySetsTheRule) {
 }
 
 TEST_F(LobbyTest, MovesAreJudgedAndBadMovesIgnored) {
-    auto [first, second] = StartGame();
+    Client first, second;
+    ASSERT_NO_FATAL_FAILURE(StartGame(first, second));
     Turn(second, 7, 7);  // out of turn
     Turn(first, 15, 3);  // off the board
     EXPECT_EQ(first.Count() + second.Count(), 0u);
@@ -268,14 +280,16 @@ TEST_F(LobbyTest, MovesAreJudgedAndBadMovesIgnored) {
     ASSERT_TRUE(t);
     EXPECT_EQ(t->ResponseCode, Pexa::TurnResponse::TURN_NORMAL);
     EXPECT_EQ(t->UserId, first.userId);
-    EXPECT_EQ(first.Last<Pexa::TurnResponse>()->TurnX, 7);
+    ASSERT_REPLY(reply4, first.Last<Pexa::TurnResponse>());
+    EXPECT_EQ(reply4->TurnX, 7);
     Turn(second, 7, 7);  // occupied
     Turn(first, 8, 8);   // not first's turn any more
     EXPECT_EQ(first.All<Pexa::TurnResponse>().size(), 1u);
 }
 
 TEST_F(LobbyTest, FiveWinsAndTheLoserOpensTheNextGame) {
-    auto [first, second] = StartGame();
+    Client first, second;
+    ASSERT_NO_FATAL_FAILURE(StartGame(first, second));
     PlayFive(first, second);
     auto* win = first.Last<Pexa::TurnResponse>();
     auto* lose = second.Last<Pexa::TurnResponse>();
@@ -289,11 +303,13 @@ TEST_F(LobbyTest, FiveWinsAndTheLoserOpensTheNextGame) {
     EXPECT_EQ(second.All<Pexa::TurnResponse>().size(), 9u);
     Ready(first);
     Ready(second);
-    EXPECT_EQ(first.Last<Pexa::ReadyResponse>()->UserIdTurnFirst, second.userId);
+    ASSERT_REPLY(reply5, first.Last<Pexa::ReadyResponse>());
+    EXPECT_EQ(reply5->UserIdTurnFirst, second.userId);
 }
 
 TEST_F(LobbyTest, BlockedRuleNeedsExactlyFiveNotBlockedAtBothEnds) {
-    auto [first, second] = StartGame(true);
+    Client first, second;
+    ASSERT_NO_FATAL_FAILURE(StartGame(first, second, true));
     // second's stones at (0,3) and (6,3) block both ends of first's row 1..5.
     const int firstMoves[][2] = {{1, 3}, {2, 3}, {3, 3}, {4, 3}, {5, 3}};
     const int secondMoves[][2] = {{0, 3}, {6, 3}, {0, 10}, {1, 10}};
@@ -302,8 +318,8 @@ TEST_F(LobbyTest, BlockedRuleNeedsExactlyFiveNotBlockedAtBothEnds) {
         Turn(second, secondMoves[i][0], secondMoves[i][1]);
     }
     Turn(first, 5, 3);
-    EXPECT_EQ(first.Last<Pexa::TurnResponse>()->ResponseCode, Pexa::TurnResponse::TURN_NORMAL)
-        << "both ends blocked";
+    ASSERT_REPLY(reply6, first.Last<Pexa::TurnResponse>());
+    EXPECT_EQ(reply6->ResponseCode, Pexa::TurnResponse::TURN_NORMAL) << "both ends blocked";
     // Overline: second fills (2,10)..(4,10) towards six at (0..5,10).
     Turn(second, 2, 10);
     Turn(first, 10, 0);
@@ -312,17 +328,19 @@ TEST_F(LobbyTest, BlockedRuleNeedsExactlyFiveNotBlockedAtBothEnds) {
     Turn(second, 5, 10);
     Turn(first, 12, 0);
     Turn(second, 3, 10);  // (0..5, 10): six in a row
-    EXPECT_EQ(second.Last<Pexa::TurnResponse>()->ResponseCode, Pexa::TurnResponse::TURN_NORMAL)
-        << "six is no win";
+    ASSERT_REPLY(reply7, second.Last<Pexa::TurnResponse>());
+    EXPECT_EQ(reply7->ResponseCode, Pexa::TurnResponse::TURN_NORMAL) << "six is no win";
     // A five that touches the board edge on one side and a stone on the other wins.
     Turn(first, 13, 0);
     Turn(second, 9, 0);
     Turn(first, 14, 0);  // (10..14, 0): edge at the right, second's stone at (9,0)
-    EXPECT_EQ(first.Last<Pexa::TurnResponse>()->ResponseCode, Pexa::TurnResponse::WIN);
+    ASSERT_REPLY(reply8, first.Last<Pexa::TurnResponse>());
+    EXPECT_EQ(reply8->ResponseCode, Pexa::TurnResponse::WIN);
 }
 
 TEST_F(LobbyTest, RunningOutOfTimeLoses) {
-    auto [first, second] = StartGame();
+    Client first, second;
+    ASSERT_NO_FATAL_FAILURE(StartGame(first, second));
     Turn(first, 7, 7);
     now += std::chrono::seconds(44);
     lobby.Tick();
@@ -338,7 +356,8 @@ TEST_F(LobbyTest, RunningOutOfTimeLoses) {
 }
 
 TEST_F(LobbyTest, DrawOfferIsRelayedAndTheAnswerGoesToBoth) {
-    auto [first, second] = StartGame();
+    Client first, second;
+    ASSERT_NO_FATAL_FAILURE(StartGame(first, second));
     Turn(first, 7, 7);
     SendCode<Pexa::DrawConfirmRequest>(second, 1);  // nothing asked yet
     EXPECT_FALSE(first.Last<Pexa::DrawConfirmResponse>());
@@ -350,14 +369,15 @@ TEST_F(LobbyTest, DrawOfferIsRelayedAndTheAnswerGoesToBoth) {
     SendCode<Pexa::DrawConfirmRequest>(first, 1);  // the asker cannot answer
     EXPECT_FALSE(first.Last<Pexa::DrawConfirmResponse>());
     SendCode<Pexa::DrawConfirmRequest>(second, 2);
-    EXPECT_EQ(first.Last<Pexa::DrawConfirmResponse>()->ResponseCode,
-              Pexa::DrawConfirmResponse::DRAW_DONTAGREE);
+    ASSERT_REPLY(reply9, first.Last<Pexa::DrawConfirmResponse>());
+    EXPECT_EQ(reply9->ResponseCode, Pexa::DrawConfirmResponse::DRAW_DONTAGREE);
     EXPECT_TRUE(results.records.empty());
     Turn(second, 8, 8);  // play goes on
     SendCode<Pexa::DrawRequest>(second, 7);
     SendCode<Pexa::DrawConfirmRequest>(first, 1);
     for (const Client* c : {&first, &second}) {
         auto* r = c->Last<Pexa::DrawConfirmResponse>();
+        ASSERT_TRUE(r);
         EXPECT_EQ(r->ResponseCode, Pexa::DrawConfirmResponse::DRAW_AGREE);
         EXPECT_EQ(r->ConfirmUserId, first.userId);
     }
@@ -366,11 +386,13 @@ TEST_F(LobbyTest, DrawOfferIsRelayedAndTheAnswerGoesToBoth) {
     // After a draw the other player than last time opens.
     Ready(first);
     Ready(second);
-    EXPECT_EQ(first.Last<Pexa::ReadyResponse>()->UserIdTurnFirst, second.userId);
+    ASSERT_REPLY(reply10, first.Last<Pexa::ReadyResponse>());
+    EXPECT_EQ(reply10->UserIdTurnFirst, second.userId);
 }
 
 TEST_F(LobbyTest, FullBoardIsADrawNamingTheOther) {
-    auto [first, second] = StartGame();
+    Client first, second;
+    ASSERT_NO_FATAL_FAILURE(StartGame(first, second));
     // A filling with no five anywhere: colour by (x + 2y) mod 4; the opener has 113 crossings.
     std::vector<std::pair<int, int>> mine, theirs;
     for (int y = 0; y < BOARD_SIZE; ++y)
@@ -381,28 +403,35 @@ TEST_F(LobbyTest, FullBoardIsADrawNamingTheOther) {
         if (i < theirs.size()) Turn(second, theirs[i].first, theirs[i].second);
     }
     EXPECT_EQ(first.All<Pexa::TurnResponse>().size(), 225u);
-    EXPECT_EQ(first.Last<Pexa::TurnResponse>()->ResponseCode, Pexa::TurnResponse::TURN_NORMAL);
-    EXPECT_EQ(first.Last<Pexa::DrawConfirmResponse>()->ConfirmUserId, second.userId);
-    EXPECT_EQ(second.Last<Pexa::DrawConfirmResponse>()->ConfirmUserId, first.userId);
-    EXPECT_EQ(second.Last<Pexa::DrawConfirmResponse>()->ResponseCode, Pexa::DrawConfirmResponse::DRAW_AGREE);
+    ASSERT_REPLY(reply11, first.Last<Pexa::TurnResponse>());
+    EXPECT_EQ(reply11->ResponseCode, Pexa::TurnResponse::TURN_NORMAL);
+    ASSERT_REPLY(reply12, first.Last<Pexa::DrawConfirmResponse>());
+    EXPECT_EQ(reply12->ConfirmUserId, second.userId);
+    ASSERT_REPLY(reply13, second.Last<Pexa::DrawConfirmResponse>());
+    EXPECT_EQ(reply13->ConfirmUserId, first.userId);
+    ASSERT_REPLY(reply14, second.Last<Pexa::DrawConfirmResponse>());
+    EXPECT_EQ(reply14->ResponseCode, Pexa::DrawConfirmResponse::DRAW_AGREE);
     ASSERT_EQ(results.records.size(), 1u);
     EXPECT_EQ(results.records[0].reason, "full");
 }
 
 TEST_F(LobbyTest, UndoTakesBackOneOrTwoStonesAndReturnsTheTurn) {
-    auto [first, second] = StartGame();
+    Client first, second;
+    ASSERT_NO_FATAL_FAILURE(StartGame(first, second));
     SendCode<Pexa::UndoRequest>(first, 8);  // no stone of first's yet
     EXPECT_FALSE(second.Last<Pexa::UndoResponse>());
     Turn(first, 7, 7);
     SendCode<Pexa::UndoConfirmRequest>(second, 1);  // nothing asked
     EXPECT_FALSE(first.Last<Pexa::UndoConfirmResponse>());
     SendCode<Pexa::UndoRequest>(first, 8);
-    EXPECT_EQ(second.Last<Pexa::UndoResponse>()->UserIdNeedUndo, first.userId);
+    ASSERT_REPLY(reply15, second.Last<Pexa::UndoResponse>());
+    EXPECT_EQ(reply15->UserIdNeedUndo, first.userId);
     Turn(second, 8, 8);  // no moves while a question is open
     EXPECT_EQ(first.All<Pexa::TurnResponse>().size(), 1u);
     SendCode<Pexa::UndoConfirmRequest>(second, 1);
     for (const Client* c : {&first, &second}) {
         auto* r = c->Last<Pexa::UndoConfirmResponse>();
+        ASSERT_TRUE(r);
         EXPECT_EQ(r->ResponseCode, Pexa::UndoConfirmResponse::UNDO_AGREE);
         EXPECT_EQ(r->UndoStep, 1);
         EXPECT_EQ(r->UserIdNeedUndo, first.userId);
@@ -412,21 +441,27 @@ TEST_F(LobbyTest, UndoTakesBackOneOrTwoStonesAndReturnsTheTurn) {
     EXPECT_EQ(first.All<Pexa::TurnResponse>().size(), 3u);
     SendCode<Pexa::UndoRequest>(first, 8);  // second already replied: two steps
     SendCode<Pexa::UndoConfirmRequest>(second, 1);
-    EXPECT_EQ(first.Last<Pexa::UndoConfirmResponse>()->UndoStep, 2);
+    ASSERT_REPLY(reply16, first.Last<Pexa::UndoConfirmResponse>());
+    EXPECT_EQ(reply16->UndoStep, 2);
     Turn(first, 7, 7);
-    EXPECT_EQ(first.Last<Pexa::TurnResponse>()->UserId, first.userId);
+    ASSERT_REPLY(reply17, first.Last<Pexa::TurnResponse>());
+    EXPECT_EQ(reply17->UserId, first.userId);
     SendCode<Pexa::UndoRequest>(first, 8);
     SendCode<Pexa::UndoConfirmRequest>(second, 2);
-    EXPECT_EQ(first.Last<Pexa::UndoConfirmResponse>()->ResponseCode,
-              Pexa::UndoConfirmResponse::UNDO_DONTAGREE);
-    EXPECT_EQ(first.Last<Pexa::UndoConfirmResponse>()->UndoStep, 0);
+    ASSERT_REPLY(reply18, first.Last<Pexa::UndoConfirmResponse>());
+    EXPECT_EQ(reply18->ResponseCode, Pexa::UndoConfirmResponse::UNDO_DONTAGREE);
+    ASSERT_REPLY(reply19, first.Last<Pexa::UndoConfirmResponse>());
+    EXPECT_EQ(reply19->UndoStep, 0);
 }
 
 TEST_F(LobbyTest, ResignationEndsTheGameForBoth) {
-    auto [first, second] = StartGame();
+    Client first, second;
+    ASSERT_NO_FATAL_FAILURE(StartGame(first, second));
     SendCode<Pexa::LoseRequest>(second, 7);
-    EXPECT_EQ(first.Last<Pexa::LoseResponse>()->LoseUserId, second.userId);
-    EXPECT_EQ(second.Last<Pexa::LoseResponse>()->LoseUserId, second.userId);
+    ASSERT_REPLY(reply20, first.Last<Pexa::LoseResponse>());
+    EXPECT_EQ(reply20->LoseUserId, second.userId);
+    ASSERT_REPLY(reply21, second.Last<Pexa::LoseResponse>());
+    EXPECT_EQ(reply21->LoseUserId, second.userId);
     ASSERT_EQ(results.records.size(), 1u);
     EXPECT_EQ(results.records[0].loserId, second.userId);
     SendCode<Pexa::LoseRequest>(second, 7);  // no game any more
@@ -434,7 +469,8 @@ TEST_F(LobbyTest, ResignationEndsTheGameForBoth) {
 }
 
 TEST_F(LobbyTest, ChatIsRelayedCutAndLimited) {
-    auto [first, second] = StartGame();
+    Client first, second;
+    ASSERT_NO_FATAL_FAILURE(StartGame(first, second));
     Pexa::ChatRequest chat;
     chat.RequestCode = 255;
     chat.Message = std::string(254, 'a') + "\xC3\xA9";  // 256 bytes, the last character two bytes
@@ -452,8 +488,10 @@ TEST_F(LobbyTest, ChatIsRelayedCutAndLimited) {
     Send(first, chat);                           // dropped
     EXPECT_EQ(second.All<Pexa::ChatResponse>().size(), 4u);
     ASSERT_EQ(second.All<Pexa::EmojiChatResponse>().size(), 1u);
-    EXPECT_EQ(second.Last<Pexa::EmojiChatResponse>()->ResponseCode, 4);
-    EXPECT_EQ(second.Last<Pexa::EmojiChatResponse>()->FromUserId, first.userId);
+    ASSERT_REPLY(reply22, second.Last<Pexa::EmojiChatResponse>());
+    EXPECT_EQ(reply22->ResponseCode, 4);
+    ASSERT_REPLY(reply23, second.Last<Pexa::EmojiChatResponse>());
+    EXPECT_EQ(reply23->FromUserId, first.userId);
     now += std::chrono::seconds(5);
     Send(first, chat);
     EXPECT_EQ(second.All<Pexa::ChatResponse>().size(), 5u);
@@ -472,7 +510,8 @@ TEST_F(LobbyTest, InvitationAcceptedDeclinedAndTooLate) {
     SendCode<Pexa::LeaveRoomRequest>(busy, 6969);
     SendCode<Pexa::InviteJoinRoomRequest>(inviter, 6969);
     ASSERT_TRUE(idle.Last<Pexa::InviteJoinRoomResponse>());
-    EXPECT_EQ(idle.Last<Pexa::InviteJoinRoomResponse>()->InviterName, "Ivy");
+    ASSERT_REPLY(reply24, idle.Last<Pexa::InviteJoinRoomResponse>());
+    EXPECT_EQ(reply24->InviterName, "Ivy");
 
     Pexa::AnswerJoinRoomRequest no;
     no.RequestCode = Pexa::AnswerJoinRoomRequest::DONT_AGREE;
@@ -495,34 +534,42 @@ TEST_F(LobbyTest, InvitationAcceptedDeclinedAndTooLate) {
     ASSERT_TRUE(joined);
     EXPECT_EQ(joined->ResponseCode, Pexa::MatchRoomResponse::INVITATION_COMPLETE);
     EXPECT_EQ(joined->OpponentId, inviter.userId);
-    EXPECT_EQ(inviter.Last<Pexa::MatchRoomResponse>()->ResponseCode,
-              Pexa::MatchRoomResponse::INVITATION_COMPLETE);
-    EXPECT_EQ(inviter.Last<Pexa::MatchRoomResponse>()->OpponentId, idle.userId);
+    ASSERT_REPLY(reply25, inviter.Last<Pexa::MatchRoomResponse>());
+    EXPECT_EQ(reply25->ResponseCode, Pexa::MatchRoomResponse::INVITATION_COMPLETE);
+    ASSERT_REPLY(reply26, inviter.Last<Pexa::MatchRoomResponse>());
+    EXPECT_EQ(reply26->OpponentId, idle.userId);
 
     Send(busy, yes);  // the inviter no longer waits alone
-    EXPECT_EQ(busy.Last<Pexa::AnswerJoinRoomResponse>()->ResponseCode, Pexa::AnswerJoinRoomResponse::FAIL);
+    ASSERT_REPLY(reply27, busy.Last<Pexa::AnswerJoinRoomResponse>());
+    EXPECT_EQ(reply27->ResponseCode, Pexa::AnswerJoinRoomResponse::FAIL);
     EXPECT_FALSE(busy.Last<Pexa::MatchRoomResponse>() && busy.Last<Pexa::MatchRoomResponse>()->ResponseCode ==
                                                              Pexa::MatchRoomResponse::INVITATION_COMPLETE);
 }
 
 TEST_F(LobbyTest, LeavingMidGameLosesAndTheOtherWaitsForTheNext) {
-    auto [first, second] = StartGame();
+    Client first, second;
+    ASSERT_NO_FATAL_FAILURE(StartGame(first, second));
     Turn(first, 7, 7);
     SendCode<Pexa::LeaveRoomRequest>(first, 6969);
-    EXPECT_EQ(first.Last<Pexa::LeaveRoomResponse>()->UserUd, first.userId);
-    EXPECT_EQ(second.Last<Pexa::LeaveRoomResponse>()->UserUd, first.userId);
+    ASSERT_REPLY(reply28, first.Last<Pexa::LeaveRoomResponse>());
+    EXPECT_EQ(reply28->UserUd, first.userId);
+    ASSERT_REPLY(reply29, second.Last<Pexa::LeaveRoomResponse>());
+    EXPECT_EQ(reply29->UserUd, first.userId);
     ASSERT_EQ(results.records.size(), 1u);
     EXPECT_EQ(results.records[0].loserId, first.userId);
     EXPECT_EQ(results.records[0].reason, "leave");
     Client next = SignIn("next");
     Match(next);
-    EXPECT_EQ(next.Last<Pexa::MatchRoomResponse>()->OpponentId, second.userId);
-    EXPECT_EQ(second.Last<Pexa::MatchRoomResponse>()->OpponentId, next.userId);
+    ASSERT_REPLY(reply30, next.Last<Pexa::MatchRoomResponse>());
+    EXPECT_EQ(reply30->OpponentId, second.userId);
+    ASSERT_REPLY(reply31, second.Last<Pexa::MatchRoomResponse>());
+    EXPECT_EQ(reply31->OpponentId, next.userId);
     // A drop tells the opponent with a DisconnectMessage and counts as a loss too.
     Ready(next);
     Ready(second);
     lobby.Disconnect(next.session);
-    EXPECT_EQ(second.Last<Pexa::DisconnectMessage>()->userId, next.userId);
+    ASSERT_REPLY(reply32, second.Last<Pexa::DisconnectMessage>());
+    EXPECT_EQ(reply32->userId, next.userId);
     EXPECT_EQ(results.records.size(), 2u);
     EXPECT_EQ(lobby.RoomCount(), 1u);
 }
@@ -535,11 +582,14 @@ TEST_F(LobbyTest, SwitchingLeavesTheOpponentAndMatchesAnew) {
     Match(b);
     Match(c);  // waits alone
     SendCode<Pexa::SwitchOpponentRequest>(b, 1);
-    EXPECT_EQ(a.Last<Pexa::LeaveRoomResponse>()->UserUd, b.userId);
+    ASSERT_REPLY(reply33, a.Last<Pexa::LeaveRoomResponse>());
+    EXPECT_EQ(reply33->UserUd, b.userId);
     EXPECT_FALSE(b.Last<Pexa::LeaveRoomResponse>()) << "the switcher stays in the game screen";
-    EXPECT_EQ(b.Last<Pexa::MatchRoomResponse>()->OpponentId, c.userId);
+    ASSERT_REPLY(reply34, b.Last<Pexa::MatchRoomResponse>());
+    EXPECT_EQ(reply34->OpponentId, c.userId);
     SendCode<Pexa::SwitchOpponentRequest>(c, 1);  // a waits in the old room: c meets a, not b again
-    EXPECT_EQ(c.Last<Pexa::MatchRoomResponse>()->OpponentId, a.userId);
+    ASSERT_REPLY(reply35, c.Last<Pexa::MatchRoomResponse>());
+    EXPECT_EQ(reply35->OpponentId, a.userId);
     Ready(a);
     Ready(c);
     SendCode<Pexa::SwitchOpponentRequest>(a, 1);  // not during a game
