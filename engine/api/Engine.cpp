@@ -1,6 +1,7 @@
 #include "engine/api/Engine.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace gomoku {
 
@@ -72,6 +73,32 @@ Pos Engine::GenerateMove(int level, int64_t timeLimitMs, const std::atomic<bool>
     board.Play(move, toMove);
     toMove = Opponent(toMove);
     return move;
+}
+
+double WinChance(int score) {
+    if (score >= WIN_THRESHOLD) return 1;
+    if (score <= -WIN_THRESHOLD) return 0;
+    return 1 / (1 + std::exp(-score / 400.0));
+}
+
+PositionAnalysis Engine::Analyse(const AnalysisLimits& limits) {
+    PositionAnalysis out;
+    if (board.LastMoveWon()) return out;
+    SearchLimits search;
+    search.timeMs = limits.timeMs;
+    search.maxNodes = limits.maxNodes;
+    search.stop = limits.stop;
+    SearchResult result = Think(search);
+    out.best = result.best;
+    if (out.best != NO_POS) out.line.push_back(out.best);
+    out.score = result.score;
+    out.winChance = WinChance(result.score);
+    if (result.score >= WIN_THRESHOLD) out.winInMoves = (WIN - result.score + 1) / 2;
+    if (result.score <= -WIN_THRESHOLD) out.lossInMoves = (WIN + result.score) / 2;
+    out.depth = result.depth;
+    out.nodes = result.nodes;
+    out.elapsedMs = result.elapsedMs;
+    return out;
 }
 
 }  // namespace gomoku

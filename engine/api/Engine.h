@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <random>
 
+#include "engine/api/Analysis.h"
 #include "engine/board/Board.h"
 #include "engine/search/Level.h"
 #include "engine/search/Search.h"
@@ -41,6 +42,8 @@ public:
     // Chooses a move at `level` (time bounded by timeLimitMs when positive),
     // applying the level's mistakes, and records it. NO_POS on a full board.
     Pos GenerateMove(int level, int64_t timeLimitMs, const std::atomic<bool>* stop = nullptr);
+    // Evaluates the current position for the side to move at full strength; records nothing.
+    PositionAnalysis Analyse(const AnalysisLimits& limits);
 
     void Seed(uint64_t seed) { rng.seed(seed); }
 
