@@ -91,7 +91,7 @@ protected:
 
 private:
     std::deque<std::function<void(Done)>> steps;
-    bool busy = false;
+    bool busy = true;  // until the handshake is done: steps queue and run after it
 };
 
 template <class Next>
@@ -204,6 +204,9 @@ private:
             if (kind == websocket::frame_type::ping) ++state.pings;
             state.changed.notify_all();
         });
+        // Published before the answer goes out: a client that sees its handshake done may
+        // script the peer at once, and those steps must reach this session, not an older one.
+        onOpen(shared_from_this());
         ws.async_accept(request, [self = Self()](beast::error_code ec) { self->OnAccept(ec); });
     }
 
@@ -217,9 +220,9 @@ private:
             state.lastCloseReason.clear();
             state.changed.notify_all();
         }
-        onOpen(shared_from_this());
         buffer.clear();
         DoRead();
+        RunNext();  // the steps scripted while the handshake was under way
     }
 
     void DoRead() {
