@@ -135,7 +135,7 @@ float LineLeft(TextAnchor a, Rect dst, float lineWidth) {
 void DrawText(const Placement& at, const Text& text, Rect dst, float scale, Color tint,
               std::optional<Rect> clip) {
     const TextLayout& layout = text.Layout(scale);
-    int pixelSize = std::max(1, static_cast<int>(std::lround(text.fontSize * scale)));
+    int pixelSize = layout.pixelSize;  // smaller than the label's own when it shrinks to fit
     float top = std::round(BlockTop(text.alignment, dst, layout.height));
     bool cull = clip && at.degrees == 0;  // a turned label is drawn whole
     for (size_t i = 0; i < layout.lines.size(); ++i) {
