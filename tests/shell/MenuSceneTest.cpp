@@ -170,9 +170,9 @@ TEST_F(MenuSceneTest, SharedDialogsHaveTheirDocumentedPaths) {
                              "Test/OptionsDialog/Frame/BlockedRule/Switch",
                              "Test/OptionsDialog/Frame/FirstMove/Me",
                              "Test/OptionsDialog/Frame/Languages/tw",
+                             "Test/OptionsDialog/Frame/Languages/kr",
                              "Test/OptionsDialog/Frame/OkButton"})
         EXPECT_NE(SceneManager::FindByPath(path), nullptr) << path;
-    EXPECT_EQ(SceneManager::FindByPath("Test/OptionsDialog/Frame/Languages/kr"), nullptr);  // not selectable
 
     auto* guide = SceneManager::FindByPath("Test/GestureGuideDialog");
     guide->SetActive(true);
