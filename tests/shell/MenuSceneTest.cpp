@@ -132,6 +132,7 @@ TEST_F(MenuSceneTest, PickingALanguageRelabelsTheOpenScreensAtOnce) {
     EXPECT_EQ(TextAt("Canvas/Main/SinglePlayerButton/Label"), expected);
     EXPECT_EQ(TextAt("Canvas/Dialogs/OptionsDialog/Frame/Title"), "Настройки");
     EXPECT_EQ(TextAt("Canvas/About/Card/Version"), "Версия 1.0.0.1");
+    EXPECT_EQ(TextAt("Canvas/About/Card/Copyright"), "© 2026 Hollowmere Games. Все права защищены.");
 }
 
 }  // namespace
