@@ -8,6 +8,7 @@ namespace platform {
 namespace {
 
 // Sorted, so a lookup is a binary search.
+// clang-format off
 constexpr char32_t NO_START[] = {
     U'!', U')', U',', U'.', U':', U';', U'?', U']', U'}',
     0x00B0,                                  // °
@@ -52,6 +53,7 @@ constexpr char32_t NO_END[] = {
     0xFF3B, 0xFF5B, 0xFF5F, 0xFF62,          // ［ ｛ ｟ ｢
     0xFFE1, 0xFFE5,                          // ￡ ￥
 };
+// clang-format on
 
 static_assert(std::is_sorted(std::begin(NO_START), std::end(NO_START)));
 static_assert(std::is_sorted(std::begin(NO_END), std::end(NO_END)));

@@ -72,27 +72,38 @@ void MarkUnbreakable(std::vector<Atom>& atoms) {
 // Noto Sans CJK, the only text font, draws U+2026 in its East Asian form: three dots centred
 // in a full-width cell. That suits Chinese and Japanese text; after Latin, Cyrillic or Hangul
 // letters it reads as a stray symbol, so there it becomes three full stops.
-std::string ReadableEllipses(const std::string& text) {
+// The script around an ellipsis is that of the nearest letter before it, else after it, and
+// may lie in another span ("中<b>…</b>").
+void MakeEllipsesReadable(std::vector<TextSpan>& spans) {
     constexpr std::string_view ELLIPSIS = "\xE2\x80\xA6";
-    if (text.find(ELLIPSIS) == std::string::npos) return text;
-    std::vector<char32_t> chars;
-    for (size_t i = 0; i < text.size();) chars.push_back(utf8::Next(text, i));
-    // The script around an ellipsis: the nearest letter before it, else the one after it.
+    bool any = false;
+    for (const TextSpan& span : spans) any = any || span.text.find(ELLIPSIS) != std::string::npos;
+    if (!any) return;
+    struct Char {
+        char32_t c;
+        size_t span;
+    };
+    std::vector<Char> chars;
+    for (size_t n = 0; n < spans.size(); ++n)
+        for (size_t i = 0; i < spans[n].text.size();) chars.push_back({utf8::Next(spans[n].text, i), n});
+    auto isLetter = [&](size_t j) {
+        return chars[j].c != 0x2026 && BreakClass(chars[j].c) != Break::AfterSpace;
+    };
     auto context = [&](size_t k) -> char32_t {
         for (size_t j = k; j-- > 0;)
-            if (chars[j] != 0x2026 && BreakClass(chars[j]) != Break::AfterSpace) return chars[j];
+            if (isLetter(j)) return chars[j].c;
         for (size_t j = k + 1; j < chars.size(); ++j)
-            if (chars[j] != 0x2026 && BreakClass(chars[j]) != Break::AfterSpace) return chars[j];
+            if (isLetter(j)) return chars[j].c;
         return 0;
     };
-    std::string out;
+    for (TextSpan& span : spans) span.text.clear();
     for (size_t k = 0; k < chars.size(); ++k) {
-        if (chars[k] == 0x2026 && BreakClass(context(k)) != Break::Ideograph)
+        std::string& out = spans[chars[k].span].text;
+        if (chars[k].c == 0x2026 && BreakClass(context(k)) != Break::Ideograph)
             out += "...";
         else
-            utf8::Append(out, chars[k]);
+            utf8::Append(out, chars[k].c);
     }
-    return out;
 }
 
 class Measurer {
@@ -125,10 +136,10 @@ public:
 };
 
 std::vector<Atom> MakeAtoms(const TextLayoutRequest& r) {
-    // The font draws precomposed letters only.
-    std::string text = ReadableEllipses(ComposeLatinAccents(r.text));
+    std::string text = ComposeLatinAccents(r.text);  // the font draws precomposed letters only
     std::vector<TextSpan> spans =
         r.richText ? ParseRichText(text, r.bold) : std::vector<TextSpan>{{text, {}, r.bold}};
+    MakeEllipsesReadable(spans);
     std::vector<Atom> atoms;
     for (const TextSpan& span : spans) {
         if (span.sprite >= 0) {

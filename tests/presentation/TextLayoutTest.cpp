@@ -95,8 +95,9 @@ TEST(TextLayoutKinsoku, StrandedPunctuationTakesTheCharacterBeforeItAlong) {
 }
 
 TEST(TextLayoutKinsoku, RulesCoverFullWidthHalfWidthAndAsciiForms) {
-    for (char32_t c : {U'。', U'、', U'，', U'．', U'！', U'？', U'）', U'」', U'』', U'】', U'〉', U'》', U'・',
-                       U'…', U'ー', U'っ', U'ャ', U'々', U'｡', U'､', U'･', U')', U'!', U'?', U','})
+    for (char32_t c :
+         {U'。', U'、', U'，', U'．', U'！', U'？', U'）', U'」', U'』', U'】', U'〉', U'》', U'・',
+          U'…',  U'ー', U'っ', U'ャ', U'々', U'｡',  U'､',  U'･',  U')',  U'!',  U'?',  U','})
         EXPECT_TRUE(ForbiddenAtLineStart(c)) << static_cast<uint32_t>(c);
     for (char32_t c : {U'（', U'「', U'『', U'【', U'〈', U'《', U'“', U'‘', U'(', U'｢'})
         EXPECT_TRUE(ForbiddenAtLineEnd(c)) << static_cast<uint32_t>(c);
@@ -134,7 +135,9 @@ TEST(TextLayout, LatinEllipsisIsDrawnAsFullStopsAndEastAsianKeepsItsOwn) {
                           {"…and then", "...and then"},
                           {"加载中…", "加载中…"},
                           {"読み込み中……", "読み込み中……"},
-                          {"対局 …", "対局 …"}};
+                          {"対局 …", "対局 …"},
+                          {"中<b>…</b>", "中…"},
+                          {"<color=\"yellow\">Wait</color><b>…</b>", "Wait..."}};
     for (const Case& c : cases) {
         TextLayoutRequest request;
         request.text = c.text;

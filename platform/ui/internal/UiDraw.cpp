@@ -187,7 +187,7 @@ FieldView ViewOf(const InputField& field, const Text& text, Rect dst, float scal
     request.text = field.GetText().substr(0, field.Caret()) + field.Composition() + "x";
     request.richText = false;
     request.bold = text.bold;
-    request.pixelSize = std::max(1, static_cast<int>(std::lround(text.fontSize * scale)));
+    request.pixelSize = layout.pixelSize;
     request.face = FaceForLanguage(text.language.empty() ? Text::DefaultLanguage() : text.language);
     TextLayoutRequest mark = request;
     mark.text = "x";
