@@ -167,6 +167,9 @@ void OptionsDialog::OnLangTwChanged(bool value) {
 void OptionsDialog::OnLangJpChanged(bool value) {
     OnLanguagePicked(value, LanguageType::jp);
 }
+void OptionsDialog::OnLangKrChanged(bool value) {
+    OnLanguagePicked(value, LanguageType::kr);
+}
 void OptionsDialog::OnLangRuChanged(bool value) {
     OnLanguagePicked(value, LanguageType::ru);
 }

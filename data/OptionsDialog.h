@@ -41,6 +41,7 @@ public:
     void OnLangCnChanged(bool value);
     void OnLangTwChanged(bool value);
     void OnLangJpChanged(bool value);
+    void OnLangKrChanged(bool value);
     void OnLangRuChanged(bool value);
     void OnBoardSkin(int skin);
     void OnLoginFBButton();

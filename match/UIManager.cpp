@@ -161,7 +161,7 @@ void UIManager::OnOpponentChosen(const OfflineModeOpponent& chosen) {
 }
 
 void UIManager::SetUpTwoPlayer() {
-    if (opponent.name) opponent.name->SetText("Friend");
+    if (opponent.name) opponent.name->SetText(Localized("friend"));
     for (OpponentView* panel : {&me, &opponent})
         if (panel->goldRow) panel->goldRow->SetActive(false);
     UpdateFlashAvatar();

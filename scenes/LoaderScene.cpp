@@ -59,6 +59,7 @@ void BuildLoaderScene(platform::LoadedScene&) {
     text->GetRect()->Place({0.5f, 0.5f}, {0.5f, 0.5f}, {LOADING_TEXT_WIDTH, 60}, {0, -80});
     auto* effect = text->GetGameObject()->AddComponent<LoadingEffect>();
     effect->text = text;
+    effect->key = ui::TextKey("loading");
 
     auto* loader = root->AddComponent<ZervLoader>();
     loader->loadingObject = loading->GetGameObject();

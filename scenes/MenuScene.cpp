@@ -167,7 +167,8 @@ void BuildAboutPage(UIMenu* menu, platform::Transform* canvas) {
     platform::Text* version = ui::MakeLabel(c, "Version", "", 26, ui::colors::INK);
     version->GetGameObject()->AddComponent<Localization>()->key =
         std::string(TextKey("version")) + "|" + AppConfig::Get().clientVersion;
-    FromTop(version->GetRect(), {600, 40}, 305);
+    version->bestFit = true;
+    FromTop(version->GetRect(), {600, 40}, 302);
 
     struct Entry {
         const char* name;
@@ -188,7 +189,7 @@ void BuildAboutPage(UIMenu* menu, platform::Transform* canvas) {
         {"PromoCButton", "icon_star", TextKey("promo_sudoku"), &AboutUI::OnPromoC,
          ui::ButtonStyle::Secondary},
     };
-    float y = 360;
+    float y = 386;  // the first button's top keeps a clear gap below the version line
     for (const Entry& e : entries) {
         platform::Button* b = ui::MakeButton(c, e.name, e.icon, e.key, e.style, 32);
         FromTop(RectOf(b), {540, 84}, y);
@@ -199,6 +200,9 @@ void BuildAboutPage(UIMenu* menu, platform::Transform* canvas) {
     platform::Text* notice = ui::MakeLabel(c, "Copyright", "", 22, ui::colors::INK);
     notice->GetRect()->Place({0.5f, 0}, {0.5f, 0}, {600, 40}, {0, 44});
     notice->GetGameObject()->AddComponent<ZERVCopyrights>();
+    // Relabelled when the language changes while the menu is up.
+    notice->GetGameObject()->AddComponent<Localization>()->key = TextKey("copyright_notice");
+    notice->bestFit = true;
 
     platform::Button* back = ui::MakeButton(t, "BackButton", "icon_back", "", ui::ButtonStyle::Round);
     RectOf(back)->Place({0.5f, 0}, {0.5f, 0.5f}, {112, 112}, {0, 100});

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "platform/text/Compose.h"
+#include "platform/text/LineBreakRules.h"
 #include "platform/text/RichText.h"
 #include "platform/text/Utf8.h"
 #include "platform/text/internal/FontLibrary.h"
@@ -38,8 +39,72 @@ struct Atom {
     int sprite = -1;
     bool space = false;  // whitespace only: dropped at line starts and ends
     bool newline = false;
+    bool noBreakBefore = false;  // stays on the line of the atom before it
     float width = 0;
 };
+
+char32_t FirstChar(const Atom& a) {
+    size_t i = 0;
+    return a.text.empty() ? 0 : utf8::Next(a.text, i);
+}
+
+char32_t LastChar(const Atom& a) {
+    if (a.text.empty()) return 0;
+    size_t i = utf8::PreviousBoundary(a.text, a.text.size());
+    return utf8::Next(a.text, i);
+}
+
+// Decides which neighbouring atoms no line may break between: the punctuation rules of
+// Chinese and Japanese, and a word whose style or colour changes midway ("<b>Guest</b>42").
+void MarkUnbreakable(std::vector<Atom>& atoms) {
+    for (size_t k = 1; k < atoms.size(); ++k) {
+        const Atom &before = atoms[k - 1], &after = atoms[k];
+        if (before.newline || after.newline || before.space || after.space) continue;
+        char32_t last = LastChar(before), first = FirstChar(after);
+        bool kinsoku = NoBreakBetween(last, first);
+        bool midWord = before.sprite < 0 && after.sprite < 0 && before.face != FontFace::Emoji &&
+                       after.face != FontFace::Emoji && BreakClass(last) == Break::None &&
+                       BreakClass(first) == Break::None;
+        atoms[k].noBreakBefore = kinsoku || midWord;
+    }
+}
+
+// Noto Sans CJK, the only text font, draws U+2026 in its East Asian form: three dots centred
+// in a full-width cell. That suits Chinese and Japanese text; after Latin, Cyrillic or Hangul
+// letters it reads as a stray symbol, so there it becomes three full stops.
+// The script around an ellipsis is that of the nearest letter before it, else after it, and
+// may lie in another span ("中<b>…</b>").
+void MakeEllipsesReadable(std::vector<TextSpan>& spans) {
+    constexpr std::string_view ELLIPSIS = "\xE2\x80\xA6";
+    bool any = false;
+    for (const TextSpan& span : spans) any = any || span.text.find(ELLIPSIS) != std::string::npos;
+    if (!any) return;
+    struct Char {
+        char32_t c;
+        size_t span;
+    };
+    std::vector<Char> chars;
+    for (size_t n = 0; n < spans.size(); ++n)
+        for (size_t i = 0; i < spans[n].text.size();) chars.push_back({utf8::Next(spans[n].text, i), n});
+    auto isLetter = [&](size_t j) {
+        return chars[j].c != 0x2026 && BreakClass(chars[j].c) != Break::AfterSpace;
+    };
+    auto context = [&](size_t k) -> char32_t {
+        for (size_t j = k; j-- > 0;)
+            if (isLetter(j)) return chars[j].c;
+        for (size_t j = k + 1; j < chars.size(); ++j)
+            if (isLetter(j)) return chars[j].c;
+        return 0;
+    };
+    for (TextSpan& span : spans) span.text.clear();
+    for (size_t k = 0; k < chars.size(); ++k) {
+        std::string& out = spans[chars[k].span].text;
+        if (chars[k].c == 0x2026 && BreakClass(context(k)) != Break::Ideograph)
+            out += "...";
+        else
+            utf8::Append(out, chars[k].c);
+    }
+}
 
 class Measurer {
 public:
@@ -74,6 +139,7 @@ std::vector<Atom> MakeAtoms(const TextLayoutRequest& r) {
     std::string text = ComposeLatinAccents(r.text);  // the font draws precomposed letters only
     std::vector<TextSpan> spans =
         r.richText ? ParseRichText(text, r.bold) : std::vector<TextSpan>{{text, {}, r.bold}};
+    MakeEllipsesReadable(spans);
     std::vector<Atom> atoms;
     for (const TextSpan& span : spans) {
         if (span.sprite >= 0) {
@@ -116,6 +182,7 @@ std::vector<Atom> MakeAtoms(const TextLayoutRequest& r) {
         }
         close();
     }
+    MarkUnbreakable(atoms);
     return atoms;
 }
 
@@ -148,14 +215,15 @@ bool SameStyle(const TextPiece& p, const Atom& a) {
     return p.sprite < 0 && a.sprite < 0 && p.face == a.face && p.bold == a.bold && p.color == a.color;
 }
 
-}  // namespace
-
-TextLayout LayoutText(const TextLayoutRequest& r) {
+// Lays the text out at the request's own size; tells whether a word had to break inside.
+TextLayout LayoutOnce(const TextLayoutRequest& r, bool* brokeWord = nullptr) {
     Measurer m(r);
     TextLayout layout;
+    layout.pixelSize = r.pixelSize;
     layout.firstLineHeight = m.fontHeight;
     layout.ascent = m.ascent;
     layout.lineHeight = std::round(m.fontHeight * r.lineSpacing);
+    if (brokeWord) *brokeWord = false;
 
     std::vector<Atom> atoms = MakeAtoms(r);
     for (Atom& a : atoms) {
@@ -168,24 +236,31 @@ TextLayout LayoutText(const TextLayoutRequest& r) {
         }
     }
 
-    // Greedy line filling over atoms.
+    // Greedy line filling over groups of atoms that no line may break between.
     std::vector<std::vector<Atom>> lines(1);
     float x = 0;
     bool wrap = r.maxWidth > 0;
-    for (size_t k = 0; k < atoms.size(); ++k) {
-        const Atom& a = atoms[k];
-        if (a.newline) {
+    for (size_t k = 0; k < atoms.size();) {
+        if (atoms[k].newline) {
             lines.emplace_back();
             x = 0;
+            ++k;
             continue;
         }
-        if (wrap && !a.space && x + a.width > r.maxWidth + 0.5f) {
+        size_t end = k + 1;
+        float groupWidth = atoms[k].width;
+        while (end < atoms.size() && atoms[end].noBreakBefore) groupWidth += atoms[end++].width;
+        // A group wider than any line breaks inside after all, atom by atom.
+        if (wrap && groupWidth > r.maxWidth + 0.5f) end = k + 1, groupWidth = atoms[k].width;
+        const Atom& a = atoms[k];
+        if (wrap && !a.space && x + groupWidth > r.maxWidth + 0.5f) {
             if (!lines.back().empty()) {
                 lines.emplace_back();
                 x = 0;
             }
             if (a.width > r.maxWidth && a.sprite < 0) {
                 auto parts = SplitAtom(a, r.maxWidth, m);
+                if (brokeWord && parts.size() > 1) *brokeWord = true;
                 for (size_t p = 0; p < parts.size(); ++p) {
                     if (p > 0) {
                         lines.emplace_back();
@@ -194,13 +269,18 @@ TextLayout LayoutText(const TextLayoutRequest& r) {
                     lines.back().push_back(parts[p]);
                     x += parts[p].width;
                 }
+                k = end;
                 continue;
             }
         }
-        if (a.space && lines.back().empty() && lines.size() > 1 && wrap)
+        if (a.space && lines.back().empty() && lines.size() > 1 && wrap) {
+            ++k;
             continue;  // no leading space after a wrap
-        lines.back().push_back(a);
-        x += a.width;
+        }
+        for (; k < end; ++k) {
+            lines.back().push_back(atoms[k]);
+            x += atoms[k].width;
+        }
     }
 
     // Merge atoms of one style into pieces, measured as a whole (kerning across atoms).
@@ -247,6 +327,49 @@ TextLayout LayoutText(const TextLayoutRequest& r) {
     bool empty = layout.lines.size() == 1 && layout.lines[0].pieces.empty();
     layout.height = empty ? 0 : m.fontHeight + (layout.lines.size() - 1) * layout.lineHeight;
     return layout;
+}
+
+bool WithinBox(const TextLayout& layout, const TextLayoutRequest& r) {
+    bool narrowEnough = r.boxWidth <= 0 || layout.width <= r.boxWidth + 0.5f;
+    bool lowEnough = r.boxHeight <= 0 || layout.lines.size() <= 1 || layout.height <= r.boxHeight + 0.5f;
+    return narrowEnough && lowEnough;
+}
+
+TextLayout AtSize(const TextLayoutRequest& r, int pixelSize, bool wrapped, bool* brokeWord = nullptr) {
+    TextLayoutRequest sized = r;
+    sized.pixelSize = pixelSize;
+    if (!wrapped) sized.maxWidth = 0;
+    return LayoutOnce(sized, brokeWord);
+}
+
+}  // namespace
+
+TextLayout LayoutText(const TextLayoutRequest& r) {
+    int floor = std::max(1, r.minPixelSize);
+    if (r.minPixelSize <= 0 || floor >= r.pixelSize) return LayoutOnce(r);
+
+    // On its own lines first: the largest size whose unwrapped text fits the box. The width
+    // shrinks about in step with the size, so the search starts near the answer.
+    TextLayout whole = AtSize(r, r.pixelSize, false);
+    if (WithinBox(whole, r)) return whole;
+    float ratio = 1;
+    if (r.boxWidth > 0 && whole.width > r.boxWidth) ratio = std::min(ratio, r.boxWidth / whole.width);
+    if (r.boxHeight > 0 && whole.lines.size() > 1 && whole.height > r.boxHeight)
+        ratio = std::min(ratio, r.boxHeight / whole.height);
+    int start = std::clamp(static_cast<int>(r.pixelSize * ratio) + 1, floor, r.pixelSize - 1);
+    for (int size = start; size >= floor; --size) {
+        TextLayout shrunk = AtSize(r, size, false);
+        if (WithinBox(shrunk, r)) return shrunk;
+    }
+    if (r.maxWidth <= 0) return AtSize(r, floor, false);
+
+    // Then wrapped: the largest size whose lines keep every word whole and fit the box.
+    for (int size = r.pixelSize; size > floor; --size) {
+        bool brokeWord = false;
+        TextLayout wrapped = AtSize(r, size, true, &brokeWord);
+        if (!brokeWord && WithinBox(wrapped, r)) return wrapped;
+    }
+    return AtSize(r, floor, true);
 }
 
 }  // namespace platform

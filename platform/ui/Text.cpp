@@ -14,6 +14,8 @@ namespace {
 // Registered from here because every program that shows UI links this file.
 const bool uiPropertiesRegistered = (RegisterUiScriptProperties(), true);
 
+constexpr float BEST_FIT_FLOOR = 0.7f;  // smaller than this reads as a different kind of text
+
 std::string& DefaultLanguageCode() {
     static std::string code = "en";
     return code;
@@ -38,8 +40,15 @@ const TextLayout& Text::Layout(float pixelsPerUnit) const {
     request.bold = bold;
     request.pixelSize = std::max(1, static_cast<int>(std::lround(fontSize * pixelsPerUnit)));
     request.face = FaceForLanguage(language.empty() ? DefaultLanguageCode() : language);
-    if (const RectTransform* rt = GetRect(); rt && wrap) request.maxWidth = rt->GetSize().x * pixelsPerUnit;
+    const RectTransform* rt = GetRect();
+    if (rt && wrap) request.maxWidth = rt->GetSize().x * pixelsPerUnit;
     request.lineSpacing = lineSpacing;
+    if (bestFit && rt) {
+        float floor = minFontSize > 0 ? static_cast<float>(minFontSize) : fontSize * BEST_FIT_FLOOR;
+        request.minPixelSize = std::max(1, static_cast<int>(std::lround(floor * pixelsPerUnit)));
+        request.boxWidth = rt->GetSize().x * pixelsPerUnit;
+        request.boxHeight = rt->GetSize().y * pixelsPerUnit;
+    }
     for (const SpritePtr& s : spriteAsset)
         request.spriteAspects.push_back(s && s->rect.height > 0 ? s->rect.width / s->rect.height : 1.0f);
     if (!layoutCache || !(layoutCache->request == request)) {

@@ -1,7 +1,9 @@
 #pragma once
 // A text label. With richText on it understands <color="name">, <color=#RRGGBBAA>, <b>,
 // and <sprite=N> (picture N of spriteAsset, drawn one line high). Wraps at the rectangle's
-// width; preferredHeight is the wrapped text's height in canvas units.
+// width; preferredHeight is the wrapped text's height in canvas units. With bestFit on, a
+// label too big for its rectangle first shrinks, down to minFontSize, and wraps only when
+// that is not enough.
 #include <string>
 #include <vector>
 
@@ -38,6 +40,8 @@ public:
     bool richText = true;
     bool wrap = true;
     float lineSpacing = 1.0f;
+    bool bestFit = false;
+    int minFontSize = 0;  // canvas units, the floor of bestFit; 0: 70 % of fontSize
     // Language whose script decides the font face ("cn", "tw", "jp", "kr"; others use the
     // default face). Empty: the app-wide language set with SetDefaultLanguage.
     std::string language;

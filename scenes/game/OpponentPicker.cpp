@@ -10,6 +10,10 @@ using platform::Vector2;
 
 namespace game_scene {
 
+namespace {
+constexpr float LABEL_WIDTH = 268;  // of a 300-unit card: clear of its rounded corners
+}  // namespace
+
 SelectOpponentDialog* BuildOpponentPicker(platform::Transform* canvas) {
     ui::DialogFrame dialog =
         ui::MakeDialogFrame(canvas, "SelectOpponent", ui::TextKey("choose_opponent"), {690, 960});
@@ -46,9 +50,14 @@ SelectOpponentDialog* BuildOpponentPicker(platform::Transform* canvas) {
         picker->name[slot]->bold = true;
         // Read when a saved match is restored, before the dialog has ever been shown.
         picker->name[slot]->SetText(LanguageManager::instance()->GetStringByKey(NAME_KEYS[slot]));
-        picker->name[slot]->GetComponent<RectTransform>()->Place({0.5f, 0}, {0.5f, 0}, {290, 44}, {0, 44});
+        // Names and levels keep clear of the card's edges and stay on one line each: a long
+        // translation ("Нефритовый дракон") shrinks rather than wrap over the level.
+        picker->name[slot]->bestFit = true;
+        picker->name[slot]->GetComponent<RectTransform>()->Place({0.5f, 0}, {0.5f, 0}, {LABEL_WIDTH, 44},
+                                                                 {0, 44});
         platform::Text* level = ui::MakeLocalizedLabel(t, "Level", LEVEL_KEYS[slot], 24, ui::colors::AMBER);
-        level->GetComponent<RectTransform>()->Place({0.5f, 0}, {0.5f, 0}, {290, 34}, {0, 12});
+        level->bestFit = true;
+        level->GetComponent<RectTransform>()->Place({0.5f, 0}, {0.5f, 0}, {LABEL_WIDTH, 34}, {0, 12});
 
         Handler handler = HANDLERS[slot];
         ui::OnClick(card, [picker, handler] { (picker->*handler)(); });

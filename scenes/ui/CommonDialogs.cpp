@@ -1,5 +1,7 @@
 #include "scenes/ui/CommonDialogs.h"
 
+#include <iterator>
+
 #include "data/LanguageType.h"
 #include "scenes/ui/Widgets.h"
 
@@ -41,10 +43,20 @@ platform::ToggleGroup* ChipRow(platform::Transform* frame, const std::string& na
     return group;
 }
 
+// A chip's label keeps clear of the chip's rounded ends, shrinking a little when a
+// translation is long ("コンピューター").
+void FitChipLabel(platform::Toggle* chip, float inset = 14) {
+    platform::Text* label =
+        chip->GetTransform()->Find("Label")->GetGameObject()->GetComponent<platform::Text>();
+    label->GetRect()->Stretch(inset, 4, inset, 4);
+    label->bestFit = true;
+}
+
 platform::Toggle* Chip(platform::ToggleGroup* group, const std::string& name, const std::string& text,
                        bool localized, Vector2 size, Vector2 position, Vector2 anchor = {1, 0.5f}) {
     platform::Toggle* chip = MakeChip(group->GetTransform(), name, text, localized, group);
     chip->GetComponent<platform::RectTransform>()->Place(anchor, {anchor.x, 0.5f}, size, position);
+    FitChipLabel(chip);
     return chip;
 }
 
@@ -59,11 +71,18 @@ platform::ToggleGroup* StackedChipRow(platform::Transform* frame, const std::str
     return row->GetGameObject()->AddComponent<platform::ToggleGroup>();
 }
 
+// Chip `column` of the `count` on a line, sized so that `perLine` chips fill the row's 620
+// units; a line with fewer sits centred under a full one.
 platform::Toggle* StackedChip(platform::ToggleGroup* group, const std::string& name, const std::string& text,
-                              bool localized, int column, int line) {
-    platform::Toggle* chip = MakeChip(group->GetTransform(), name, text, localized, group);
-    chip->GetComponent<platform::RectTransform>()->Place({0.5f, 1}, {0.5f, 1}, {200, 68},
-                                                         {(column - 1) * 210.0f, -52 - line * 76.0f});
+                              bool localized, int column, int line, int perLine = 3, int count = 3) {
+    constexpr float ROW_WIDTH = 620, GAP = 10;
+    float width = (ROW_WIDTH - (perLine - 1) * GAP) / perLine;
+    float x = (column - (count - 1) / 2.0f) * (width + GAP);
+    bool narrow = perLine > 3;  // four to a line: a smaller font and thinner padding
+    platform::Toggle* chip = MakeChip(group->GetTransform(), name, text, localized, group, narrow ? 26 : 28);
+    chip->GetComponent<platform::RectTransform>()->Place({0.5f, 1}, {0.5f, 1}, {width, 68},
+                                                         {x, -52 - line * 76.0f});
+    FitChipLabel(chip, narrow ? 10 : 14);
     return chip;
 }
 
@@ -227,7 +246,7 @@ OptionsDialog* BuildOptionsDialog(platform::Transform* parent, int boardSkinCoun
     dialog->ai = StackedChip(first, "AI", TextKey("first_computer"), true, 1, 0);
     dialog->me = StackedChip(first, "Me", TextKey("first_me"), true, 2, 0);
 
-    // Languages, each written in its own script (Korean has no entry here).
+    // Languages, each written in its own script: four on the first line, three centred below.
     platform::ToggleGroup* langs = StackedChipRow(f, "Languages", TextKey("language"), 842, 2);
     struct Lang {
         LanguageType type;
@@ -242,12 +261,17 @@ OptionsDialog* BuildOptionsDialog(platform::Transform* parent, int boardSkinCoun
         {LanguageType::tw, "\xE7\xB9\x81\xE9\xAB\x94\xE4\xB8\xAD\xE6\x96\x87",
          &OptionsDialog::OnLangTwChanged},
         {LanguageType::jp, "\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E", &OptionsDialog::OnLangJpChanged},
+        {LanguageType::kr, "\xED\x95\x9C\xEA\xB5\xAD\xEC\x96\xB4", &OptionsDialog::OnLangKrChanged},
         {LanguageType::ru, "\xD0\xA0\xD1\x83\xD1\x81\xD1\x81\xD0\xBA\xD0\xB8\xD0\xB9",
          &OptionsDialog::OnLangRuChanged}};
-    for (int i = 0; i < 6; ++i) {
+    constexpr int COUNT = static_cast<int>(std::size(entries)), FIRST_LINE = 4;
+    for (int i = 0; i < COUNT; ++i) {
         const Lang& lang = entries[i];
         std::string code = LanguageCode(lang.type);
-        platform::Toggle* chip = StackedChip(langs, code, lang.name, false, i % 3, i / 3);
+        bool first = i < FIRST_LINE;
+        platform::Toggle* chip =
+            StackedChip(langs, code, lang.name, false, first ? i : i - FIRST_LINE, first ? 0 : 1, FIRST_LINE,
+                        first ? FIRST_LINE : COUNT - FIRST_LINE);
         chip->GetTransform()->Find("Label")->GetGameObject()->GetComponent<platform::Text>()->language = code;
         dialog->languages.push_back(chip);
         auto handler = lang.handler;

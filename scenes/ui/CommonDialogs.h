@@ -14,7 +14,7 @@
 //                          BoardSkin/{Board0, Board1, ...},
 //                          Music/Switch, Sound/Switch, Vibrate/Switch, BlockedRule/Switch,
 //                          FirstMove/{Auto, AI, Me},
-//                          Languages/{en, vi, cn, tw, jp, ru},
+//                          Languages/{en, vi, cn, tw, jp, kr, ru},
 //                          OkButton}
 //   (toggle rows and chips are pressed by their own path: ".../Music/Switch", ".../FirstMove/AI")
 #include "data/OptionsDialog.h"

@@ -4,6 +4,7 @@
 
 #include "data/LanguageManager.h"
 #include "platform/scene/GameObject.h"
+#include "platform/text/TextLayout.h"
 #include "scenes/ui/CommonDialogs.h"
 #include "scenes/ui/Widgets.h"
 #include "shell/MusicManager.h"
@@ -116,6 +117,62 @@ TEST_F(OptionsDialogTest, OkClosesAfterATenthOfASecond) {
     EXPECT_TRUE(d->GetGameObject()->ActiveSelf());
     platform::Runtime::RunSeconds(0.1);
     EXPECT_FALSE(d->GetGameObject()->ActiveSelf());
+}
+
+TEST_F(OptionsDialogTest, EveryLanguageHasAChipAndKoreanLightsWhenStored) {
+    Settings::SetString("lang", "kr");
+    OptionsDialog* d = Build();
+    Open(d);
+    std::vector<std::string> codes;
+    for (auto* t : d->languages) codes.push_back(t->GetGameObject()->GetName());
+    EXPECT_EQ(codes, (std::vector<std::string>{"en", "vi", "cn", "tw", "jp", "kr", "ru"}));
+    for (auto* t : d->languages)
+        EXPECT_EQ(t->IsOn(), t == Language(d, "kr")) << t->GetGameObject()->GetName();
+
+    Language(d, "ru")->OnPointerClick();
+    EXPECT_EQ(Settings::GetString("lang"), "ru");
+    Language(d, "kr")->OnPointerClick();
+    EXPECT_EQ(Settings::GetString("lang"), "kr");
+    EXPECT_EQ(d->meName->GetText(), "나");
+}
+
+// Each chip lies inside the card, apart from the others, with its label on one line inside
+// the chip, in both orientations and in the language with the longest first-move label.
+TEST_F(OptionsDialogTest, LanguageAndFirstMoveChipsFitInPortraitAndLandscape) {
+    for (auto [width, height] : {std::pair{750, 1334}, std::pair{1334, 750}}) {
+        SCOPED_TRACE(std::to_string(width) + "x" + std::to_string(height));
+        Stop();
+        Start(width, height);
+        Settings::SetString("lang", "jp");
+        OptionsDialog* d = Build();
+        Open(d);
+        platform::Rect card = d->GetTransform()
+                                  ->Find("Frame")
+                                  ->GetGameObject()
+                                  ->GetComponent<platform::RectTransform>()
+                                  ->ScreenRect();
+        std::vector<platform::Toggle*> chips = d->languages;
+        chips.insert(chips.end(), {d->autoMove, d->ai, d->me});
+        std::vector<platform::Rect> placed;
+        for (platform::Toggle* chip : chips) {
+            SCOPED_TRACE(chip->GetGameObject()->GetName());
+            platform::Rect r = chip->GetComponent<platform::RectTransform>()->ScreenRect();
+            EXPECT_GE(r.x, card.x);
+            EXPECT_LE(r.x + r.width, card.x + card.width);
+            for (const platform::Rect& other : placed) {
+                bool apart = r.x + r.width <= other.x + 0.5f || other.x + other.width <= r.x + 0.5f ||
+                             r.y + r.height <= other.y + 0.5f || other.y + other.height <= r.y + 0.5f;
+                EXPECT_TRUE(apart);
+            }
+            placed.push_back(r);
+            auto* label =
+                chip->GetTransform()->Find("Label")->GetGameObject()->GetComponent<platform::Text>();
+            platform::Rect box = label->GetRect()->ScreenRect();
+            const platform::TextLayout& layout = label->Layout(box.width / label->GetRect()->GetSize().x);
+            EXPECT_EQ(layout.lines.size(), 1u);
+            EXPECT_LE(layout.width, box.width + 0.5f) << label->GetText();
+        }
+    }
 }
 
 TEST_F(OptionsDialogTest, SignInButtonStaysUnusableAsTheLoginNeverAnswers) {

@@ -1,5 +1,7 @@
 // Loading text, tab bar and the pulsing label.
+#include "platform/services/Settings.h"
 #include "platform/ui/Image.h"
+#include "platform/ui/RectTransform.h"
 #include "shell/LoadingEffect.h"
 #include "shell/TextFlashEffect.h"
 #include "shell/TextFocusEffect.h"
@@ -33,6 +35,29 @@ TEST_F(EffectsTest, LoadingTextCyclesAndRestartsFromTheFirstText) {
         seen.push_back(text->GetText());
     }
     EXPECT_EQ(seen, (std::vector<std::string>{"Loading", "Loading.", "Loading..", "Loading...", "Loading"}));
+}
+
+// The loader's label: the word of the current language, its box as wide as the longest text.
+TEST_F(EffectsTest, KeyedLoadingTextFollowsTheLanguageAndWidensItsBox) {
+    platform::Settings::SetString("lang", "ru");
+    auto* go = GameObject::Create("Loading");
+    auto* rect = go->AddComponent<platform::RectTransform>();
+    rect->Place({0.5f, 0.5f}, {0.5f, 0.5f}, {40, 60}, {0, 0});
+    auto* text = go->AddComponent<platform::Text>();
+    go->SetActive(false);
+    auto* effect = go->AddComponent<LoadingEffect>();
+    effect->text = text;
+    effect->key = "loading";
+
+    go->SetActive(true);
+    EXPECT_EQ(text->GetText(), "Загрузка");  // at once, not after the first step
+    std::vector<std::string> seen;
+    for (int i = 0; i < 4; ++i) {
+        Runtime::RunSeconds(LoadingEffect::STEP_SECONDS);
+        seen.push_back(text->GetText());
+    }
+    EXPECT_EQ(seen, (std::vector<std::string>{"Загрузка", "Загрузка.", "Загрузка..", "Загрузка..."}));
+    EXPECT_GE(rect->GetSize().x + 0.5f, text->PreferredWidth());
 }
 
 TEST_F(EffectsTest, TabsShowOnePageAndAnIndexBeyondTheLastShowsNone) {

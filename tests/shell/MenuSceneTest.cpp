@@ -132,6 +132,7 @@ TEST_F(MenuSceneTest, PickingALanguageRelabelsTheOpenScreensAtOnce) {
     EXPECT_EQ(TextAt("Canvas/Main/SinglePlayerButton/Label"), expected);
     EXPECT_EQ(TextAt("Canvas/Dialogs/OptionsDialog/Frame/Title"), "Настройки");
     EXPECT_EQ(TextAt("Canvas/About/Card/Version"), "Версия 1.0.0.1");
+    EXPECT_EQ(TextAt("Canvas/About/Card/Copyright"), "© 2026 Hollowmere Games. Все права защищены.");
 }
 
 }  // namespace
@@ -170,9 +171,9 @@ TEST_F(MenuSceneTest, SharedDialogsHaveTheirDocumentedPaths) {
                              "Test/OptionsDialog/Frame/BlockedRule/Switch",
                              "Test/OptionsDialog/Frame/FirstMove/Me",
                              "Test/OptionsDialog/Frame/Languages/tw",
+                             "Test/OptionsDialog/Frame/Languages/kr",
                              "Test/OptionsDialog/Frame/OkButton"})
         EXPECT_NE(SceneManager::FindByPath(path), nullptr) << path;
-    EXPECT_EQ(SceneManager::FindByPath("Test/OptionsDialog/Frame/Languages/kr"), nullptr);  // not selectable
 
     auto* guide = SceneManager::FindByPath("Test/GestureGuideDialog");
     guide->SetActive(true);

@@ -135,7 +135,7 @@ float LineLeft(TextAnchor a, Rect dst, float lineWidth) {
 void DrawText(const Placement& at, const Text& text, Rect dst, float scale, Color tint,
               std::optional<Rect> clip) {
     const TextLayout& layout = text.Layout(scale);
-    int pixelSize = std::max(1, static_cast<int>(std::lround(text.fontSize * scale)));
+    int pixelSize = layout.pixelSize;  // smaller than the label's own when it shrinks to fit
     float top = std::round(BlockTop(text.alignment, dst, layout.height));
     bool cull = clip && at.degrees == 0;  // a turned label is drawn whole
     for (size_t i = 0; i < layout.lines.size(); ++i) {
@@ -187,7 +187,7 @@ FieldView ViewOf(const InputField& field, const Text& text, Rect dst, float scal
     request.text = field.GetText().substr(0, field.Caret()) + field.Composition() + "x";
     request.richText = false;
     request.bold = text.bold;
-    request.pixelSize = std::max(1, static_cast<int>(std::lround(text.fontSize * scale)));
+    request.pixelSize = layout.pixelSize;
     request.face = FaceForLanguage(text.language.empty() ? Text::DefaultLanguage() : text.language);
     TextLayoutRequest mark = request;
     mark.text = "x";
