@@ -209,8 +209,9 @@ TEST_F(WebLookupsTest, FlagIsDownloadedOnceThenComesFromTheCache) {
     server.SetRoute(FlagTarget("VN"), {.contentType = "image/png", .body = Png(120)});
 
     PictureSlot first;
+    // A loopback reply can be there before the download's first check: the callback may
+    // come within the call or a frame later, on the main thread either way.
     APIService::instance()->GetCountryFlag("VN", first.Callback());
-    EXPECT_FALSE(first.called);
     ASSERT_TRUE(RunUntil([&] { return first.called; }));
     EXPECT_EQ(Shade(first.picture), 120);
     EXPECT_NEAR(Shade(CacheUtils::ReadFlag("VN")), 120, 3);
@@ -326,7 +327,6 @@ TEST_F(WebLookupsTest, AvatarComesFromTheCacheElseIsDownloadedAndStored) {
     server.SetRoute("/graph/77/picture", {.contentType = "image/jpeg", .body = Jpeg(160)});
     PictureSlot downloaded;
     fb->LoadAvatarUser("77", downloaded.Callback());
-    EXPECT_FALSE(downloaded.called);
     ASSERT_TRUE(RunUntil([&] { return downloaded.called; }));
     EXPECT_NEAR(Shade(downloaded.picture), 160, 3);
     EXPECT_EQ(server.RequestCount("/graph/77/picture?type=large"), 1);
