@@ -31,14 +31,19 @@ bool ValueOf(const std::string& name, const char* const (&names)[N], E& out) {
     return false;
 }
 
-json MoveJson(Move m) {
-    return json::array({m.x, m.y});
+// Moves are kept in the move-text notation ("h8 i9": column 'a' + x, row y + 1): a list of
+// 225 [x, y] pairs in every review line made a full list slow to parse.
+std::string PointText(Move m) {
+    return std::string(1, static_cast<char>('a' + m.x)) + std::to_string(m.y + 1);
 }
 
-json MovesJson(const std::vector<Move>& moves) {
-    json list = json::array();
-    for (Move m : moves) list.push_back(MoveJson(m));
-    return list;
+std::string MovesText(const std::vector<Move>& moves) {
+    std::string out;
+    for (Move m : moves) {
+        if (!out.empty()) out += ' ';
+        out += PointText(m);
+    }
+    return out;
 }
 
 // Thrown inside the reader only, with the reason a file is no usable record.
@@ -55,11 +60,10 @@ const json& Field(const json& object, const char* key) {
 std::int64_t IntField(const json& object, const char* key, std::int64_t low, std::int64_t high) {
     const json& v = Field(object, key);
     if (!v.is_number_integer()) throw Damaged{std::string("\"") + key + "\" is not a whole number"};
-    bool inRange = v.is_number_unsigned()
-                       ? v.get<std::uint64_t>() <= std::uint64_t(high) && (low <= 0 || v.get<std::uint64_t>() >= std::uint64_t(low))
-                       : v.get<std::int64_t>() >= low && v.get<std::int64_t>() <= high;
-    if (!inRange)
-        throw Damaged{std::string("\"") + key + "\" is out of range"};
+    bool inRange = v.is_number_unsigned() ? v.get<std::uint64_t>() <= std::uint64_t(high) &&
+                                                (low <= 0 || v.get<std::uint64_t>() >= std::uint64_t(low))
+                                          : v.get<std::int64_t>() >= low && v.get<std::int64_t>() <= high;
+    if (!inRange) throw Damaged{std::string("\"") + key + "\" is out of range"};
     return v.get<std::int64_t>();
 }
 
@@ -77,50 +81,108 @@ E EnumField(const json& object, const char* key, const char* const (&names)[N]) 
     return value;
 }
 
-// allowNone: the review's "best" is (-1, -1) when the engine gave none.
-Move MoveFrom(const json& v, bool allowNone = false) {
-    if (!v.is_array() || v.size() != 2 || !v[0].is_number_integer() || !v[1].is_number_integer())
-        throw Damaged{"a move is not an [x, y] pair"};
-    Move m{v[0].get<int>(), v[1].get<int>()};
-    bool onBoard = m.x >= 0 && m.y >= 0 && m.x < BOARD_SIZE && m.y < BOARD_SIZE;
-    if (!onBoard && !(allowNone && m == Move{})) throw Damaged{"a move lies off the board"};
-    return m;
+std::optional<Move> PointFrom(std::string_view text) {
+    if (text.size() < 2 || text.size() > 3 || text[0] < 'a' || text[0] >= 'a' + BOARD_SIZE)
+        return std::nullopt;
+    int row = 0;
+    for (char c : text.substr(1)) {
+        if (c < '0' || c > '9') return std::nullopt;
+        row = row * 10 + (c - '0');
+    }
+    if (row < 1 || row > BOARD_SIZE) return std::nullopt;
+    return Move{text[0] - 'a', row - 1};
 }
 
 std::vector<Move> MovesFrom(const json& v) {
-    if (!v.is_array()) throw Damaged{"a move list is not a list"};
+    if (!v.is_string()) throw Damaged{"a move list is not a text"};
+    std::string_view text = v.get_ref<const std::string&>();
     std::vector<Move> moves;
-    for (const json& m : v) moves.push_back(MoveFrom(m));
+    while (!text.empty()) {
+        size_t end = text.find(' ');
+        std::optional<Move> m = PointFrom(text.substr(0, end));
+        if (!m) throw Damaged{"a move is not a crossing of the board"};
+        moves.push_back(*m);
+        text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
+    }
     return moves;
 }
 
-MoveReview ReviewFrom(const json& v) {
-    if (!v.is_object()) throw Damaged{"a review entry is not an object"};
-    MoveReview r;
-    const json& chance = Field(v, "firstMoverWinChance");
-    if (!chance.is_number() || !(chance.get<double>() >= 0 && chance.get<double>() <= 1))
-        throw Damaged{"a win chance is not between 0 and 1"};
-    r.firstMoverWinChance = chance.get<float>();
-    r.mark = EnumField<MoveMark>(v, "mark", MARK_NAMES);
-    r.best = MoveFrom(Field(v, "best"), true);
-    r.line = MovesFrom(Field(v, "line"));
-    r.missedWinIn = static_cast<int>(IntField(v, "missedWinIn", 0, BOARD_SIZE * BOARD_SIZE));
-    return r;
+// "-" stands for a move the engine did not give.
+constexpr const char* NO_MOVE = "-";
+
+const json& ArrayField(const json& object, const char* key, size_t size) {
+    const json& v = Field(object, key);
+    if (!v.is_array() || v.size() != size)
+        throw Damaged{std::string("\"") + key + "\" does not cover every move"};
+    return v;
+}
+
+// The review is kept by column, one list per field with an entry per move: the same data as
+// a list of objects in a quarter of the bytes, which keeps a full record list quick to read.
+std::vector<MoveReview> ReviewFrom(const json& v, size_t moveCount) {
+    if (!v.is_object()) throw Damaged{"\"review\" is not an object"};
+    const json& chances = Field(v, "firstMoverWinChance");
+    if (!chances.is_array()) throw Damaged{"\"firstMoverWinChance\" is not a list"};
+    size_t size = chances.size();
+    if (size == 0) return {};
+    if (size != moveCount) throw Damaged{"the review does not cover every move"};
+    const json& marks = ArrayField(v, "mark", size);
+    const json& lines = ArrayField(v, "line", size);
+    const json& missed = ArrayField(v, "missedWinIn", size);
+    const json& bestText = Field(v, "best");
+    if (!bestText.is_string()) throw Damaged{"\"best\" is not a text"};
+    std::vector<std::string_view> best;
+    for (std::string_view text = bestText.get_ref<const std::string&>(); !text.empty();) {
+        size_t end = text.find(' ');
+        best.push_back(text.substr(0, end));
+        text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
+    }
+    if (best.size() != size) throw Damaged{"\"best\" does not cover every move"};
+
+    std::vector<MoveReview> review(size);
+    for (size_t i = 0; i < size; ++i) {
+        MoveReview& r = review[i];
+        if (!chances[i].is_number() || !(chances[i].get<double>() >= 0 && chances[i].get<double>() <= 1))
+            throw Damaged{"a win chance is not between 0 and 1"};
+        r.firstMoverWinChance = chances[i].get<float>();
+        if (!marks[i].is_string() || !ValueOf(marks[i].get_ref<const std::string&>(), MARK_NAMES, r.mark))
+            throw Damaged{"a move mark has an unknown value"};
+        if (best[i] != NO_MOVE) {
+            std::optional<Move> m = PointFrom(best[i]);
+            if (!m) throw Damaged{"a best move is not a crossing of the board"};
+            r.best = *m;
+        }
+        r.line = MovesFrom(lines[i]);
+        if (!missed[i].is_number_integer() || missed[i].get<std::int64_t>() < 0 ||
+            missed[i].get<std::int64_t>() > BOARD_SIZE * BOARD_SIZE)
+            throw Damaged{"\"missedWinIn\" is out of range"};
+        r.missedWinIn = missed[i].get<int>();
+    }
+    return review;
 }
 
 }  // namespace
 
 std::string RecordToJson(const MatchRecord& record) {
-    json review = json::array();
+    json chances = json::array(), marks = json::array(), lines = json::array(), missed = json::array();
+    std::string best;
     for (const MoveReview& r : record.review) {
-        // JSON has no NaN: a chance the engine could not give is written as even.
-        float chance = std::isfinite(r.firstMoverWinChance) ? std::clamp(r.firstMoverWinChance, 0.0f, 1.0f) : 0.5f;
-        review.push_back({{"firstMoverWinChance", chance},
-                          {"mark", NameOf(r.mark, MARK_NAMES)},
-                          {"best", MoveJson(r.best)},
-                          {"line", MovesJson(r.line)},
-                          {"missedWinIn", r.missedWinIn}});
+        // JSON has no NaN: a chance the engine could not give is written as even. Four
+        // decimals are more than the curve can show.
+        float chance =
+            std::isfinite(r.firstMoverWinChance) ? std::clamp(r.firstMoverWinChance, 0.0f, 1.0f) : 0.5f;
+        chances.push_back(std::round(double(chance) * 10000) / 10000);
+        marks.push_back(NameOf(r.mark, MARK_NAMES));
+        if (!best.empty()) best += ' ';
+        best += r.best == Move{} ? std::string(NO_MOVE) : PointText(r.best);
+        lines.push_back(MovesText(r.line));
+        missed.push_back(r.missedWinIn);
     }
+    json review = {{"firstMoverWinChance", chances},
+                   {"mark", marks},
+                   {"best", best},
+                   {"line", lines},
+                   {"missedWinIn", missed}};
     json out = {{"format", RECORD_FORMAT_NAME},
                 {"version", RECORD_FORMAT_VERSION},
                 {"id", record.id},
@@ -131,7 +193,7 @@ std::string RecordToJson(const MatchRecord& record) {
                 {"level", record.level},
                 {"playerMovedFirst", record.playerMovedFirst},
                 {"outcome", NameOf(record.outcome, OUTCOME_NAMES)},
-                {"moves", MovesJson(record.moves)},
+                {"moves", MovesText(record.moves)},
                 {"hintsUsed", record.hintsUsed},
                 {"review", review}};
     // A name with broken UTF-8 must not stop the record from being saved.
@@ -164,12 +226,7 @@ ParsedRecord RecordFromJson(std::string_view text) {
             taken[m.y][m.x] = true;
         }
         r.hintsUsed = static_cast<int>(IntField(doc, "hintsUsed", 0, BOARD_SIZE * BOARD_SIZE));
-        if (auto it = doc.find("review"); it != doc.end()) {
-            if (!it->is_array()) throw Damaged{"\"review\" is not a list"};
-            for (const json& entry : *it) r.review.push_back(ReviewFrom(entry));
-        }
-        if (!r.review.empty() && r.review.size() != r.moves.size())
-            throw Damaged{"the review does not cover every move"};
+        r.review = ReviewFrom(Field(doc, "review"), r.moves.size());
         return {std::move(r), ""};
     } catch (const Damaged& damaged) {
         return {std::nullopt, damaged.why};

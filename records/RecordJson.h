@@ -1,6 +1,7 @@
 #pragma once
 // A match record as the record list stores it: one JSON object holding every field, the
-// review included. Moves are [x, y] pairs in board coordinates.
+// review included. Moves are written in the move-text notation, "h8 i9" (column 'a' + x,
+// row y + 1 of the board coordinates).
 #include <optional>
 #include <string>
 #include <string_view>
@@ -19,6 +20,8 @@ struct ParsedRecord {
     std::optional<MatchRecord> record;
     std::string error;  // why the text is no record we can use
 };
+// Checks every field: types, names of the enumerations, moves on free crossings of the board,
+// a review that is empty or covers every move.
 ParsedRecord RecordFromJson(std::string_view text);
 
 }  // namespace records

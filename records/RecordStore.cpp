@@ -8,6 +8,8 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
+#include <map>
 #include <mutex>
 #include <system_error>
 
@@ -67,15 +69,70 @@ void LogSkipped(const fs::path& file, const std::string& why) {
     platform::Debug::LogWarning("records: skipped " + file.filename().string() + ": " + why);
 }
 
-struct Scan {
-    std::vector<MatchRecord> records;  // readable ones, newest first
-    std::string newestId;              // of every record-named file, readable or not
+// What reading one record file found: the record, or why it cannot be used.
+struct FileVerdict {
+    std::optional<MatchRecord> record;
+    std::string problem;
 };
 
-// Reads the folder. Leftover "<id>.json.tmp" files are writes a kill cut short: the record
-// they were replacing is still whole, so they are passed over without a word.
-Scan ScanFolder(const std::string& folder, bool logSkipped) {
+FileVerdict ReadRecordAt(const fs::path& path, const std::string& id, std::uintmax_t size) {
+    if (size > MAX_RECORD_FILE_BYTES)
+        return {std::nullopt, "it is " + std::to_string(size) + " bytes, more than a record can be"};
+    platform::FileContents contents = platform::ReadFileContents(path.string());
+    if (!contents.bytes)
+        return {std::nullopt,
+                "cannot read it: " + std::error_code(contents.error, std::generic_category()).message()};
+    ParsedRecord parsed = RecordFromJson(*contents.bytes);
+    if (!parsed.record) return {std::nullopt, parsed.error};
+    if (parsed.record->id != id) return {std::nullopt, "it holds the record " + parsed.record->id};
+    return {std::move(parsed.record), ""};
+}
+
+// Whether a record file could be read, by path, as long as its size and modification time
+// stay the same: Add at the cap then need not parse the whole list again to find the oldest
+// readable record. Guarded by storeMutex.
+struct Readability {
+    std::uintmax_t size = 0;
+    fs::file_time_type modified;
+    bool readable = false;
+};
+std::map<std::string, Readability> knownFiles;
+
+struct FileStamp {
+    std::uintmax_t size = 0;
+    fs::file_time_type modified;
+    std::string error;
+};
+
+FileStamp StampOf(const fs::path& path) {
+    FileStamp stamp;
+    std::error_code ec;
+    stamp.size = fs::file_size(path, ec);
+    if (!ec) stamp.modified = fs::last_write_time(path, ec);
+    if (ec) stamp.error = "cannot read it: " + ec.message();
+    return stamp;
+}
+
+void Remember(const fs::path& path, const FileStamp& stamp, bool readable) {
+    if (stamp.error.empty()) knownFiles[path.string()] = {stamp.size, stamp.modified, readable};
+}
+
+enum class Depth {
+    Records,      // read every record (the list)
+    Readability,  // only which files are readable (Add's eviction)
+};
+
+struct Scan {
+    std::vector<MatchRecord> records;   // Depth::Records: the readable ones, newest first
+    std::vector<std::string> readable;  // ids of the readable records, newest first
+    std::string newestId;               // of every record-named file, readable or not
+};
+
+// Looks through the folder. Leftover "<id>.json.tmp" files are writes a kill cut short: the
+// record they were replacing is still whole, so they are passed over without a word.
+Scan ScanFolder(const std::string& folder, Depth depth) {
     Scan scan;
+    const bool log = depth == Depth::Records;
     std::error_code ec;
     fs::directory_iterator it(folder, ec), end;
     for (; !ec && it != end; it.increment(ec)) {
@@ -83,51 +140,58 @@ Scan ScanFolder(const std::string& folder, bool logSkipped) {
         std::string name = path.filename().string();
         if (name.ends_with(std::string(RECORD_EXTENSION) + ".tmp")) continue;
         std::string id = path.stem().string();
-        auto skip = [&](const std::string& why) {
-            if (logSkipped) LogSkipped(path, why);
-        };
         if (path.extension() != RECORD_EXTENSION || !IsRecordId(id)) {
-            skip("not a record file");
+            if (log) LogSkipped(path, "not a record file");
             continue;
         }
         scan.newestId = std::max(scan.newestId, id);
-        std::error_code sizeError;
-        std::uintmax_t size = fs::file_size(path, sizeError);
-        if (sizeError) {
-            skip("cannot read it: " + sizeError.message());
+        FileStamp stamp = StampOf(path);
+        if (!stamp.error.empty()) {
+            if (log) LogSkipped(path, stamp.error);
             continue;
         }
-        if (size > MAX_RECORD_FILE_BYTES) {
-            skip("it is " + std::to_string(size) + " bytes, more than a record can be");
+        if (depth == Depth::Readability) {
+            auto known = knownFiles.find(path.string());
+            if (known != knownFiles.end() && known->second.size == stamp.size &&
+                known->second.modified == stamp.modified) {
+                if (known->second.readable) scan.readable.push_back(id);
+                continue;
+            }
+        }
+        FileVerdict verdict = ReadRecordAt(path, id, stamp.size);
+        Remember(path, stamp, verdict.record.has_value());
+        if (!verdict.record) {
+            if (log) LogSkipped(path, verdict.problem);
             continue;
         }
-        platform::FileContents contents = platform::ReadFileContents(path.string());
-        if (!contents.bytes) {
-            skip("cannot read it: " + std::error_code(contents.error, std::generic_category()).message());
-            continue;
-        }
-        ParsedRecord parsed = RecordFromJson(*contents.bytes);
-        if (!parsed.record) {
-            skip(parsed.error);
-            continue;
-        }
-        if (parsed.record->id != id) {
-            skip("it holds the record " + parsed.record->id);
-            continue;
-        }
-        scan.records.push_back(std::move(*parsed.record));
+        scan.readable.push_back(id);
+        if (depth == Depth::Records) scan.records.push_back(std::move(*verdict.record));
     }
     if (ec && ec != std::errc::no_such_file_or_directory)
         platform::Debug::LogWarning("records: cannot list " + folder + ": " + ec.message());
     std::sort(scan.records.begin(), scan.records.end(),
               [](const MatchRecord& a, const MatchRecord& b) { return a.id > b.id; });
+    std::sort(scan.readable.begin(), scan.readable.end(), std::greater<>());
     return scan;
 }
 
 bool Write(const std::string& folder, const MatchRecord& record) {
-    std::string error = platform::WriteFileAtomically(PathOf(folder, record.id), RecordToJson(record));
-    if (!error.empty()) platform::Debug::LogWarning("records: cannot store " + record.id + ": " + error);
-    return error.empty();
+    // A record that would not read back (a move off the board, a review of another length)
+    // is refused here rather than found damaged later.
+    std::string json = RecordToJson(record);
+    if (ParsedRecord check = RecordFromJson(json); !check.record) {
+        platform::Debug::LogWarning("records: cannot store " + record.id + ": " + check.error);
+        return false;
+    }
+    const std::string path = PathOf(folder, record.id);
+    std::string error = platform::WriteFileAtomically(path, json);
+    if (!error.empty()) {
+        platform::Debug::LogWarning("records: cannot store " + record.id + ": " + error);
+        knownFiles.erase(path);
+        return false;
+    }
+    Remember(path, StampOf(path), true);
+    return true;
 }
 
 std::int64_t NowMilliseconds() {
@@ -144,7 +208,7 @@ std::string RecordStore::Folder() {
 
 std::vector<MatchRecord> RecordStore::List() {
     std::lock_guard lock(storeMutex);
-    return ScanFolder(Folder(), true).records;
+    return ScanFolder(Folder(), Depth::Records).records;
 }
 
 std::string RecordStore::Add(MatchRecord record) {
@@ -156,7 +220,7 @@ std::string RecordStore::Add(MatchRecord record) {
         platform::Debug::LogWarning("records: cannot create " + folder + ": " + ec.message());
         return "";
     }
-    Scan before = ScanFolder(folder, false);
+    Scan before = ScanFolder(folder, Depth::Readability);
     std::int64_t now = NowMilliseconds();
     if (!IsRecordId(record.id)) {
         std::int64_t at = now;
@@ -166,14 +230,15 @@ std::string RecordStore::Add(MatchRecord record) {
     if (record.unixTime == 0) record.unixTime = now / 1000;
     if (!Write(folder, record)) return "";
 
-    // The oldest readable records beyond the cap go; unreadable files are never counted.
-    std::vector<MatchRecord>& kept = before.records;
-    kept.erase(
-        std::remove_if(kept.begin(), kept.end(), [&](const MatchRecord& r) { return r.id == record.id; }),
-        kept.end());
-    for (size_t i = MAX_RECORDS > 0 ? MAX_RECORDS - 1 : 0; i < kept.size(); ++i) {
-        if (!fs::remove(PathOf(folder, kept[i].id), ec) || ec)
-            platform::Debug::LogWarning("records: cannot remove " + kept[i].id + ": " + ec.message());
+    // The oldest readable records beyond the cap go (the new one stays); unreadable files are
+    // never counted and never removed.
+    std::vector<std::string>& kept = before.readable;
+    std::erase(kept, record.id);
+    for (size_t i = MAX_RECORDS - 1; i < kept.size(); ++i) {
+        const std::string path = PathOf(folder, kept[i]);
+        if (!fs::remove(path, ec) || ec)
+            platform::Debug::LogWarning("records: cannot remove " + kept[i] + ": " + ec.message());
+        knownFiles.erase(path);
     }
     return record.id;
 }
@@ -193,9 +258,11 @@ bool RecordStore::Remove(const std::string& id) {
     std::lock_guard lock(storeMutex);
     if (!IsRecordId(id)) return false;
     std::error_code ec;
-    bool removed = fs::remove(PathOf(Folder(), id), ec);
+    const std::string path = PathOf(Folder(), id);
+    knownFiles.erase(path);
+    bool removed = fs::remove(path, ec);
     if (ec) platform::Debug::LogWarning("records: cannot remove " + id + ": " + ec.message());
-    fs::remove(PathOf(Folder(), id) + ".tmp", ec);
+    fs::remove(path + ".tmp", ec);
     return removed;
 }
 

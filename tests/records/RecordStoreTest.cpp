@@ -6,8 +6,8 @@
 #include <fstream>
 
 #include "platform/core/Log.h"
-#include "platform/services/AtomicFile.h"
 #include "platform/services/Application.h"
+#include "platform/services/AtomicFile.h"
 #include "records/RecordJson.h"
 #include "records/RecordStore.h"
 #include "tests/records/RecordsTestSupport.h"
@@ -63,7 +63,8 @@ TEST_F(RecordStoreTest, EveryFieldAndTheReviewSurvive) {
     game.hintsUsed = 2;
     game.secondMoverName = "\xE5\x90\x8D\xE5\x89\x8D \"quoted\"";
     for (size_t i = 0; i < game.moves.size(); ++i)
-        game.review.push_back({0.25f * float(i), MoveMark(i + 1), {int(i), 3}, {{int(i), 3}, {14, 14}}, int(i)});
+        game.review.push_back(
+            {0.25f * float(i), MoveMark(i + 1), {int(i), 3}, {{int(i), 3}, {14, 14}}, int(i)});
     game.review[0].best = {};  // the engine gave no move
     game.review[0].line.clear();
 
@@ -115,6 +116,19 @@ TEST_F(RecordStoreTest, NewestFirstUpdateAndRemove) {
     EXPECT_EQ(RecordStore::List().size(), 3u);
 }
 
+// What would not read back is refused, so it cannot turn up later as a damaged file.
+TEST_F(RecordStoreTest, ARecordThatWouldNotReadBackIsRefused) {
+    MatchRecord offBoard = Game("h8");
+    offBoard.moves.push_back({15, 3});
+    MatchRecord shortReview = Game("h8 i9");
+    shortReview.review.resize(1);
+    MatchRecord twice = Game("h8");
+    twice.moves.push_back(twice.moves[0]);
+    for (const MatchRecord& bad : {offBoard, shortReview, twice}) EXPECT_EQ(RecordStore::Add(bad), "");
+    EXPECT_TRUE(RecordStore::List().empty());
+    EXPECT_EQ(logged.size(), 3u);
+}
+
 TEST_F(RecordStoreTest, TheCapDropsTheOldestAndNeverADamagedFile) {
     std::string first = RecordStore::Add(Game("h8"));
     ASSERT_FALSE(first.empty());
@@ -138,12 +152,13 @@ TEST_F(RecordStoreTest, UnusableFilesAreSkippedWithOneLogLineAndKept) {
     std::string json = RecordToJson(sample);
 
     std::map<std::string, std::string> bad = {
-        {"20000101-000000-002.json", json.substr(0, json.size() / 2)},                    // cut off
-        {"20000101-000000-003.json", "\x89PNG\r\n"},                                      // not JSON
-        {"20000101-000000-004.json", "{\"name\": \"settings\"}"},                         // foreign JSON
-        {"20000101-000000-005.json", json},                                               // another record's id
-        {"20000101-000000-006.json", std::string(2 << 20, ' ')},                          // oversized
-        {"20000101-000000-007.json", std::string(json).replace(json.find("[7,7]"), 5, "[7,15]")},  // off the board
+        {"20000101-000000-002.json", json.substr(0, json.size() / 2)},  // cut off
+        {"20000101-000000-003.json", "\x89PNG\r\n"},                    // not JSON
+        {"20000101-000000-004.json", "{\"name\": \"settings\"}"},       // foreign JSON
+        {"20000101-000000-005.json", json},                             // another record's id
+        {"20000101-000000-006.json", std::string(2 << 20, ' ')},        // oversized
+        {"20000101-000000-007.json",
+         std::string(json).replace(json.find("\"h8\""), 4, "\"h16\"")},  // off the board
         {"notes.txt", "hello"},
     };
     for (const auto& [name, bytes] : bad) Put(File(name), bytes);
