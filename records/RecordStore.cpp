@@ -225,6 +225,7 @@ std::string RecordStore::Add(MatchRecord record) {
         // (an unreadable one) is stepped over, never replaced.
         std::int64_t at = now;
         if (!before.readable.empty()) at = std::max(at, MillisecondsOf(before.readable.front()) + 1);
+        if (!IsRecordId(IdAt(at))) at = now;  // a record dated past the year 9999
         while (fs::exists(PathOf(folder, IdAt(at)), ec)) ++at;
         record.id = IdAt(at);
     }
