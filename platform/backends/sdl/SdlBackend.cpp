@@ -1,17 +1,24 @@
 // The window backend: an SDL2 window with a hardware renderer (software when there is none),
-// mouse and finger input, text input for the focused field, and the frame clock.
+// mouse and finger input, text input for the focused field, and the frame clock. A frame
+// whose picture equals the one shown is neither drawn nor presented; the loop may then sleep
+// in WaitForEvents until input, a due timer or a WakeUp from another thread.
 #include <SDL.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <cstdio>
 #include <map>
+#include <utility>
 
 #include "platform/app/Backend.h"
 #include "platform/app/Runtime.h"
 #include "platform/core/Log.h"
+#include "platform/core/WakeUp.h"
 #include "platform/input/Input.h"
 #include "platform/input/PinchEmulator.h"
 #include "platform/render/RenderSystem.h"
+#include "platform/render/ScreenFrame.h"
 #include "platform/render/Screenshot.h"
 #include "platform/services/Application.h"
 #include "platform/ui/InputField.h"
@@ -24,6 +31,19 @@ namespace {
 constexpr float DESKTOP_SHARE = 0.9f;
 // Longest frame the clock reports (after a stall, a drag of the window, a debugger stop).
 constexpr double MAX_FRAME_SECONDS = 0.25;
+
+// The event that ends a wait early; one at most is queued at a time, however many threads
+// hand work over.
+std::atomic<Uint32> wakeEventType{0};
+std::atomic<bool> wakeQueued{false};
+
+void PushWakeEvent() {
+    Uint32 type = wakeEventType.load();
+    if (type == 0 || wakeQueued.exchange(true)) return;
+    SDL_Event e{};
+    e.type = type;
+    if (SDL_PushEvent(&e) != 1) wakeQueued = false;
+}
 
 class SdlBackend : public Backend {
 public:
@@ -65,7 +85,15 @@ public:
         Debug::Log(std::string("renderer: ") + info.name + (vsync ? " (vsync)" : ""));
         SDL_StopTextInput();  // on only while a field is focused
         UpdateGameArea();
+        Uint32 type = SDL_RegisterEvents(1);
+        if (type != static_cast<Uint32>(-1)) {
+            wakeEventType = type;
+            wakeQueued = false;
+            WakeUp::SetHandler(PushWakeEvent);
+        }
         lastCounter = SDL_GetPerformanceCounter();
+        stats.enabled = options.frameStats;
+        stats.since = lastCounter;
         return true;
     }
 
@@ -110,7 +138,12 @@ public:
                 case SDL_TEXTEDITING:
                     if (InputField* f = InputField::Focused()) f->SetComposition(e.edit.text);
                     break;
+                case SDL_RENDER_TARGETS_RESET:
+                case SDL_RENDER_DEVICE_RESET:
+                    screen.Invalidate();
+                    break;
                 default:
+                    if (e.type == wakeEventType.load()) wakeQueued = false;
                     break;
             }
         }
@@ -120,10 +153,11 @@ public:
     }
 
     double FrameSeconds() override {
-        // Without vsync the loop would spin: hold each frame to the target rate.
+        // Without vsync, or after a frame that presented nothing (vsync paces presents), the
+        // loop would spin: hold each frame to the target rate.
         int rate = Application::targetFrameRate > 0 ? Application::targetFrameRate : 60;
         double frequency = static_cast<double>(SDL_GetPerformanceFrequency());
-        if (!vsync) {
+        if (!vsync || unchangedFrames > 0) {
             double elapsed = (SDL_GetPerformanceCounter() - lastCounter) / frequency;
             double wait = 1.0 / rate - elapsed;
             if (wait > 0.001) SDL_Delay(static_cast<Uint32>(wait * 1000));
@@ -131,16 +165,41 @@ public:
         Uint64 now = SDL_GetPerformanceCounter();
         double seconds = (now - lastCounter) / frequency;
         lastCounter = now;
-        return std::min(seconds, MAX_FRAME_SECONDS);
+        // A sleep the loop asked for counts in full (the loop keeps it below its own limit);
+        // anything else this long is a stall.
+        return std::min(seconds,
+                        std::exchange(slept, false) ? Runtime::MAX_FRAME_SECONDS : MAX_FRAME_SECONDS);
     }
 
     void Render() override {
+        CountFrame();
+        if (!screen.Record(area.w, area.h)) {
+            ++unchangedFrames;
+            return;
+        }
+        unchangedFrames = 0;
+        ++stats.drawn;
         SDL_RenderSetViewport(renderer, nullptr);
         SDL_SetRenderDrawColor(renderer, 20, 16, 14, 255);
         SDL_RenderClear(renderer);
         SDL_RenderSetViewport(renderer, &area);
-        RenderSystem::DrawFrame(renderer, area.w, area.h);
+        screen.Draw(renderer);
         SDL_RenderPresent(renderer);
+    }
+
+    int UnchangedFrames() const override { return unchangedFrames; }
+
+    void WaitForEvents(double seconds) override {
+        if (pinch.Active()) return;  // the emulated fingers move every frame
+        double frequency = static_cast<double>(SDL_GetPerformanceFrequency());
+        double remaining = seconds - (SDL_GetPerformanceCounter() - lastCounter) / frequency;
+        if (remaining <= 0) return;
+        // Rounded up: waking a little late resumes a timer in the next frame, waking early
+        // would cost a frame that finds nothing due.
+        Uint64 start = SDL_GetPerformanceCounter();
+        SDL_WaitEventTimeout(nullptr, static_cast<int>(std::ceil(remaining * 1000)));
+        stats.sleptSeconds += (SDL_GetPerformanceCounter() - start) / frequency;
+        slept = true;
     }
 
     bool SaveScreenshot(const std::string& pngPath, std::string& error) override {
@@ -153,6 +212,8 @@ public:
     int ScreenHeight() const override { return area.h; }
 
     void Close() override {
+        WakeUp::SetHandler(nullptr);
+        wakeEventType = 0;
         if (textInputOn) SDL_StopTextInput();
         RenderSystem::ReleaseRendererResources();
         if (renderer) SDL_DestroyRenderer(renderer);
@@ -187,6 +248,10 @@ private:
         switch (w.event) {
             case SDL_WINDOWEVENT_SIZE_CHANGED:
                 UpdateGameArea();
+                screen.Invalidate();
+                break;
+            case SDL_WINDOWEVENT_EXPOSED:
+                screen.Invalidate();  // the window system lost what was shown
                 break;
             case SDL_WINDOWEVENT_FOCUS_LOST:
                 // A press the window will never see released is cancelled, not clicked.
@@ -201,6 +266,7 @@ private:
                 break;
             case SDL_WINDOWEVENT_RESTORED:
             case SDL_WINDOWEVENT_SHOWN:
+                screen.Invalidate();
                 if (paused) Runtime::SetPaused(paused = false);
                 break;
             default:
@@ -308,6 +374,20 @@ private:
             }
     }
 
+    // --frame-stats: one line a second of wall time.
+    void CountFrame() {
+        if (!stats.enabled) return;
+        ++stats.frames;
+        Uint64 now = SDL_GetPerformanceCounter();
+        double seconds = (now - stats.since) / static_cast<double>(SDL_GetPerformanceFrequency());
+        if (seconds < 1) return;
+        char line[160];
+        std::snprintf(line, sizeof line, "frame stats: %.2f s, %d frames run, %d drawn, %.0f ms asleep",
+                      seconds, stats.frames, stats.drawn, stats.sleptSeconds * 1000);
+        Debug::Log(line);
+        stats = {true, now};
+    }
+
     void SyncScreenSaver() {
         bool keepAwake = Screen::sleepTimeout == Screen::NEVER_SLEEP;
         if (keepAwake == screenSaverOff) return;
@@ -325,6 +405,15 @@ private:
     bool textInputOn = false;
     bool screenSaverOff = false;
     Uint64 lastCounter = 0;
+    ScreenFrame screen;
+    int unchangedFrames = 0;
+    bool slept = false;  // WaitForEvents slept since the last FrameSeconds
+    struct FrameStats {
+        bool enabled = false;
+        Uint64 since = 0;
+        int frames = 0, drawn = 0;
+        double sleptSeconds = 0;
+    } stats;
     std::map<SDL_FingerID, int> fingers;
     PinchEmulator pinch;
 };

@@ -9,6 +9,7 @@
 #include <set>
 
 #include "platform/render/RenderSystem.h"
+#include "platform/render/internal/DrawList.h"
 #include "platform/render/internal/Resample.h"
 #include "platform/render/internal/SoftwareFrame.h"
 #include "platform/render/internal/TextureBackend.h"
@@ -52,6 +53,7 @@ struct GpuTexture {
 };
 
 std::int64_t frameIndex = 0;
+std::int64_t provisionalIndex = -1;  // the last frame that drew a picture with plain sampling
 
 // Frames in a row with a new size before resizing waits for the size to settle.
 constexpr int ANIMATED_AFTER_FRAMES = 2;
@@ -128,7 +130,10 @@ const PremultipliedImage* SizedImage(Texture2D& texture, GpuTexture& gpu, PixelR
     bool resized = std::any_of(gpu.copies.begin(), gpu.copies.end(), [&](const SizedCopy& c) {
         return c.src.x == src.x && c.src.y == src.y && c.src.w == src.w && c.src.h == src.h;
     });
-    if ((resized || gpu.missStreak >= ANIMATED_AFTER_FRAMES) && !settled) return nullptr;
+    if ((resized || gpu.missStreak >= ANIMATED_AFTER_FRAMES) && !settled) {
+        provisionalIndex = frameIndex;
+        return nullptr;
+    }
     std::vector<std::uint8_t> pixels =
         ResampleRgba(texture.Pixels().data(), texture.Width(), src.x, src.y, src.w, src.h, w, h);
     gpu.copies.push_front({src, w, h, Premultiply(pixels.data(), w, h)});
@@ -160,6 +165,10 @@ void ReleaseTextureBackend(Texture2D& texture) {
     delete gpu;
     texture.backendData = nullptr;
     Uploaded().erase(&texture);
+}
+
+bool LastFrameWasProvisional() {
+    return provisionalIndex == frameIndex;
 }
 }  // namespace render_detail
 
@@ -205,6 +214,10 @@ void EndFrame(const DrawTarget& target) {
 }
 
 void SetClip(const DrawTarget& target, std::optional<Rect> clip) {
+    if (target.record) {
+        target.record->AddClip(clip);
+        return;
+    }
     std::optional<IntRect> r;
     if (clip) {
         int x0 = static_cast<int>(std::floor(clip->x)),
@@ -228,6 +241,10 @@ void SetClip(const DrawTarget& target, std::optional<Rect> clip) {
 void DrawTexture(const DrawTarget& target, Texture2D& texture, PixelRect src, Rect dst, Color tint,
                  float rotationDegrees, Vector2 pivot, bool flipX, bool flipY) {
     if (tint.a <= 0 || dst.width <= 0 || dst.height <= 0 || !ValidRegion(texture, src)) return;
+    if (target.record) {
+        target.record->AddTexture(texture, src, dst, tint, rotationDegrees, pivot, flipX, flipY);
+        return;
+    }
     GpuTexture& gpu = Prepare(target.renderer, texture);
     // Screen y points up; the frame's and SDL's point down.
     float top = target.height - (dst.y + dst.height);
@@ -279,6 +296,10 @@ void DrawTexture(const DrawTarget& target, Texture2D& texture, PixelRect src, Re
 }
 
 void FillRect(const DrawTarget& target, Rect dst, Color color) {
+    if (target.record) {
+        target.record->AddFill(dst, color);
+        return;
+    }
     float top = target.height - (dst.y + dst.height);
     if (target.frame) {
         int x0 = static_cast<int>(std::lround(dst.x)), y0 = static_cast<int>(std::lround(top));

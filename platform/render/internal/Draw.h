@@ -16,11 +16,13 @@ struct SDL_Texture;
 namespace platform {
 
 class SoftwareFrame;
+class DrawList;
 
 struct DrawTarget {
     SDL_Renderer* renderer = nullptr;
     int width = 0, height = 0;       // pixels
     SoftwareFrame* frame = nullptr;  // set for a software renderer: drawing goes there
+    DrawList* record = nullptr;      // set while recording: the calls are listed, not drawn
 };
 
 // Starts a frame cleared to a colour, and hands it to the renderer at the end.
