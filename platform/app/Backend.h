@@ -23,8 +23,9 @@ public:
     // always 0, since it never waits).
     virtual int UnchangedFrames() const { return 0; }
     // Sleeps until input arrives, WakeUp::Notify is called, or `seconds` have passed since
-    // this frame's clock reading. The next FrameSeconds counts the whole sleep.
-    virtual void WaitForEvents(double seconds) { (void)seconds; }
+    // this frame's clock reading; false when it did not sleep (the time had passed). The next
+    // FrameSeconds counts the whole sleep.
+    virtual bool WaitForEvents(double seconds) { return (void)seconds, false; }
     virtual bool SaveScreenshot(const std::string& pngPath, std::string& error) = 0;
     virtual int ScreenWidth() const = 0;
     virtual int ScreenHeight() const = 0;

@@ -117,8 +117,7 @@ void SleepWhileNothingIsDue(LoopState& s) {
         seconds = std::min(seconds, UntilGameMicros(until));
     }
     if (seconds <= 0) return;
-    s.backend->WaitForEvents(seconds);
-    s.afterSleep = true;
+    s.afterSleep = s.backend->WaitForEvents(seconds);
 }
 
 }  // namespace

@@ -28,9 +28,10 @@ public:
     double FrameSeconds() override { return std::exchange(nextFrame, FRAME); }
     void Render() override { unchanged = pictureChanges ? 0 : unchanged + 1; }
     int UnchangedFrames() const override { return unchanged; }
-    void WaitForEvents(double seconds) override {
+    bool WaitForEvents(double seconds) override {
         sleeps.push_back(seconds);
         nextFrame = seconds;  // the frame's own work takes no virtual time
+        return true;
     }
     bool SaveScreenshot(const std::string&, std::string&) override { return false; }
     int ScreenWidth() const override { return 750; }

@@ -36,6 +36,11 @@ class ScreenFrameTest : public HeadlessTest {
 protected:
     void SetUp() override {
         HeadlessTest::SetUp();
+        AppOptions options;  // a screen of the drawn size: cameras and canvases fit it
+        options.dataDir = dataDir;
+        options.width = WIDTH;
+        options.height = HEIGHT;
+        Runtime::InitializeHeadless(options);
         SceneManager::Register("screen_frame_test", [](LoadedScene&) {});
         SceneManager::LoadSceneNow("screen_frame_test");
         surface = SDL_CreateRGBSurfaceWithFormat(0, WIDTH, HEIGHT, 32, SDL_PIXELFORMAT_RGB888);
@@ -124,6 +129,62 @@ TEST_F(ScreenFrameTest, TheRecordedFrameDrawsTheSamePixelsAsDrawFrame) {
     TexturePtr recorded = Picture();
     ASSERT_TRUE(direct && recorded);
     EXPECT_TRUE(direct->Pixels() == recorded->Pixels());
+}
+
+// A frame where little changed is drawn only where it changed, over the last one: the result
+// must be the picture a whole frame would have drawn.
+TEST_F(ScreenFrameTest, PartialFramesDrawWhatWholeFramesDraw) {
+    GameObject* mark = GameObject::Create("Mark");
+    auto* markSprite = mark->AddComponent<SpriteRenderer>();
+    markSprite->sprite = Sprite::FromTexture(Solid(16, 16, 250, 200, 40), 40);
+    markSprite->sortingOrder = 1;
+    mark->GetTransform()->localPosition = {0.5f, 0.6f, 0};
+    Runtime::RunFrame();
+    ASSERT_TRUE(screen.Record(WIDTH, HEIGHT));
+    screen.Draw(renderer);
+
+    struct Step {
+        const char* what;
+        std::function<void()> make;
+    };
+    const Step steps[] = {
+        {"a mark pulsing",
+         [&] {
+             mark->GetTransform()->localScale = {1.3f, 1.3f, 1};
+         }},
+        {"and shrinking",
+         [&] {
+             mark->GetTransform()->localScale = {0.7f, 0.7f, 1};
+         }},
+        {"a stone turned",
+         [&] {
+             sprite->GetTransform()->localEulerAngles = {0, 0, 20};
+         }},
+        {"a stone moved under the mark",
+         [&] {
+             sprite->GetTransform()->localPosition = {0.4f, 0.5f, 0};
+         }},
+        {"a clock's digits", [&] { text->SetText("00:06"); }},
+        {"a mark half off screen",
+         [&] {
+             mark->GetTransform()->localPosition = {1.45f, 0.6f, 0};
+         }},
+        {"a faded stone", [&] { sprite->color.a = 0.4f; }},
+    };
+    for (const Step& step : steps) {
+        step.make();
+        Runtime::RunFrame();
+        ASSERT_TRUE(screen.Record(WIDTH, HEIGHT)) << step.what;
+        screen.Draw(renderer);
+        TexturePtr partial = Picture();
+        RenderSystem::DrawFrame(renderer, WIDTH, HEIGHT);
+        TexturePtr whole = Picture();
+        screen.Invalidate();  // DrawFrame drew over the window's frame
+        ASSERT_TRUE(screen.Record(WIDTH, HEIGHT));
+        screen.Draw(renderer);
+        ASSERT_TRUE(partial && whole);
+        EXPECT_TRUE(partial->Pixels() == whole->Pixels()) << step.what;
+    }
 }
 
 TEST(TextureVersionTest, NoTwoPicturesShareAVersion) {

@@ -31,6 +31,8 @@ namespace {
 constexpr float DESKTOP_SHARE = 0.9f;
 // Longest frame the clock reports (after a stall, a drag of the window, a debugger stop).
 constexpr double MAX_FRAME_SECONDS = 0.25;
+// Shorter waits are left to the frame pacing.
+constexpr double MIN_SLEEP_SECONDS = 0.002;
 
 // The event that ends a wait early; one at most is queued at a time, however many threads
 // hand work over.
@@ -189,20 +191,22 @@ public:
 
     int UnchangedFrames() const override { return unchangedFrames; }
 
-    void WaitForEvents(double seconds) override {
-        if (pinch.Active()) return;  // the emulated fingers move every frame
+    bool WaitForEvents(double seconds) override {
+        if (pinch.Active()) return false;  // the emulated fingers move every frame
         double frequency = static_cast<double>(SDL_GetPerformanceFrequency());
         double remaining = seconds - (SDL_GetPerformanceCounter() - lastCounter) / frequency;
-        if (remaining <= 0) return;
+        if (remaining < MIN_SLEEP_SECONDS) return false;  // the next frame comes as soon
         // Rounded up: waking a little late resumes a timer in the next frame, waking early
         // would cost a frame that finds nothing due.
         Uint64 start = SDL_GetPerformanceCounter();
         SDL_WaitEventTimeout(nullptr, static_cast<int>(std::ceil(remaining * 1000)));
         stats.sleptSeconds += (SDL_GetPerformanceCounter() - start) / frequency;
         slept = true;
+        return true;
     }
 
     bool SaveScreenshot(const std::string& pngPath, std::string& error) override {
+        screen.Invalidate();  // the software frame is drawn over
         SDL_RenderSetViewport(renderer, &area);
         RenderSystem::DrawFrame(renderer, area.w, area.h);
         return Screenshot::SavePng(renderer, area.w, area.h, pngPath, error);

@@ -1,5 +1,7 @@
 #include "platform/render/internal/DrawList.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 
 namespace platform {
@@ -16,7 +18,8 @@ bool SameColor(Color a, Color b) {
 }
 
 bool SameRect(const Rect& a, const Rect& b) {
-    return SameBits(a.x, b.x) && SameBits(a.y, b.y) && SameBits(a.width, b.width) && SameBits(a.height, b.height);
+    return SameBits(a.x, b.x) && SameBits(a.y, b.y) && SameBits(a.width, b.width) &&
+           SameBits(a.height, b.height);
 }
 
 bool SameCommand(const DrawCommand& a, const DrawCommand& b) {
@@ -30,15 +33,59 @@ bool SameCommand(const DrawCommand& a, const DrawCommand& b) {
             return SameRect(a.rect, b.rect) && SameColor(a.color, b.color);
         case DrawCommand::Kind::Texture:
             return a.texture == b.texture && a.textureVersion == b.textureVersion && a.src.x == b.src.x &&
-                   a.src.y == b.src.y && a.src.w == b.src.w && a.src.h == b.src.h && SameRect(a.rect, b.rect) &&
-                   SameColor(a.color, b.color) && SameBits(a.rotationDegrees, b.rotationDegrees) &&
-                   SameBits(a.pivot.x, b.pivot.x) && SameBits(a.pivot.y, b.pivot.y) && a.flipX == b.flipX &&
-                   a.flipY == b.flipY;
+                   a.src.y == b.src.y && a.src.w == b.src.w && a.src.h == b.src.h &&
+                   SameRect(a.rect, b.rect) && SameColor(a.color, b.color) &&
+                   SameBits(a.rotationDegrees, b.rotationDegrees) && SameBits(a.pivot.x, b.pivot.x) &&
+                   SameBits(a.pivot.y, b.pivot.y) && a.flipX == b.flipX && a.flipY == b.flipY;
     }
     return false;
 }
 
+// Pixels around a call's rectangle that it may touch: rounding to whole pixels, filtering.
+constexpr float BOUNDS_MARGIN = 2;
+// Past this share of the screen a partial frame saves little.
+constexpr float MAX_DAMAGE_SHARE = 0.5f;
+
+// What a call may cover, in pixels with the origin at the lower left.
+Rect Bounds(const DrawCommand& c) {
+    Rect r = c.rect;
+    if (c.kind == DrawCommand::Kind::Texture && c.rotationDegrees != 0) {
+        // Turned about its pivot: inside the circle through its farthest corner.
+        float px = r.x + r.width * c.pivot.x, py = r.y + r.height * c.pivot.y;
+        float dx = std::max(c.pivot.x, 1 - c.pivot.x) * r.width,
+              dy = std::max(c.pivot.y, 1 - c.pivot.y) * r.height;
+        float radius = std::sqrt(dx * dx + dy * dy);
+        r = {px - radius, py - radius, 2 * radius, 2 * radius};
+    }
+    return {r.x - BOUNDS_MARGIN, r.y - BOUNDS_MARGIN, r.width + 2 * BOUNDS_MARGIN,
+            r.height + 2 * BOUNDS_MARGIN};
+}
+
+// A rectangle with the origin at the lower left as whole pixels from the top left, within
+// the screen.
+IntRect ToPixels(Rect r, int width, int height) {
+    float x0 = std::max(0.0f, std::floor(r.x)), y0 = std::max(0.0f, std::floor(r.y));
+    float x1 = std::min(static_cast<float>(width), std::ceil(r.x + r.width));
+    float y1 = std::min(static_cast<float>(height), std::ceil(r.y + r.height));
+    if (x1 <= x0 || y1 <= y0) return {};
+    return {static_cast<int>(x0), static_cast<int>(height - y1), static_cast<int>(x1 - x0),
+            static_cast<int>(y1 - y0)};
+}
+
+bool Overlap(IntRect a, IntRect b) {
+    return a.w > 0 && a.h > 0 && b.w > 0 && b.h > 0 && a.x < b.x + b.w && b.x < a.x + a.w &&
+           a.y < b.y + b.h && b.y < a.y + a.h;
+}
+
 }  // namespace
+
+IntRect Union(IntRect a, IntRect b) {
+    if (a.w <= 0 || a.h <= 0) return b;
+    if (b.w <= 0 || b.h <= 0) return a;
+    int x0 = std::min(a.x, b.x), y0 = std::min(a.y, b.y);
+    int x1 = std::max(a.x + a.w, b.x + b.w), y1 = std::max(a.y + a.h, b.y + b.h);
+    return {x0, y0, x1 - x0, y1 - y0};
+}
 
 void DrawList::Begin(int w, int h, Color clearColor) {
     width = w;
@@ -87,6 +134,23 @@ bool DrawList::SameAs(const DrawList& other) const {
     return true;
 }
 
+std::optional<IntRect> DrawList::ChangedRegion(const DrawList& previous) const {
+    if (width != previous.width || height != previous.height || !SameColor(clear, previous.clear) ||
+        commands.size() != previous.commands.size())
+        return std::nullopt;
+    IntRect region;
+    for (size_t i = 0; i < commands.size(); ++i) {
+        const DrawCommand &now = commands[i], &then = previous.commands[i];
+        if (SameCommand(now, then)) continue;
+        bool drawing = now.kind == DrawCommand::Kind::Texture || now.kind == DrawCommand::Kind::Fill;
+        if (now.kind != then.kind || !drawing) return std::nullopt;  // the calls' sequence or a clip changed
+        region = Union(region, ToPixels(Bounds(now), width, height));
+        region = Union(region, ToPixels(Bounds(then), width, height));
+    }
+    if (static_cast<float>(region.w) * region.h > MAX_DAMAGE_SHARE * width * height) return std::nullopt;
+    return region;
+}
+
 DrawTarget DrawList::RecordingTarget() {
     DrawTarget target;
     target.width = width;
@@ -95,15 +159,22 @@ DrawTarget DrawList::RecordingTarget() {
     return target;
 }
 
-void DrawList::Replay(SDL_Renderer* renderer) const {
-    DrawTarget target = BeginFrame(renderer, width, height, clear);
+std::optional<IntRect> DrawList::Replay(SDL_Renderer* renderer, std::optional<IntRect> damage) const {
+    DrawTarget target = BeginWindowFrame(renderer, width, height, clear, damage);
+    render_detail::TakeProvisional();
+    IntRect provisional;
     for (const DrawCommand& c : commands) {
         switch (c.kind) {
-            case DrawCommand::Kind::Texture:
+            case DrawCommand::Kind::Texture: {
+                IntRect bounds = ToPixels(Bounds(c), width, height);
+                if (target.damage && !Overlap(bounds, *target.damage)) break;
                 DrawTexture(target, *c.texture, c.src, c.rect, c.color, c.rotationDegrees, c.pivot, c.flipX,
                             c.flipY);
+                if (render_detail::TakeProvisional()) provisional = Union(provisional, bounds);
                 break;
+            }
             case DrawCommand::Kind::Fill:
+                if (target.damage && !Overlap(ToPixels(Bounds(c), width, height), *target.damage)) break;
                 FillRect(target, c.rect, c.color);
                 break;
             case DrawCommand::Kind::Clip:
@@ -115,6 +186,8 @@ void DrawList::Replay(SDL_Renderer* renderer) const {
         }
     }
     EndFrame(target);
+    if (provisional.w <= 0 || provisional.h <= 0) return std::nullopt;
+    return provisional;
 }
 
 }  // namespace platform

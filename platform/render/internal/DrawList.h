@@ -28,15 +28,23 @@ struct DrawCommand {
 class DrawList {
 public:
     void Begin(int width, int height, Color clear);
-    void AddTexture(Texture2D& texture, PixelRect src, Rect dst, Color tint, float rotationDegrees, Vector2 pivot,
-                    bool flipX, bool flipY);
+    void AddTexture(Texture2D& texture, PixelRect src, Rect dst, Color tint, float rotationDegrees,
+                    Vector2 pivot, bool flipX, bool flipY);
     void AddFill(Rect dst, Color color);
     void AddClip(std::optional<Rect> clip);
 
     // Bit for bit: a coordinate that moved by the least amount makes the lists differ.
     bool SameAs(const DrawList& other) const;
-    // Draws the frame onto the renderer (BeginFrame, the calls in order, EndFrame).
-    void Replay(SDL_Renderer* renderer) const;
+    // Where this frame's picture may differ from `previous`'s (pixels, origin top left): what
+    // the calls that changed covered then and cover now. Nullopt when the two differ in
+    // more than some calls (size, background, the calls' sequence or clips), or over much
+    // of the screen: then all of it is drawn.
+    std::optional<IntRect> ChangedRegion(const DrawList& previous) const;
+    // Draws the frame as a window frame (BeginWindowFrame, the calls in order, EndFrame):
+    // within `damage` only, when given, where calls that cannot reach it are skipped.
+    // Returns where pictures whose size had not settled were drawn with plain sampling: drawn
+    // again once they hold still, they look better.
+    std::optional<IntRect> Replay(SDL_Renderer* renderer, std::optional<IntRect> damage = std::nullopt) const;
     // A target whose drawing calls land in this list.
     DrawTarget RecordingTarget();
     size_t Size() const { return commands.size(); }
@@ -50,10 +58,13 @@ private:
 // Records the loaded scenes' frame, as RenderSystem::DrawFrame would draw it.
 void RecordScenes(DrawList& list, int widthPixels, int heightPixels);
 
+// The smallest rectangle holding both.
+IntRect Union(IntRect a, IntRect b);
+
 namespace render_detail {
-// True when the last frame drawn on a software renderer stood in plain sampling for a
-// picture whose size had not settled: drawing the same list again looks better.
-bool LastFrameWasProvisional();
+// Whether a picture was drawn with plain sampling (its size had not settled) since the last
+// call.
+bool TakeProvisional();
 }  // namespace render_detail
 
 }  // namespace platform
