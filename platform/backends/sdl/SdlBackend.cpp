@@ -6,9 +6,12 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <map>
+#include <string>
 #include <utility>
 
 #include "platform/app/Backend.h"
@@ -47,6 +50,22 @@ void PushWakeEvent() {
     if (SDL_PushEvent(&e) != 1) wakeQueued = false;
 }
 
+// The OpenGL renderer's device when it is a rasteriser on the processor, else "".
+std::string EmulatedGpu(SDL_Renderer* renderer) {
+    SDL_RendererInfo info{};
+    if (SDL_GetRendererInfo(renderer, &info) != 0 || std::strncmp(info.name, "opengl", 6) != 0) return "";
+    constexpr unsigned GL_RENDERER_NAME = 0x1F01;  // GL_RENDERER
+    using GetString = const unsigned char* (*)(unsigned);
+    auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+    const unsigned char* name = getString ? getString(GL_RENDERER_NAME) : nullptr;
+    if (!name) return "";
+    std::string device(reinterpret_cast<const char*>(name)), lower = device;
+    for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    for (const char* cpu : {"llvmpipe", "softpipe", "software rasterizer", "swrast"})
+        if (lower.find(cpu) != std::string::npos) return device;
+    return "";
+}
+
 class SdlBackend : public Backend {
 public:
     bool Open(const AppOptions& options, std::string& error) override {
@@ -76,6 +95,15 @@ public:
         if (!renderer) {
             Debug::LogWarning(std::string("no hardware renderer, drawing in software: ") + SDL_GetError());
             renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+        } else if (std::string gpu = EmulatedGpu(renderer);
+                   !gpu.empty() && !SDL_GetHint(SDL_HINT_RENDER_DRIVER)) {
+            // A GPU emulated on the processor (Mesa's llvmpipe, as under Xvfb) costs a core or
+            // more to composite and present each frame, however little changed. The game's
+            // own compositor redraws only what changed and presents straight to the window.
+            Debug::Log("renderer: " + gpu + " runs on the processor; drawing in software");
+            SDL_DestroyRenderer(renderer);
+            SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+            renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
         }
         if (!renderer) {
             error = std::string("SDL renderer: ") + SDL_GetError();
@@ -83,7 +111,8 @@ public:
         }
         SDL_RendererInfo info{};
         SDL_GetRendererInfo(renderer, &info);
-        vsync = (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
+        // SDL's software renderer reports vsync, but its present does not wait for the screen.
+        vsync = (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0 && (info.flags & SDL_RENDERER_SOFTWARE) == 0;
         Debug::Log(std::string("renderer: ") + info.name + (vsync ? " (vsync)" : ""));
         SDL_StopTextInput();  // on only while a field is focused
         UpdateGameArea();
@@ -177,10 +206,11 @@ public:
         CountFrame();
         if (!screen.Record(area.w, area.h)) {
             ++unchangedFrames;
+            stats.run = 0;
             return;
         }
         unchangedFrames = 0;
-        ++stats.drawn;
+        CountDrawn();
         SDL_RenderSetViewport(renderer, nullptr);
         SDL_SetRenderDrawColor(renderer, 20, 16, 14, 255);
         SDL_RenderClear(renderer);
@@ -201,6 +231,7 @@ public:
         Uint64 start = SDL_GetPerformanceCounter();
         SDL_WaitEventTimeout(nullptr, static_cast<int>(std::ceil(remaining * 1000)));
         stats.sleptSeconds += (SDL_GetPerformanceCounter() - start) / frequency;
+        stats.run = 0;
         slept = true;
         return true;
     }
@@ -385,11 +416,31 @@ private:
         Uint64 now = SDL_GetPerformanceCounter();
         double seconds = (now - stats.since) / static_cast<double>(SDL_GetPerformanceFrequency());
         if (seconds < 1) return;
-        char line[160];
-        std::snprintf(line, sizeof line, "frame stats: %.2f s, %d frames run, %d drawn, %.0f ms asleep",
-                      seconds, stats.frames, stats.drawn, stats.sleptSeconds * 1000);
+        char line[200];
+        std::snprintf(line, sizeof line,
+                      "frame stats: %.2f s, %d frames run, %d drawn, %.0f ms asleep, longest run of drawn "
+                      "frames %d at %.0f fps",
+                      seconds, stats.frames, stats.drawn, stats.sleptSeconds * 1000, stats.longestRun,
+                      stats.longestRunFps);
         Debug::Log(line);
-        stats = {true, now};
+        FrameStats next{true, now};
+        if (stats.run > 0) next.run = 1, next.runStart = stats.runLast, next.runLast = stats.runLast;
+        stats = next;
+    }
+
+    // Frames drawn one after another with no sleep or unchanged frame between them: an
+    // animation, whose rate they give.
+    void CountDrawn() {
+        ++stats.drawn;
+        if (!stats.enabled) return;
+        Uint64 now = SDL_GetPerformanceCounter();
+        if (stats.run++ == 0) stats.runStart = now;
+        stats.runLast = now;
+        if (stats.run >= stats.longestRun && stats.run > 1) {
+            stats.longestRun = stats.run;
+            stats.longestRunFps = (stats.run - 1) / ((now - stats.runStart) /
+                                                     static_cast<double>(SDL_GetPerformanceFrequency()));
+        }
     }
 
     void SyncScreenSaver() {
@@ -417,6 +468,9 @@ private:
         Uint64 since = 0;
         int frames = 0, drawn = 0;
         double sleptSeconds = 0;
+        int run = 0, longestRun = 0;  // drawn frames in a row
+        Uint64 runStart = 0, runLast = 0;
+        double longestRunFps = 0;
     } stats;
     std::map<SDL_FingerID, int> fingers;
     PinchEmulator pinch;
