@@ -91,6 +91,11 @@ public:
             error = std::string("SDL window: ") + SDL_GetError();
             return false;
         }
+        // SDL's software renderer presents through the window's framebuffer; one made of an
+        // OpenGL texture redraws and sends the whole window on each present, however little
+        // changed. A plain framebuffer (shared memory on X11) costs a fraction of that. An
+        // explicit SDL_FRAMEBUFFER_ACCELERATION still wins.
+        SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
         renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
         if (!renderer) {
             Debug::LogWarning(std::string("no hardware renderer, drawing in software: ") + SDL_GetError());
@@ -99,10 +104,9 @@ public:
                    !gpu.empty() && !SDL_GetHint(SDL_HINT_RENDER_DRIVER)) {
             // A GPU emulated on the processor (Mesa's llvmpipe, as under Xvfb) costs a core or
             // more to composite and present each frame, however little changed. The game's
-            // own compositor redraws only what changed and presents straight to the window.
+            // own compositor redraws only what changed and presents through the framebuffer.
             Debug::Log("renderer: " + gpu + " runs on the processor; drawing in software");
             SDL_DestroyRenderer(renderer);
-            SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
             renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
         }
         if (!renderer) {
