@@ -1,4 +1,5 @@
-// The window backend: an SDL2 window with a hardware renderer (software when there is none),
+// The window backend: an SDL2 window with a hardware renderer (software when there is none,
+// or when its OpenGL runs on the processor),
 // mouse and finger input, text input for the focused field, and the frame clock. A frame
 // whose picture equals the one shown is neither drawn nor presented; the loop may then sleep
 // in WaitForEvents until input, a due timer or a WakeUp from another thread.
