@@ -2,6 +2,8 @@
 // is due, and game time counts the sleep in full. A fake window stands in for SDL: its clock
 // is virtual, and a sleep moves it to the end of the time asked for.
 #include <atomic>
+#include <chrono>
+#include <cstdlib>
 #include <thread>
 
 #include "HeadlessFixture.h"
@@ -189,3 +191,39 @@ TEST(WakeUpTest, PostedWorkWakesTheLoop) {
 }
 
 }  // namespace
+
+// The real window backend on SDL's dummy video driver: a frame equal to the one shown is not
+// drawn, and work posted from another thread ends its sleep long before the time asked for.
+using SdlWindowTest = HeadlessTest;
+
+TEST_F(SdlWindowTest, SkipsUnchangedFramesAndWakesForPostedWork) {
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    auto backend = CreateSdlBackend();
+    AppOptions options;
+    options.dataDir = dataDir;
+    options.width = 200;
+    options.height = 300;
+    std::string error;
+    ASSERT_TRUE(backend->Open(options, error)) << error;
+    Backend* window = backend.get();
+    Runtime::Start(std::move(backend), options);
+    SceneManager::Register("idle_window_test", [](LoadedScene&) {});
+    SceneManager::LoadSceneNow("idle_window_test");
+    window->FrameSeconds();
+    for (int i = 0; i < 4; ++i) window->Render();
+    EXPECT_EQ(window->UnchangedFrames(), 3) << "only the first frame was drawn";
+
+    window->FrameSeconds();
+    std::thread poster([] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        MainThread::Post([] {});
+    });
+    auto start = std::chrono::steady_clock::now();
+    EXPECT_TRUE(window->WaitForEvents(30));
+    double waited = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    poster.join();
+    EXPECT_LT(waited, 10) << "the posted work ended the sleep";
+    double frame = window->FrameSeconds();
+    EXPECT_GE(frame, std::min(waited, Runtime::MAX_FRAME_SECONDS) - 1e-3) << "the frame counts the sleep";
+    MainThread::Clear();
+}
