@@ -56,6 +56,8 @@ AppOptions AppOptions::Parse(int argc, char** argv) {
             o.realtime = true;
         } else if (arg == "--gallery") {
             o.gallery = true;
+        } else if (arg == "--frame-stats") {
+            o.frameStats = true;
         } else if (arg == "--help" || arg == "-h") {
             o.help = true;
         } else if (arg == "--frames") {
@@ -112,6 +114,8 @@ std::string AppOptions::Usage() {
            "  --size WxH          window or headless surface size in pixels (default 750x1334)\n"
            "  --gallery           open the gallery of UI controls and art\n"
            "  --seed N            seed the random source (deterministic runs)\n"
+           "  --frame-stats       window: log each second the frames run and drawn and the time\n"
+           "                      slept (measuring the cost of the screen at rest)\n"
            "  --help              show this text\n";
 }
 

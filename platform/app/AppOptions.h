@@ -5,7 +5,7 @@ namespace platform {
 
 // Command line of the app:
 //   gomoku [--headless] [--realtime] [--frames N] [--frame-time S] [--script FILE] [--screenshot PATH]
-//          [--scene NAME] [--data-dir DIR] [--size WxH] [--gallery] [--seed N]
+//          [--scene NAME] [--data-dir DIR] [--size WxH] [--gallery] [--seed N] [--frame-stats]
 struct AppOptions {
     bool headless = false;
     int frames = -1;                 // headless: frames to run (-1: until quit or script end)
@@ -17,7 +17,8 @@ struct AppOptions {
     std::string dataDir;             // overrides the persistent data folder
     int width = 750, height = 1334;  // window / headless surface size in pixels
     bool gallery = false;
-    unsigned seed = 0;  // 0: random
+    bool frameStats = false;  // window: log frames run, drawn and slept each second
+    unsigned seed = 0;        // 0: random
     bool help = false;
     std::string error;  // set when the command line could not be read
 

@@ -17,7 +17,15 @@ public:
     // Seconds since the previous frame: the real clock in a window, the fixed step headless.
     virtual double FrameSeconds() = 0;
     // Draws the loaded scenes and presents them (headless: only when a picture is needed).
+    // A window skips both when the frame's picture equals the one it shows.
     virtual void Render() = 0;
+    // Frames in a row that showed nothing new, so were neither drawn nor presented (headless:
+    // always 0, since it never waits).
+    virtual int UnchangedFrames() const { return 0; }
+    // Sleeps until input arrives, WakeUp::Notify is called, or `seconds` have passed since
+    // this frame's clock reading; false when it did not sleep (the time had passed). The next
+    // FrameSeconds counts the whole sleep.
+    virtual bool WaitForEvents(double seconds) { return (void)seconds, false; }
     virtual bool SaveScreenshot(const std::string& pngPath, std::string& error) = 0;
     virtual int ScreenWidth() const = 0;
     virtual int ScreenHeight() const = 0;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "platform/app/ScriptDriver.h"
 #include "platform/core/Log.h"
@@ -20,6 +21,15 @@
 namespace platform {
 namespace {
 
+// A window at rest sleeps instead of running frames that show nothing new: after this many
+// such frames in a row...
+constexpr int QUIET_FRAMES_BEFORE_SLEEP = 3;
+// ...for at most this long, so that a change nothing announces (an Update that counts its
+// own time, a condition wait) still shows within a quarter of a second. It stays below
+// MAX_FRAME_SECONDS, so that game time counts the whole sleep.
+constexpr double MAX_SLEEP_SECONDS = 0.25;
+static_assert(MAX_SLEEP_SECONDS < Runtime::MAX_FRAME_SECONDS);
+
 struct LoopState {
     std::unique_ptr<Backend> backend;
     bool running = false;
@@ -28,6 +38,7 @@ struct LoopState {
     std::int64_t fixedTimeMicros = 0;  // game time up to which fixed steps have run
     ScriptDriver* script = nullptr;
     bool scriptFinished = false;
+    bool afterSleep = false;  // the next frame only brings the clocks up to date
 };
 
 LoopState& L() {
@@ -76,6 +87,39 @@ void RunFixedSteps() {
     Time::deltaTime = frameDelta;
 }
 
+// Seconds from this frame's clock reading until a game-time / real-time instant.
+double UntilGameMicros(std::int64_t micros) {
+    if (Time::timeScale <= 0) return MAX_SLEEP_SECONDS;  // game time stands still
+    return (micros - Time::timeMicros) / 1e6 / Time::timeScale;
+}
+double UntilRealMicros(std::int64_t micros) {
+    return (micros - Time::unscaledTimeMicros) / 1e6;
+}
+
+// After frames that showed nothing new, sleeps until the first thing that may change the
+// picture is due: a task's timed wait, the script's, the next whole second of game time
+// (labels that show a clock), the next half second of real time (a text caret's blink).
+// Input and work from other threads end the sleep early.
+void SleepWhileNothingIsDue(LoopState& s) {
+    if (s.backend->UnchangedFrames() < QUIET_FRAMES_BEFORE_SLEEP) return;
+    if (Input::TouchCount() > 0) return;  // a press held down: the game may be timing it
+    TaskScheduler::Wakeups due = TaskScheduler::NextWakeups();
+    if (due.nextFrame) return;
+    double seconds = MAX_SLEEP_SECONDS;
+    constexpr std::int64_t SECOND = 1000000, HALF_SECOND = 500000;
+    seconds = std::min(seconds, UntilGameMicros(due.gameMicros));
+    seconds = std::min(seconds, UntilRealMicros(due.realMicros));
+    seconds = std::min(seconds, UntilGameMicros((Time::timeMicros / SECOND + 1) * SECOND));
+    seconds = std::min(seconds, UntilRealMicros((Time::unscaledTimeMicros / HALF_SECOND + 1) * HALF_SECOND));
+    if (s.script && !s.scriptFinished) {
+        long long until = s.script->IdleUntilMicros();
+        if (until < 0) return;
+        seconds = std::min(seconds, UntilGameMicros(until));
+    }
+    if (seconds <= 0) return;
+    s.afterSleep = s.backend->WaitForEvents(seconds);
+}
+
 }  // namespace
 
 void Runtime::Start(std::unique_ptr<Backend> backend, const AppOptions& options) {
@@ -90,6 +134,7 @@ void Runtime::Start(std::unique_ptr<Backend> backend, const AppOptions& options)
     L().frameTime = options.frameTime;
     L().running = true;
     L().paused = false;
+    L().afterSleep = false;
 }
 
 void Runtime::InitializeHeadless(const AppOptions& options) {
@@ -110,7 +155,10 @@ void Runtime::RunFrame() {
     AdvanceClock(s.backend->FrameSeconds());
     MainThread::RunPending();
     Input::BeginFrame();
-    if (!s.backend->PumpEvents()) Application::Quit();
+    // The frame after a sleep runs the slept time with no input: what a touch starts then
+    // begins in the next frame, with an ordinary frame time rather than the whole sleep.
+    const bool catchingUp = std::exchange(s.afterSleep, false);
+    if (!catchingUp && !s.backend->PumpEvents()) Application::Quit();
     if (s.script && !s.scriptFinished) s.scriptFinished = !s.script->Tick();
     EventSystem::Process();
     RunFixedSteps();
@@ -121,6 +169,7 @@ void Runtime::RunFrame() {
     SceneManager::ProcessPendingLoads();
     LifecycleDriver::FlushDestroyed();
     s.backend->Render();
+    if (!catchingUp) SleepWhileNothingIsDue(s);
 }
 
 void Runtime::RunFrames(int count) {
@@ -150,6 +199,7 @@ void Runtime::Shutdown() {
     s.paused = false;
     s.script = nullptr;
     s.scriptFinished = false;
+    s.afterSleep = false;
     Input::Reset();
 }
 

@@ -5,6 +5,8 @@
 //   → Start for new components → Update → tasks → LateUpdate → pending scene load
 //   → end-of-frame destruction → drawing.
 // A frame longer than MAX_FRAME_SECONDS (a stall, a debugger stop) counts as that long.
+// A window whose frames show nothing new sleeps after drawing until input or the next due
+// wait (at most 0.25 s); the next frame counts the sleep and takes no input.
 #include <functional>
 #include <memory>
 #include <string>

@@ -200,6 +200,12 @@ bool ScriptDriver::Tick() {
     return false;
 }
 
+long long ScriptDriver::IdleUntilMicros() const {
+    bool touching = touchStep < touchSteps.size();
+    if (failed || touching || waitUntilFrame >= 0) return -1;
+    return waitUntilMicros;
+}
+
 ScriptDriver::Outcome ScriptDriver::Check(const Args& args, bool waiting, std::string& error) {
     if (args.words.size() < 3) {
         error = "expected PATH PROPERTY OP VALUE";

@@ -53,6 +53,9 @@ public:
     bool LoadText(const std::string& text);
     // Called once per frame by the loop; returns false when the script has ended.
     bool Tick();
+    // Game time (microseconds) until which the script only waits (`wait`), or -1 when it
+    // may act in the next frame: a loop may sleep until then.
+    long long IdleUntilMicros() const;
     bool Failed() const { return failed; }
     const std::string& FailureMessage() const { return failure; }
 

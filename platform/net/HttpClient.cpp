@@ -1,6 +1,7 @@
 #include "platform/net/HttpClient.h"
 
 #include "platform/core/Log.h"
+#include "platform/core/WakeUp.h"
 
 #include <curl/curl.h>
 #include <openssl/ssl.h>
@@ -133,6 +134,7 @@ void HttpClient::Finish(HttpRequest& request, HttpResult result) {
     if (!result.ok) Debug::Log("HTTP GET " + request.url + " failed: " + result.error);
     request.result = std::move(result);
     request.done.store(true, std::memory_order_release);
+    WakeUp::Notify();  // the one polling for it may be asleep
 }
 
 // Transfers run side by side on this one thread (curl's multi interface), so a service

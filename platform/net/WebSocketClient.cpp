@@ -14,6 +14,7 @@
 #include "platform/net/WebSocketClient.h"
 
 #include "platform/core/Log.h"
+#include "platform/core/WakeUp.h"
 
 #include <openssl/ssl.h>
 #include <openssl/x509.h>
@@ -395,6 +396,7 @@ protected:
         std::lock_guard lock(listenerMutex);
         WebSocketListener current = listener;
         call(current);
+        WakeUp::Notify();  // what the listener recorded is read on the main thread, maybe asleep
     }
 
     asio::io_context& ioc;

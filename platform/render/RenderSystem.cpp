@@ -7,6 +7,7 @@
 #include "platform/render/Camera.h"
 #include "platform/render/SpriteRenderer.h"
 #include "platform/render/internal/Draw.h"
+#include "platform/render/internal/DrawList.h"
 #include "platform/scene/SceneManager.h"
 #include "platform/scene/Transform.h"
 #include "platform/ui/Canvas.h"
@@ -67,16 +68,18 @@ void DrawWorld(const DrawTarget& target, std::vector<Camera*>& cameras) {
         for (SpriteRenderer* r : sprites) DrawSprite(target, *camera, *r);
 }
 
-}  // namespace
-
-void RenderSystem::DrawFrame(void* sdlRenderer, int widthPixels, int heightPixels) {
-    auto* renderer = static_cast<SDL_Renderer*>(sdlRenderer);
+std::vector<Camera*> SortedCameras() {
     std::vector<Camera*> cameras = LiveComponents<Camera>();
     std::stable_sort(cameras.begin(), cameras.end(),
                      [](const Camera* a, const Camera* b) { return a->depth < b->depth; });
-    Color background = cameras.empty() ? Color::Black() : cameras.front()->backgroundColor;
-    DrawTarget target = BeginFrame(renderer, widthPixels, heightPixels, background);
+    return cameras;
+}
 
+Color Background(const std::vector<Camera*>& cameras) {
+    return cameras.empty() ? Color::Black() : cameras.front()->backgroundColor;
+}
+
+void DrawScenes(const DrawTarget& target, std::vector<Camera*>& cameras) {
     std::vector<UiCanvas> ui = CollectUi();
     ApplyControlStates(ui);
     for (const UiCanvas& c : ui)
@@ -84,7 +87,22 @@ void RenderSystem::DrawFrame(void* sdlRenderer, int widthPixels, int heightPixel
     DrawWorld(target, cameras);
     for (const UiCanvas& c : ui)
         if (c.canvas->sortingOrder >= 0) DrawUiCanvas(target, c);
+}
+
+}  // namespace
+
+void RenderSystem::DrawFrame(void* sdlRenderer, int widthPixels, int heightPixels) {
+    auto* renderer = static_cast<SDL_Renderer*>(sdlRenderer);
+    std::vector<Camera*> cameras = SortedCameras();
+    DrawTarget target = BeginFrame(renderer, widthPixels, heightPixels, Background(cameras));
+    DrawScenes(target, cameras);
     EndFrame(target);
+}
+
+void RecordScenes(DrawList& list, int widthPixels, int heightPixels) {
+    std::vector<Camera*> cameras = SortedCameras();
+    list.Begin(widthPixels, heightPixels, Background(cameras));
+    DrawScenes(list.RecordingTarget(), cameras);
 }
 
 }  // namespace platform

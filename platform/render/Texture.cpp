@@ -3,6 +3,7 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
+#include <atomic>
 #include <cassert>
 #include <cstring>
 #include <map>
@@ -15,13 +16,20 @@
 
 namespace platform {
 
+namespace {
+std::uint64_t NextVersion() {
+    static std::atomic<std::uint64_t> last{0};
+    return ++last;
+}
+}  // namespace
+
 Texture2D::Texture2D(int width, int height)
-    : width(width), height(height), rgba(static_cast<size_t>(width) * height * 4, 0) {
+    : width(width), height(height), rgba(static_cast<size_t>(width) * height * 4, 0), version(NextVersion()) {
     assert(width >= 0 && height >= 0 && "texture size must not be negative");
 }
 
 Texture2D::Texture2D(int width, int height, std::vector<std::uint8_t> pixels)
-    : width(width), height(height), rgba(std::move(pixels)) {
+    : width(width), height(height), rgba(std::move(pixels)), version(NextVersion()) {
     assert(rgba.size() == static_cast<size_t>(width) * height * 4 && "pixels must be width*height RGBA8");
 }
 
@@ -32,7 +40,7 @@ Texture2D::~Texture2D() {
 void Texture2D::SetPixels(std::vector<std::uint8_t> pixels) {
     assert(pixels.size() == static_cast<size_t>(width) * height * 4 && "pixels must be width*height RGBA8");
     rgba = std::move(pixels);
-    ++version;
+    version = NextVersion();
 }
 
 namespace {

@@ -19,7 +19,9 @@ public:
     int Height() const { return height; }
     const std::vector<std::uint8_t>& Pixels() const { return rgba; }  // row 0 is the top row
     void SetPixels(std::vector<std::uint8_t> pixels);
-    std::uint64_t Version() const { return version; }  // bumps when pixels change
+    // Unique among all textures ever made, and new whenever the pixels change: a texture
+    // and its version name one picture, even where a freed texture's address is reused.
+    std::uint64_t Version() const { return version; }
 
     // Loads a PNG/JPEG asset ("art/logo.png"); cached by path; nullptr when missing.
     static std::shared_ptr<Texture2D> Load(const std::string& assetPath);
@@ -28,7 +30,7 @@ public:
 private:
     int width, height;
     std::vector<std::uint8_t> rgba;
-    std::uint64_t version = 1;
+    std::uint64_t version;
 };
 using TexturePtr = std::shared_ptr<Texture2D>;
 

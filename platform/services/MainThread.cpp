@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/core/Log.h"
+#include "platform/core/WakeUp.h"
 
 namespace platform {
 namespace {
@@ -19,8 +20,11 @@ std::atomic<std::thread::id> mainThreadId{std::this_thread::get_id()};
 
 void MainThread::Post(std::function<void()> fn) {
     if (!fn) return;
-    std::lock_guard lock(mutex);
-    pending.push_back(std::move(fn));
+    {
+        std::lock_guard lock(mutex);
+        pending.push_back(std::move(fn));
+    }
+    WakeUp::Notify();
 }
 
 bool MainThread::IsMainThread() {

@@ -1,5 +1,6 @@
 #include "platform/tasks/TaskScheduler.h"
 
+#include <algorithm>
 #include <memory>
 #include <typeinfo>
 #include <unordered_map>
@@ -167,6 +168,35 @@ void TaskScheduler::ResumeDue() {
         s.byId.erase(e->id);
         return true;
     });
+}
+
+TaskScheduler::Wakeups TaskScheduler::NextWakeups() {
+    using Kind = WakeCondition::Kind;
+    Wakeups w;
+    for (auto& e : S().entries) {
+        if (e->finished || e->cancelled || !e->current) continue;
+        Task::Handle h = e->current;
+        while (h.promise().child) h = h.promise().child;
+        const WakeCondition& wake = h.promise().wake;
+        if (h.done()) {
+            w.nextFrame = true;
+            continue;
+        }
+        switch (wake.kind) {
+            case Kind::GameTime:
+                w.gameMicros = std::min(w.gameMicros, wake.dueMicros);
+                break;
+            case Kind::RealTime:
+                w.realMicros = std::min(w.realMicros, wake.dueMicros);
+                break;
+            case Kind::Until:
+                break;
+            default:
+                w.nextFrame = true;
+                break;
+        }
+    }
+    return w;
 }
 
 bool TaskScheduler::InPass() {

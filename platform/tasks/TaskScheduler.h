@@ -4,6 +4,8 @@
 // and, when it finishes, resumes its parent, in a loop rather than through nested resumes,
 // so that long chains of children that finish at once never deepen the stack.
 #include <cstddef>
+#include <cstdint>
+#include <limits>
 
 #include "platform/tasks/Task.h"
 
@@ -22,6 +24,18 @@ public:
     // The frame's task pass: resumes every task whose wait is over, in start order.
     static void ResumeDue();
     static size_t RunningCount();
+
+    // When the pending waits end, for a loop that sleeps while nothing is due: the earliest
+    // game-time and real-time due times (on the microsecond clocks; the maximum when none),
+    // and whether a task resumes in the next frame whatever the clock says (a frame wait,
+    // or a child that just finished). Condition waits are left out: they are checked in
+    // whatever frame runs next.
+    struct Wakeups {
+        bool nextFrame = false;
+        std::int64_t gameMicros = std::numeric_limits<std::int64_t>::max();
+        std::int64_t realMicros = std::numeric_limits<std::int64_t>::max();
+    };
+    static Wakeups NextWakeups();
     static bool InPass();  // inside ResumeDue
     static void CancelAll();
 };

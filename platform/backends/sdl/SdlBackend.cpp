@@ -1,17 +1,28 @@
-// The window backend: an SDL2 window with a hardware renderer (software when there is none),
-// mouse and finger input, text input for the focused field, and the frame clock.
+// The window backend: an SDL2 window with a hardware renderer (software when there is none,
+// or when its OpenGL runs on the processor),
+// mouse and finger input, text input for the focused field, and the frame clock. A frame
+// whose picture equals the one shown is neither drawn nor presented; the loop may then sleep
+// in WaitForEvents until input, a due timer or a WakeUp from another thread.
 #include <SDL.h>
 
 #include <algorithm>
+#include <atomic>
+#include <cctype>
 #include <cmath>
+#include <cstdio>
+#include <cstring>
 #include <map>
+#include <string>
+#include <utility>
 
 #include "platform/app/Backend.h"
 #include "platform/app/Runtime.h"
 #include "platform/core/Log.h"
+#include "platform/core/WakeUp.h"
 #include "platform/input/Input.h"
 #include "platform/input/PinchEmulator.h"
 #include "platform/render/RenderSystem.h"
+#include "platform/render/ScreenFrame.h"
 #include "platform/render/Screenshot.h"
 #include "platform/services/Application.h"
 #include "platform/ui/InputField.h"
@@ -24,6 +35,37 @@ namespace {
 constexpr float DESKTOP_SHARE = 0.9f;
 // Longest frame the clock reports (after a stall, a drag of the window, a debugger stop).
 constexpr double MAX_FRAME_SECONDS = 0.25;
+// Shorter waits are left to the frame pacing.
+constexpr double MIN_SLEEP_SECONDS = 0.002;
+
+// The event that ends a wait early; one at most is queued at a time, however many threads
+// hand work over.
+std::atomic<Uint32> wakeEventType{0};
+std::atomic<bool> wakeQueued{false};
+
+void PushWakeEvent() {
+    Uint32 type = wakeEventType.load();
+    if (type == 0 || wakeQueued.exchange(true)) return;
+    SDL_Event e{};
+    e.type = type;
+    if (SDL_PushEvent(&e) != 1) wakeQueued = false;
+}
+
+// The OpenGL renderer's device when it is a rasteriser on the processor, else "".
+std::string EmulatedGpu(SDL_Renderer* renderer) {
+    SDL_RendererInfo info{};
+    if (SDL_GetRendererInfo(renderer, &info) != 0 || std::strncmp(info.name, "opengl", 6) != 0) return "";
+    constexpr unsigned GL_RENDERER_NAME = 0x1F01;  // GL_RENDERER
+    using GetString = const unsigned char* (*)(unsigned);
+    auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+    const unsigned char* name = getString ? getString(GL_RENDERER_NAME) : nullptr;
+    if (!name) return "";
+    std::string device(reinterpret_cast<const char*>(name)), lower = device;
+    for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    for (const char* cpu : {"llvmpipe", "softpipe", "software rasterizer", "swrast"})
+        if (lower.find(cpu) != std::string::npos) return device;
+    return "";
+}
 
 class SdlBackend : public Backend {
 public:
@@ -50,9 +92,22 @@ public:
             error = std::string("SDL window: ") + SDL_GetError();
             return false;
         }
+        // SDL's software renderer presents through the window's framebuffer; one made of an
+        // OpenGL texture redraws and sends the whole window on each present, however little
+        // changed. A plain framebuffer (shared memory on X11) costs a fraction of that. An
+        // explicit SDL_FRAMEBUFFER_ACCELERATION still wins.
+        SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
         renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
         if (!renderer) {
             Debug::LogWarning(std::string("no hardware renderer, drawing in software: ") + SDL_GetError());
+            renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+        } else if (std::string gpu = EmulatedGpu(renderer);
+                   !gpu.empty() && !SDL_GetHint(SDL_HINT_RENDER_DRIVER)) {
+            // A GPU emulated on the processor (Mesa's llvmpipe, as under Xvfb) costs a core or
+            // more to composite and present each frame, however little changed. The game's
+            // own compositor redraws only what changed and presents through the framebuffer.
+            Debug::Log("renderer: " + gpu + " runs on the processor; drawing in software");
+            SDL_DestroyRenderer(renderer);
             renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
         }
         if (!renderer) {
@@ -61,11 +116,20 @@ public:
         }
         SDL_RendererInfo info{};
         SDL_GetRendererInfo(renderer, &info);
-        vsync = (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
+        // SDL's software renderer reports vsync, but its present does not wait for the screen.
+        vsync = (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0 && (info.flags & SDL_RENDERER_SOFTWARE) == 0;
         Debug::Log(std::string("renderer: ") + info.name + (vsync ? " (vsync)" : ""));
         SDL_StopTextInput();  // on only while a field is focused
         UpdateGameArea();
+        Uint32 type = SDL_RegisterEvents(1);
+        if (type != static_cast<Uint32>(-1)) {
+            wakeEventType = type;
+            wakeQueued = false;
+            WakeUp::SetHandler(PushWakeEvent);
+        }
         lastCounter = SDL_GetPerformanceCounter();
+        stats.enabled = options.frameStats;
+        stats.since = lastCounter;
         return true;
     }
 
@@ -110,7 +174,12 @@ public:
                 case SDL_TEXTEDITING:
                     if (InputField* f = InputField::Focused()) f->SetComposition(e.edit.text);
                     break;
+                case SDL_RENDER_TARGETS_RESET:
+                case SDL_RENDER_DEVICE_RESET:
+                    screen.Invalidate();
+                    break;
                 default:
+                    if (e.type == wakeEventType.load()) wakeQueued = false;
                     break;
             }
         }
@@ -120,10 +189,11 @@ public:
     }
 
     double FrameSeconds() override {
-        // Without vsync the loop would spin: hold each frame to the target rate.
+        // Without vsync, or after a frame that presented nothing (vsync paces presents), the
+        // loop would spin: hold each frame to the target rate.
         int rate = Application::targetFrameRate > 0 ? Application::targetFrameRate : 60;
         double frequency = static_cast<double>(SDL_GetPerformanceFrequency());
-        if (!vsync) {
+        if (!vsync || unchangedFrames > 0) {
             double elapsed = (SDL_GetPerformanceCounter() - lastCounter) / frequency;
             double wait = 1.0 / rate - elapsed;
             if (wait > 0.001) SDL_Delay(static_cast<Uint32>(wait * 1000));
@@ -131,19 +201,48 @@ public:
         Uint64 now = SDL_GetPerformanceCounter();
         double seconds = (now - lastCounter) / frequency;
         lastCounter = now;
-        return std::min(seconds, MAX_FRAME_SECONDS);
+        // A sleep the loop asked for counts in full (the loop keeps it below its own limit);
+        // anything else this long is a stall.
+        return std::min(seconds,
+                        std::exchange(slept, false) ? Runtime::MAX_FRAME_SECONDS : MAX_FRAME_SECONDS);
     }
 
     void Render() override {
+        CountFrame();
+        if (!screen.Record(area.w, area.h)) {
+            ++unchangedFrames;
+            stats.run = 0;
+            return;
+        }
+        unchangedFrames = 0;
+        CountDrawn();
         SDL_RenderSetViewport(renderer, nullptr);
         SDL_SetRenderDrawColor(renderer, 20, 16, 14, 255);
         SDL_RenderClear(renderer);
         SDL_RenderSetViewport(renderer, &area);
-        RenderSystem::DrawFrame(renderer, area.w, area.h);
+        screen.Draw(renderer);
         SDL_RenderPresent(renderer);
     }
 
+    int UnchangedFrames() const override { return unchangedFrames; }
+
+    bool WaitForEvents(double seconds) override {
+        if (pinch.Active()) return false;  // the emulated fingers move every frame
+        double frequency = static_cast<double>(SDL_GetPerformanceFrequency());
+        double remaining = seconds - (SDL_GetPerformanceCounter() - lastCounter) / frequency;
+        if (remaining < MIN_SLEEP_SECONDS) return false;  // the next frame comes as soon
+        // Rounded up: waking a little late resumes a timer in the next frame, waking early
+        // would cost a frame that finds nothing due.
+        Uint64 start = SDL_GetPerformanceCounter();
+        SDL_WaitEventTimeout(nullptr, static_cast<int>(std::ceil(remaining * 1000)));
+        stats.sleptSeconds += (SDL_GetPerformanceCounter() - start) / frequency;
+        stats.run = 0;
+        slept = true;
+        return true;
+    }
+
     bool SaveScreenshot(const std::string& pngPath, std::string& error) override {
+        screen.Invalidate();  // the software frame is drawn over
         SDL_RenderSetViewport(renderer, &area);
         RenderSystem::DrawFrame(renderer, area.w, area.h);
         return Screenshot::SavePng(renderer, area.w, area.h, pngPath, error);
@@ -153,6 +252,8 @@ public:
     int ScreenHeight() const override { return area.h; }
 
     void Close() override {
+        WakeUp::SetHandler(nullptr);
+        wakeEventType = 0;
         if (textInputOn) SDL_StopTextInput();
         RenderSystem::ReleaseRendererResources();
         if (renderer) SDL_DestroyRenderer(renderer);
@@ -187,6 +288,10 @@ private:
         switch (w.event) {
             case SDL_WINDOWEVENT_SIZE_CHANGED:
                 UpdateGameArea();
+                screen.Invalidate();
+                break;
+            case SDL_WINDOWEVENT_EXPOSED:
+                screen.Invalidate();  // the window system lost what was shown
                 break;
             case SDL_WINDOWEVENT_FOCUS_LOST:
                 // A press the window will never see released is cancelled, not clicked.
@@ -201,6 +306,7 @@ private:
                 break;
             case SDL_WINDOWEVENT_RESTORED:
             case SDL_WINDOWEVENT_SHOWN:
+                screen.Invalidate();
                 if (paused) Runtime::SetPaused(paused = false);
                 break;
             default:
@@ -308,6 +414,40 @@ private:
             }
     }
 
+    // --frame-stats: one line a second of wall time.
+    void CountFrame() {
+        if (!stats.enabled) return;
+        ++stats.frames;
+        Uint64 now = SDL_GetPerformanceCounter();
+        double seconds = (now - stats.since) / static_cast<double>(SDL_GetPerformanceFrequency());
+        if (seconds < 1) return;
+        char line[200];
+        std::snprintf(line, sizeof line,
+                      "frame stats: %.2f s, %d frames run, %d drawn, %.0f ms asleep, longest run of drawn "
+                      "frames %d at %.0f fps",
+                      seconds, stats.frames, stats.drawn, stats.sleptSeconds * 1000, stats.longestRun,
+                      stats.longestRunFps);
+        Debug::Log(line);
+        FrameStats next{true, now};
+        if (stats.run > 0) next.run = 1, next.runStart = stats.runLast, next.runLast = stats.runLast;
+        stats = next;
+    }
+
+    // Frames drawn one after another with no sleep or unchanged frame between them: an
+    // animation, whose rate they give.
+    void CountDrawn() {
+        ++stats.drawn;
+        if (!stats.enabled) return;
+        Uint64 now = SDL_GetPerformanceCounter();
+        if (stats.run++ == 0) stats.runStart = now;
+        stats.runLast = now;
+        if (stats.run >= stats.longestRun && stats.run > 1) {
+            stats.longestRun = stats.run;
+            stats.longestRunFps = (stats.run - 1) / ((now - stats.runStart) /
+                                                     static_cast<double>(SDL_GetPerformanceFrequency()));
+        }
+    }
+
     void SyncScreenSaver() {
         bool keepAwake = Screen::sleepTimeout == Screen::NEVER_SLEEP;
         if (keepAwake == screenSaverOff) return;
@@ -325,6 +465,18 @@ private:
     bool textInputOn = false;
     bool screenSaverOff = false;
     Uint64 lastCounter = 0;
+    ScreenFrame screen;
+    int unchangedFrames = 0;
+    bool slept = false;  // WaitForEvents slept since the last FrameSeconds
+    struct FrameStats {
+        bool enabled = false;
+        Uint64 since = 0;
+        int frames = 0, drawn = 0;
+        double sleptSeconds = 0;
+        int run = 0, longestRun = 0;  // drawn frames in a row
+        Uint64 runStart = 0, runLast = 0;
+        double longestRunFps = 0;
+    } stats;
     std::map<SDL_FingerID, int> fingers;
     PinchEmulator pinch;
 };

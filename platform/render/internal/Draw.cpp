@@ -7,8 +7,10 @@
 #include <list>
 #include <map>
 #include <set>
+#include <utility>
 
 #include "platform/render/RenderSystem.h"
+#include "platform/render/internal/DrawList.h"
 #include "platform/render/internal/Resample.h"
 #include "platform/render/internal/SoftwareFrame.h"
 #include "platform/render/internal/TextureBackend.h"
@@ -52,6 +54,7 @@ struct GpuTexture {
 };
 
 std::int64_t frameIndex = 0;
+bool drewProvisional = false;  // a picture was drawn with plain sampling since the last TakeProvisional
 
 // Frames in a row with a new size before resizing waits for the size to settle.
 constexpr int ANIMATED_AFTER_FRAMES = 2;
@@ -62,11 +65,27 @@ std::set<Texture2D*>& Uploaded() {
     return *uploaded;
 }
 
+Uint8 Byte(float v) {
+    return static_cast<Uint8>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f);
+}
+
 struct Presenter {
     SoftwareFrame frame;
     SDL_Texture* texture = nullptr;
     int width = 0, height = 0;
+    SDL_Texture* canvas = nullptr;  // GPU renderers: the window frame, kept between frames
+    int canvasWidth = 0, canvasHeight = 0;
 };
+
+std::uint32_t Rgb(Color c) {
+    return static_cast<std::uint32_t>(Byte(c.r)) << 16 | Byte(c.g) << 8 | Byte(c.b);
+}
+
+IntRect Intersect(IntRect a, IntRect b) {
+    int x0 = std::max(a.x, b.x), y0 = std::max(a.y, b.y);
+    int x1 = std::min(a.x + a.w, b.x + b.w), y1 = std::min(a.y + a.h, b.y + b.h);
+    return {x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)};
+}
 
 std::map<SDL_Renderer*, Presenter>& Presenters() {
     static std::map<SDL_Renderer*, Presenter> presenters;
@@ -128,16 +147,15 @@ const PremultipliedImage* SizedImage(Texture2D& texture, GpuTexture& gpu, PixelR
     bool resized = std::any_of(gpu.copies.begin(), gpu.copies.end(), [&](const SizedCopy& c) {
         return c.src.x == src.x && c.src.y == src.y && c.src.w == src.w && c.src.h == src.h;
     });
-    if ((resized || gpu.missStreak >= ANIMATED_AFTER_FRAMES) && !settled) return nullptr;
+    if ((resized || gpu.missStreak >= ANIMATED_AFTER_FRAMES) && !settled) {
+        drewProvisional = true;
+        return nullptr;
+    }
     std::vector<std::uint8_t> pixels =
         ResampleRgba(texture.Pixels().data(), texture.Width(), src.x, src.y, src.w, src.h, w, h);
     gpu.copies.push_front({src, w, h, Premultiply(pixels.data(), w, h)});
     if (gpu.copies.size() > MAX_SIZED_COPIES) gpu.copies.pop_back();
     return &gpu.copies.front().image;
-}
-
-Uint8 Byte(float v) {
-    return static_cast<Uint8>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f);
 }
 
 Tint ToTint(Color c) {
@@ -161,12 +179,18 @@ void ReleaseTextureBackend(Texture2D& texture) {
     texture.backendData = nullptr;
     Uploaded().erase(&texture);
 }
+
+bool TakeProvisional() {
+    return std::exchange(drewProvisional, false);
+}
 }  // namespace render_detail
 
 void RenderSystem::ReleaseRendererResources() {
     for (Texture2D* t : std::set<Texture2D*>(Uploaded())) render_detail::ReleaseTextureBackend(*t);
-    for (auto& [renderer, presenter] : Presenters())
+    for (auto& [renderer, presenter] : Presenters()) {
         if (presenter.texture) SDL_DestroyTexture(presenter.texture);
+        if (presenter.canvas) SDL_DestroyTexture(presenter.canvas);
+    }
     Presenters().clear();
 }
 
@@ -177,8 +201,7 @@ DrawTarget BeginFrame(SDL_Renderer* renderer, int width, int height, Color clear
     ++frameIndex;
     if (info.flags & SDL_RENDERER_SOFTWARE) {
         Presenter& p = Presenters()[renderer];
-        p.frame.Begin(width, height,
-                      static_cast<std::uint32_t>(Byte(clear.r)) << 16 | Byte(clear.g) << 8 | Byte(clear.b));
+        p.frame.Begin(width, height, Rgb(clear));
         target.frame = &p.frame;
     } else {
         SDL_SetRenderDrawColor(renderer, Byte(clear.r), Byte(clear.g), Byte(clear.b), 255);
@@ -187,10 +210,59 @@ DrawTarget BeginFrame(SDL_Renderer* renderer, int width, int height, Color clear
     return target;
 }
 
+DrawTarget BeginWindowFrame(SDL_Renderer* renderer, int width, int height, Color clear,
+                            std::optional<IntRect> damage) {
+    SDL_RendererInfo info{};
+    SDL_GetRendererInfo(renderer, &info);
+    Presenter& p = Presenters()[renderer];
+    if (info.flags & SDL_RENDERER_SOFTWARE) {
+        if (!damage || p.frame.Width() != width || p.frame.Height() != height || !p.texture)
+            return BeginFrame(renderer, width, height, clear);
+        ++frameIndex;
+        DrawTarget target{renderer, width, height, &p.frame};
+        target.damage = Intersect(*damage, {0, 0, width, height});
+        p.frame.BeginPart(*target.damage, Rgb(clear));
+        p.frame.SetClip(target.damage);
+        return target;
+    }
+    if (!p.canvas || p.canvasWidth != width || p.canvasHeight != height) {
+        if (p.canvas) SDL_DestroyTexture(p.canvas);
+        p.canvas =
+            SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, width, height);
+        p.canvasWidth = width;
+        p.canvasHeight = height;
+        damage.reset();  // a new canvas holds nothing yet
+        if (p.canvas) SDL_SetTextureBlendMode(p.canvas, SDL_BLENDMODE_NONE);
+    }
+    if (!p.canvas || SDL_SetRenderTarget(renderer, p.canvas) != 0)
+        return BeginFrame(renderer, width, height, clear);
+    if (!damage) {
+        DrawTarget target = BeginFrame(renderer, width, height, clear);
+        target.canvas = p.canvas;
+        return target;
+    }
+    ++frameIndex;
+    DrawTarget target{renderer, width, height, nullptr};
+    target.canvas = p.canvas;
+    target.damage = Intersect(*damage, {0, 0, width, height});
+    SDL_Rect r{target.damage->x, target.damage->y, target.damage->w, target.damage->h};
+    SDL_RenderSetClipRect(renderer, &r);
+    SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(renderer, Byte(clear.r), Byte(clear.g), Byte(clear.b), 255);
+    SDL_RenderFillRect(renderer, &r);
+    return target;
+}
+
 void EndFrame(const DrawTarget& target) {
     SDL_RenderSetClipRect(target.renderer, nullptr);
+    if (target.canvas) {
+        SDL_SetRenderTarget(target.renderer, nullptr);
+        SDL_RenderCopy(target.renderer, target.canvas, nullptr, nullptr);
+        return;
+    }
     if (!target.frame) return;
     Presenter& p = Presenters()[target.renderer];
+    bool whole = !target.damage;
     if (!p.texture || p.width != target.width || p.height != target.height) {
         if (p.texture) SDL_DestroyTexture(p.texture);
         p.texture = SDL_CreateTexture(target.renderer, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING,
@@ -199,12 +271,26 @@ void EndFrame(const DrawTarget& target) {
         p.height = target.height;
         if (!p.texture) return;
         SDL_SetTextureBlendMode(p.texture, SDL_BLENDMODE_NONE);
+        whole = true;
     }
-    SDL_UpdateTexture(p.texture, nullptr, p.frame.Pixels().data(), target.width * 4);
+    if (whole) {
+        SDL_UpdateTexture(p.texture, nullptr, p.frame.Pixels().data(), target.width * 4);
+    } else if (target.damage->w > 0 && target.damage->h > 0) {
+        // Only the rows and columns that were drawn travel to the texture.
+        const IntRect& d = *target.damage;
+        SDL_Rect r{d.x, d.y, d.w, d.h};
+        SDL_UpdateTexture(p.texture, &r,
+                          p.frame.Pixels().data() + static_cast<size_t>(d.y) * target.width + d.x,
+                          target.width * 4);
+    }
     SDL_RenderCopy(target.renderer, p.texture, nullptr, nullptr);
 }
 
 void SetClip(const DrawTarget& target, std::optional<Rect> clip) {
+    if (target.record) {
+        target.record->AddClip(clip);
+        return;
+    }
     std::optional<IntRect> r;
     if (clip) {
         int x0 = static_cast<int>(std::floor(clip->x)),
@@ -213,6 +299,8 @@ void SetClip(const DrawTarget& target, std::optional<Rect> clip) {
         int bottom = static_cast<int>(std::ceil(target.height - clip->y));
         r = IntRect{x0, top, x1 - x0, bottom - top};
     }
+    // A partial frame draws inside its damage only.
+    if (target.damage) r = r ? Intersect(*r, *target.damage) : *target.damage;
     if (target.frame) {
         target.frame->SetClip(r);
         return;
@@ -228,6 +316,10 @@ void SetClip(const DrawTarget& target, std::optional<Rect> clip) {
 void DrawTexture(const DrawTarget& target, Texture2D& texture, PixelRect src, Rect dst, Color tint,
                  float rotationDegrees, Vector2 pivot, bool flipX, bool flipY) {
     if (tint.a <= 0 || dst.width <= 0 || dst.height <= 0 || !ValidRegion(texture, src)) return;
+    if (target.record) {
+        target.record->AddTexture(texture, src, dst, tint, rotationDegrees, pivot, flipX, flipY);
+        return;
+    }
     GpuTexture& gpu = Prepare(target.renderer, texture);
     // Screen y points up; the frame's and SDL's point down.
     float top = target.height - (dst.y + dst.height);
@@ -279,6 +371,10 @@ void DrawTexture(const DrawTarget& target, Texture2D& texture, PixelRect src, Re
 }
 
 void FillRect(const DrawTarget& target, Rect dst, Color color) {
+    if (target.record) {
+        target.record->AddFill(dst, color);
+        return;
+    }
     float top = target.height - (dst.y + dst.height);
     if (target.frame) {
         int x0 = static_cast<int>(std::lround(dst.x)), y0 = static_cast<int>(std::lround(top));

@@ -7,6 +7,7 @@
 
 #include "platform/core/Math.h"
 #include "platform/render/Texture.h"
+#include "platform/render/internal/SoftwareFrame.h"
 
 #include <optional>
 
@@ -15,16 +16,25 @@ struct SDL_Texture;
 
 namespace platform {
 
-class SoftwareFrame;
+class DrawList;
 
 struct DrawTarget {
     SDL_Renderer* renderer = nullptr;
     int width = 0, height = 0;       // pixels
     SoftwareFrame* frame = nullptr;  // set for a software renderer: drawing goes there
+    DrawList* record = nullptr;      // set while recording: the calls are listed, not drawn
+    SDL_Texture* canvas = nullptr;   // a GPU renderer's window canvas: drawing goes there
+    std::optional<IntRect> damage;   // set for a partial frame: nothing is drawn outside it
 };
 
 // Starts a frame cleared to a colour, and hands it to the renderer at the end.
 DrawTarget BeginFrame(SDL_Renderer* renderer, int width, int height, Color clear);
+// A window's frame, drawn on a canvas that keeps it (the software frame, or a target texture
+// on a GPU renderer). With a damage rectangle (pixels, origin top left) only that part is
+// cleared and drawn; the rest keeps the last window frame. A canvas of another size, or
+// none yet, is drawn whole.
+DrawTarget BeginWindowFrame(SDL_Renderer* renderer, int width, int height, Color clear,
+                            std::optional<IntRect> damage);
 void EndFrame(const DrawTarget& target);
 // Limits drawing to a rectangle (screen pixels, lower-left origin), or lifts the limit.
 void SetClip(const DrawTarget& target, std::optional<Rect> clip);

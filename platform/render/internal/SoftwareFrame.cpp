@@ -58,6 +58,15 @@ void SoftwareFrame::Begin(int w, int h, std::uint32_t clearRgb) {
     clip = {0, 0, w, h};
 }
 
+void SoftwareFrame::BeginPart(IntRect area, std::uint32_t clearRgb) {
+    clip = {0, 0, width, height};
+    IntRect r = Clipped(area);
+    for (int y = r.y; y < r.y + r.h; ++y) {
+        std::uint32_t* row = pixels.data() + static_cast<size_t>(y) * width;
+        std::fill(row + r.x, row + r.x + r.w, clearRgb & 0x00FFFFFFu);
+    }
+}
+
 void SoftwareFrame::SetClip(std::optional<IntRect> c) {
     clip = {0, 0, width, height};
     if (c) clip = Clipped(*c);

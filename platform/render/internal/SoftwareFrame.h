@@ -37,6 +37,8 @@ PremultipliedImage Premultiply(const std::uint8_t* rgba, int width, int height);
 class SoftwareFrame {
 public:
     void Begin(int width, int height, std::uint32_t clearRgb);
+    // Starts a frame that keeps the last one outside `area`, which is cleared.
+    void BeginPart(IntRect area, std::uint32_t clearRgb);
     void SetClip(std::optional<IntRect> clip);
     // Copies a region 1:1 to (dx, dy), tinted.
     void Blit(const PremultipliedImage& image, IntRect src, int dx, int dy, Tint tint, bool flipX,
