@@ -15,6 +15,7 @@
 #include "server/log/Log.h"
 #include "server/metrics/Metrics.h"
 #include "server/net/AddressLimiter.h"
+#include "server/net/NoThrow.h"
 #include "server/net/ServerContext.h"
 #include "server/net/Sessions.h"
 #include "server/storage/StorageService.h"
@@ -91,6 +92,20 @@ private:
     Lobby*& lobby;
 };
 
+// Handlers use error_code overloads and catch what Asio can still throw; this
+// is the last guard: an exception that escapes a handler anyway is logged and the
+// thread goes on serving its other connections instead of ending the process.
+void RunGuarded(asio::io_context& io, const char* thread) {
+    for (;;) {
+        try {
+            io.run();
+            return;
+        } catch (const std::exception& e) {
+            LogError("handler_failed", {{"thread", thread}, {"error", e.what()}});
+        }
+    }
+}
+
 }  // namespace
 
 struct GameServer::Impl {
@@ -143,7 +158,7 @@ struct GameServer::Impl {
             if (ec) {
                 // Out of file descriptors and the like: back off instead of spinning.
                 LogWarn("accept_failed", {{"error", ec.message()}});
-                acceptRetry->expires_after(std::chrono::milliseconds(100));
+                ArmTimer(*acceptRetry, std::chrono::milliseconds(100));
                 acceptRetry->async_wait([this](boost::system::error_code e) {
                     if (!e) DoAccept();
                 });
@@ -166,7 +181,7 @@ struct GameServer::Impl {
     }
 
     void DoTick() {
-        tick.expires_after(TICK_INTERVAL);
+        ArmTimer(tick, TICK_INTERVAL);  // on failure the wait below fires at once: a retry
         tick.async_wait([this](boost::system::error_code ec) {
             if (ec || context->stopping) return;
             lobby->Tick();
@@ -195,7 +210,7 @@ struct GameServer::Impl {
             });
             return;
         }
-        shutdownTimer->expires_after(std::chrono::milliseconds(20));
+        ArmTimer(*shutdownTimer, std::chrono::milliseconds(20));
         shutdownTimer->async_wait([this, deadline](boost::system::error_code) { WaitForSessions(deadline); });
     }
 };
@@ -292,9 +307,10 @@ void GameServer::Run(bool handleSignals) {
     s.DoAccept();
     asio::post(s.gameIo, [this] { impl->DoTick(); });
     std::vector<std::thread> threads;
-    for (size_t i = 0; i < s.netIos.size(); ++i) threads.emplace_back([this, i] { impl->netIos[i]->run(); });
-    threads.emplace_back([this] { impl->gameIo.run(); });
-    s.controlIo.run();
+    for (size_t i = 0; i < s.netIos.size(); ++i)
+        threads.emplace_back([this, i] { RunGuarded(*impl->netIos[i], "network"); });
+    threads.emplace_back([this] { RunGuarded(impl->gameIo, "game"); });
+    RunGuarded(s.controlIo, "control");
     for (auto& t : threads) t.join();
     s.lobby.reset();
     s.storage->Stop();  // every result queued so far reaches the database

@@ -19,6 +19,7 @@
 #include "server/log/Log.h"
 #include "server/metrics/Metrics.h"
 #include "server/net/AddressLimiter.h"
+#include "server/net/NoThrow.h"
 #include "server/net/RateLimiter.h"
 #include "server/net/ServerContext.h"
 #include "server/net/SmallQueue.h"
@@ -182,14 +183,15 @@ private:
 
     void WatchIdle() {
         const auto limit = std::chrono::seconds(context.config.idleTimeoutSeconds);
-        idleTimer.expires_after(
-            std::max<std::chrono::steady_clock::duration>(limit / 4, std::chrono::milliseconds(100)));
+        if (!ArmTimer(idleTimer, std::max<std::chrono::steady_clock::duration>(
+                                     limit / 4, std::chrono::milliseconds(100))))
+            return CloseSocket();
         idleTimer.async_wait([self = this->shared_from_this(), limit](beast::error_code ec) {
             if (ec || self->finished) return;
             if (std::chrono::steady_clock::now() - self->lastTraffic < limit) return self->WatchIdle();
             LogDebug("idle_closed",
                      {{"session", std::to_string(self->id)}, {"address", self->slot.Address()}});
-            beast::get_lowest_layer(self->ws).socket().close();
+            self->CloseSocket();
         });
     }
 
@@ -217,12 +219,18 @@ private:
         if (!finished) DoRead();
     }
 
+    // The pending read then ends with an error and Finish follows. A close that
+    // fails (the descriptor already gone) leaves nothing more to do.
+    void CloseSocket() {
+        beast::error_code ignored;
+        beast::get_lowest_layer(ws).socket().close(ignored);
+    }
+
     // Drops the connection at once; messages Beast had already buffered are not handled.
     void CutOff(const char* event) {
         cutOff = true;
         LogInfo(event, {{"session", std::to_string(id)}, {"address", slot.Address()}});
-        beast::error_code ignored;
-        beast::get_lowest_layer(ws).socket().close(ignored);
+        CloseSocket();
     }
 
     void Drop(const char* reason) {
@@ -320,7 +328,7 @@ private:
     void Finish() {
         if (finished) return;
         finished = true;
-        idleTimer.cancel();
+        CancelTimer(idleTimer);
         if (!accepted) return;
         ServerMetrics().connectionsOpen--;
         context.sessions.Remove(id);

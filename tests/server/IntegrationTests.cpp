@@ -12,6 +12,13 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <arpa/inet.h>
+#include <dirent.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cstdlib>
 #include <map>
 #include <thread>
 
@@ -516,6 +523,49 @@ TEST(ServerLimits, SilenceClosesAndPingsKeepAlive) {
         EXPECT_FALSE(chatty.WaitClosed(300ms));
     }
     EXPECT_TRUE(silent.WaitClosed(1000ms)) << "no traffic for the idle time-out closes";
+}
+
+// The server's end of a loopback connection, found among this process's descriptors.
+int ServerSideDescriptor(int serverPort, int clientPort) {
+    DIR* dir = opendir("/proc/self/fd");
+    if (!dir) return -1;
+    int found = -1;
+    while (dirent* entry = readdir(dir)) {
+        const int fd = std::atoi(entry->d_name);
+        sockaddr_in local{}, peer{};
+        socklen_t localSize = sizeof local, peerSize = sizeof peer;
+        if (fd <= 2 || getsockname(fd, reinterpret_cast<sockaddr*>(&local), &localSize) != 0 ||
+            getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &peerSize) != 0 ||
+            local.sin_family != AF_INET)
+            continue;
+        if (ntohs(local.sin_port) == serverPort && ntohs(peer.sin_port) == clientPort) found = fd;
+    }
+    closedir(dir);
+    return found;
+}
+
+TEST(ServerLimits, AFailedCloseInTheIdleWatchEndsOnlyThatConnection) {
+    SetLogLevel(LogLevel::Warn);
+    TempFolder folder;
+    auto config = TestConfig("sqlite", folder.Path());
+    config.idleTimeoutSeconds = 1;
+    RunningServer server(config);
+    ASSERT_TRUE(server.Started());
+    TestClient victim(KEY);
+    ASSERT_TRUE(victim.Connect(server.Port()));
+    // Closing the server's descriptor behind its back makes its own close of that
+    // socket fail (EBADF) when the idle watch gives up on the silent connection.
+    int fd = -1;
+    for (int i = 0; i < 100 && fd < 0; ++i) {
+        fd = ServerSideDescriptor(server.Port(), victim.LocalPort());
+        if (fd < 0) std::this_thread::sleep_for(10ms);
+    }
+    ASSERT_GE(fd, 0) << "the server side of the connection was not found";
+    ASSERT_EQ(::close(fd), 0);
+    std::this_thread::sleep_for(1600ms);  // past the idle time-out and its next check
+    EXPECT_EQ(HttpGet(server.Port(), "/healthz").status, 200) << "the server must outlive a failed close";
+    TestClient next(KEY);
+    EXPECT_TRUE(next.Connect(server.Port()));
 }
 
 TEST(ServerTls, ServesHttpsAndWssOnOnePort) {

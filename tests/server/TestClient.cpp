@@ -187,6 +187,12 @@ void TestClient::Close() {
     impl->closed = true;
 }
 
+int TestClient::LocalPort() const {
+    beast::error_code ec;
+    auto endpoint = beast::get_lowest_layer(impl->ws).socket().local_endpoint(ec);
+    return ec ? 0 : endpoint.port();
+}
+
 std::unique_ptr<Pexa::BaseMessage> TestClient::ExpectType(const Pexa::MessageDescriptor* type,
                                                           std::chrono::milliseconds timeout) {
     const auto deadline = std::chrono::steady_clock::now() + timeout;

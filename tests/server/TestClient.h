@@ -40,6 +40,8 @@ public:
     void SendBytes(const std::vector<uint8_t>& bytes);
     void SendText(const std::string& text);
     void Close();
+    // The client's own port, to find its connection on the server side.
+    int LocalPort() const;
 
     template <class T>
     std::unique_ptr<T> Expect(std::chrono::milliseconds timeout = 3000ms) {
