@@ -48,6 +48,8 @@ struct ServerConfig {
     int maxMessageBytes = 4096;
     int gameFramesPerSecond = 20;
     int gameFramesBurst = 40;
+    int movesPerSecond = 50;  // moves have a bucket of their own: engine bots move fast
+    int movesBurst = 120;     // more than one player's stones in a whole game (113)
     int textRequestsPerSecond = 5;
     int textRequestsBurst = 10;
     int maxConnections = 19900;

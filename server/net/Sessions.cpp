@@ -114,6 +114,7 @@ public:
           context(context),
           id(context.nextSession++),
           frameRate(context.config.gameFramesPerSecond, context.config.gameFramesBurst),
+          moveRate(context.config.movesPerSecond, context.config.movesBurst),
           textRate(context.config.textRequestsPerSecond, context.config.textRequestsBurst) {}
 
     template <class Body>
@@ -242,8 +243,29 @@ private:
         }
     }
 
+    // Closes with a reason the client sees in the close frame; frames still
+    // arriving meanwhile are not handled.
+    void CloseForPolicy(const char* event, const char* reason) {
+        refusing = true;
+        LogInfo(event, {{"session", std::to_string(id)}, {"address", slot.Address()}, {"reason", reason}});
+        if (finished || closing) return;
+        closeReason = reason;
+        closePending = true;
+        if (!writing) DoClose();
+    }
+
     void HandleBinary(std::span<const uint8_t> frame) {
         ServerMetrics().framesReceived++;
+        if (refusing) return;
+        // A move is never dropped: a client that loses moves loses on time without
+        // knowing why. One over its own limit closes the connection, saying so.
+        if (IsMoveFrame(frame)) {
+            if (!moveRate.Take()) {
+                ServerMetrics().floodsClosed++;
+                return CloseForPolicy("move_flood_closed", "too many moves");
+            }
+            return Deliver(frame);
+        }
         if (!frameRate.Take()) {
             Drop("over the frame rate");
             // A client that keeps flooding after its burst is spent is cut off.
@@ -254,13 +276,17 @@ private:
             return;
         }
         strikes = 0;
+        Deliver(frame);
+    }
+
+    void Deliver(std::span<const uint8_t> frame) {
         auto decoded = DecodeClientFrame(frame, context.config.payloadKey);
         if (!decoded.message) return Drop(decoded.reason.c_str());
         context.game.Deliver(id, std::move(decoded.message));
     }
 
     void HandleText(std::string text) {
-        if (IsKeepAlive(text)) return;  // answered by nothing, by design
+        if (refusing || IsKeepAlive(text)) return;  // answered by nothing, by design
         // Over the rate a request is refused with a reply all the same: the client
         // holds every later request until this one is answered. One that keeps
         // asking far over the rate is cut off, like a frame flood.
@@ -321,8 +347,11 @@ private:
 
     void DoClose() {
         closing = true;
-        ws.async_close(context.stopping ? websocket::close_code::going_away : websocket::close_code::normal,
-                       [self = this->shared_from_this()](beast::error_code) {});
+        websocket::close_reason reason(context.stopping ? websocket::close_code::going_away
+                                                        : websocket::close_code::normal);
+        if (!closeReason.empty())
+            reason = websocket::close_reason(websocket::close_code::policy_error, closeReason);
+        ws.async_close(reason, [self = this->shared_from_this()](beast::error_code) {});
     }
 
     void Finish() {
@@ -345,12 +374,14 @@ private:
     std::shared_ptr<SessionLink<Stream>> link;
     SmallQueue<Outgoing> queue;
     SmallQueue<PendingText> textQueue;
-    RateLimiter frameRate, textRate;
+    RateLimiter frameRate, moveRate, textRate;
+    std::string closeReason;  // set for a close the client is told the reason of
     int strikes = 0, textStrikes = 0;
     int logBudget = LOGGED_DROPS_PER_SESSION;
     bool accepted = false, writing = false, closePending = false, closing = false, finished = false,
          textBusy = false;
     bool cutOff = false;
+    bool refusing = false;  // closing for a broken limit: nothing more is handled
 };
 
 template <class Stream>

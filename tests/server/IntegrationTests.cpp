@@ -465,6 +465,28 @@ TEST_P(ServerTest, LeaveAndDisconnectMidGame) {
     EXPECT_EQ(gone->userId, next.userId);
 }
 
+TEST_P(ServerTest, EngineSpeedMovesAreRelayedAndAMoveFloodClosesWithAReason) {
+    Player first, second;
+    ASSERT_NO_FATAL_FAILURE(StartGame(first, second, false));
+    // Both play as fast as the relays come, more moves than the frame burst
+    // allows; a filling by (x + 2y) mod 4 makes no five.
+    std::vector<std::pair<int, int>> mine, theirs;
+    for (int y = 0; y < 15; ++y)
+        for (int x = 0; x < 15; ++x) ((x + 2 * y) % 4 < 2 ? mine : theirs).push_back({x, y});
+    for (int i = 0; i < 45; ++i) {
+        ASSERT_EQ(Move(first, second, mine[size_t(i)].first, mine[size_t(i)].second),
+                  Pexa::TurnResponse::TURN_NORMAL);
+        ASSERT_EQ(Move(second, first, theirs[size_t(i)].first, theirs[size_t(i)].second),
+                  Pexa::TurnResponse::TURN_NORMAL);
+    }
+    // Far over the move limit: closed, and told why.
+    for (int i = 0; i < 300; ++i) Turn(first, 0, 0);
+    EXPECT_TRUE(first->WaitClosed());
+    EXPECT_EQ(first->CloseReason(), "too many moves");
+    ASSERT_REPLY(gone, second->Expect<Pexa::DisconnectMessage>());
+    EXPECT_EQ(gone->userId, first.userId);
+}
+
 TEST_P(ServerTest, BadInputIsRefusedAndTheRoomStaysSound) {
     Player first, second;
     ASSERT_NO_FATAL_FAILURE(StartGame(first, second, false));

@@ -56,6 +56,8 @@ public:
     }
     // True once the server has closed the connection (waits up to timeout).
     bool WaitClosed(std::chrono::milliseconds timeout = 3000ms);
+    // The reason of the server's close frame (empty without one), once closed.
+    std::string CloseReason() const;
 
 private:
     std::unique_ptr<Pexa::BaseMessage> ExpectType(const Pexa::MessageDescriptor* type,
