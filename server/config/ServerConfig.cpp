@@ -45,6 +45,10 @@ const Setting SETTINGS[] = {
     {"chatBurst", "chat-burst", &ServerConfig::chatBurst, "chat and emoji sends allowed per window"},
     {"chatWindowSeconds", "chat-window-seconds", &ServerConfig::chatWindowSeconds,
      "length of the chat window"},
+    {"maxDrawRequestsPerGame", "max-draw-requests-per-game", &ServerConfig::maxDrawRequestsPerGame,
+     "draw offers per player and game; further ones are refused at once"},
+    {"maxUndoRequestsPerGame", "max-undo-requests-per-game", &ServerConfig::maxUndoRequestsPerGame,
+     "undo requests per player and game; further ones are refused at once"},
     {"rankingRefreshSeconds", "ranking-refresh-seconds", &ServerConfig::rankingRefreshSeconds,
      "age after which the ranking cache is rebuilt (0: every request)"},
     {"rankingSize", "ranking-size", &ServerConfig::rankingSize, "entries per ranking"},
@@ -185,6 +189,8 @@ std::string Validate(const ServerConfig& c) {
         if (value < 1) return std::string(name) + " must be at least 1";
     if (c.maxChatBytes > 255) return "maxChatBytes cannot exceed 255 (one length byte on the wire)";
     if (c.rankingRefreshSeconds < 0 || c.inviteIntervalSeconds < 0) return "intervals cannot be negative";
+    if (c.maxDrawRequestsPerGame < 0 || c.maxUndoRequestsPerGame < 0)
+        return "maxDrawRequestsPerGame and maxUndoRequestsPerGame cannot be negative";
     return "";
 }
 

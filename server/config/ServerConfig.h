@@ -41,6 +41,8 @@ struct ServerConfig {
     int maxChatBytes = 255;
     int chatBurst = 5;
     int chatWindowSeconds = 5;
+    int maxDrawRequestsPerGame = 3;  // per player; further ones are refused at once
+    int maxUndoRequestsPerGame = 3;
     int rankingRefreshSeconds = 60;
     int rankingSize = 100;
 

@@ -258,9 +258,16 @@ bool GameServer::Start() {
     s.limiter = std::make_unique<AddressLimiter>(c.maxConnections, c.maxConnectionsPerAddress,
                                                  c.maxHandshakesPerAddress);
     s.accounts = std::make_unique<PostingAccounts>(*s.storage, s.gameIo.get_executor());
-    GameSettings game{
-        c.payloadKey,   c.minVersion, c.maintenance,      c.moveSeconds, c.inviteIntervalSeconds,
-        c.maxChatBytes, c.chatBurst,  c.chatWindowSeconds};
+    GameSettings game{c.payloadKey,
+                      c.minVersion,
+                      c.maintenance,
+                      c.moveSeconds,
+                      c.inviteIntervalSeconds,
+                      c.maxChatBytes,
+                      c.chatBurst,
+                      c.chatWindowSeconds,
+                      c.maxDrawRequestsPerGame,
+                      c.maxUndoRequestsPerGame};
     s.gate = std::make_unique<StrandGate>(s.gameIo.get_executor(), s.lobbyPtr);
     s.context = std::unique_ptr<ServerContext>(
         new ServerContext{c, *s.storage, *s.routes, *s.limiter, *s.gate, {}, {1}, {false}});
