@@ -54,6 +54,7 @@ struct ServerConfig {
     int movesBurst = 120;     // more than one player's stones in a whole game (113)
     int textRequestsPerSecond = 5;
     int textRequestsBurst = 10;
+    int maxQueuedTextRequests = 16;  // waiting behind the one being answered
     int maxConnections = 19900;
     int maxConnectionsPerAddress = 256;
     int maxHandshakesPerAddress = 32;

@@ -162,9 +162,11 @@ private:
         Frame data;
         bool text;
     };
+    // A text request waiting for its turn, parsed on arrival. Error replies in a
+    // row are one entry with a count, so a full queue stays the size it is.
     struct PendingText {
-        std::string text;
-        bool refused;
+        TextRequest request;
+        int count = 1;
     };
 
     void OnAccept(beast::error_code ec) {
@@ -286,7 +288,7 @@ private:
     }
 
     void HandleText(std::string text) {
-        if (refusing || IsKeepAlive(text)) return;  // answered by nothing, by design
+        if (refusing || IsKeepAlive(text)) return;  // "ping" is answered by nothing, by design
         // Over the rate a request is refused with a reply all the same: the client
         // holds every later request until this one is answered. One that keeps
         // asking far over the rate is cut off, like a frame flood.
@@ -297,33 +299,46 @@ private:
             ServerMetrics().floodsClosed++;
             return CutOff("text_flood_closed");
         }
-        textQueue.push_back({std::move(text), refused});
+        // While storage is slow, requests wait here; past the depth limit they
+        // are answered with an error, still in their turn.
+        TextRequest request;
+        if (refused)
+            request = {std::nullopt, "too many requests"};
+        else if (textQueue.size() >= size_t(context.config.maxQueuedTextRequests))
+            request = {std::nullopt, "too many requests waiting"};
+        else
+            request = ParseTextRequest(text);
+        if (!request.rankingDays && !textQueue.empty() && !textQueue.back().request.rankingDays &&
+            textQueue.back().request.error == request.error)
+            ++textQueue.back().count;
+        else
+            textQueue.push_back({std::move(request), 1});
         PumpText();
     }
 
     // Text requests are answered strictly in the order received, one at a time.
     void PumpText() {
-        while (!textBusy && !textQueue.empty()) {
-            PendingText request = std::move(textQueue.front());
-            textQueue.pop_front();
-            auto parsed = request.refused ? TextRequest{std::nullopt, "too many requests"}
-                                          : ParseTextRequest(request.text);
+        while (!textBusy && !textQueue.empty() && !finished && !cutOff) {
+            PendingText& next = textQueue.front();
             ServerMetrics().textRequests++;
-            if (!parsed.rankingDays) {
-                auto reply = ErrorReply(parsed.error);
+            if (!next.request.rankingDays) {
+                auto reply = ErrorReply(next.request.error);
+                if (--next.count == 0) textQueue.pop_front();
                 Enqueue(std::make_shared<const std::vector<uint8_t>>(reply.begin(), reply.end()), true);
                 continue;
             }
+            const int days = *next.request.rankingDays;
+            textQueue.pop_front();
             textBusy = true;
-            context.storage.Ranking(*parsed.rankingDays, [self = this->shared_from_this()](
-                                                             std::shared_ptr<const std::string> json) {
-                self->Post([self, json] {
-                    self->textBusy = false;
-                    self->Enqueue(std::make_shared<const std::vector<uint8_t>>(json->begin(), json->end()),
-                                  true);
-                    self->PumpText();
+            context.storage.Ranking(
+                days, [self = this->shared_from_this()](std::shared_ptr<const std::string> json) {
+                    self->Post([self, json] {
+                        self->textBusy = false;
+                        self->Enqueue(
+                            std::make_shared<const std::vector<uint8_t>>(json->begin(), json->end()), true);
+                        self->PumpText();
+                    });
                 });
-            });
         }
     }
 

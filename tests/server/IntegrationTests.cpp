@@ -15,6 +15,7 @@
 #include <arpa/inet.h>
 #include <dirent.h>
 #include <netinet/in.h>
+#include <sqlite3.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -545,6 +546,51 @@ TEST(ServerLimits, SilenceClosesAndPingsKeepAlive) {
         EXPECT_FALSE(chatty.WaitClosed(300ms));
     }
     EXPECT_TRUE(silent.WaitClosed(1000ms)) << "no traffic for the idle time-out closes";
+}
+
+TEST(ServerLimits, TextRequestsWaitingForSlowStorageHaveADepthLimit) {
+    SetLogLevel(LogLevel::Warn);
+    TempFolder folder;
+    auto config = TestConfig("sqlite", folder.Path());
+    config.textRequestsPerSecond = 1000;
+    config.textRequestsBurst = 1000;
+    config.maxQueuedTextRequests = 4;
+    RunningServer server(config);
+    ASSERT_TRUE(server.Started());
+    TestClient asker(KEY), blocked(KEY);
+    ASSERT_TRUE(asker.Connect(server.Port()));
+    ASSERT_TRUE(blocked.Connect(server.Port()));
+
+    // Storage made slow: this test holds the write lock, so the server's worker
+    // waits on the next sign-in, and every ranking request waits behind it.
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open((folder.Path() + "/gomoku-server.sqlite").c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+    Pexa::SignInRequest signIn;
+    signIn.RequestCode = 1;
+    signIn.Version = 16777217;
+    signIn.DeviceId = "slow-storage-device";
+    signIn.DeviceName = "phone";
+    signIn.Name = "Sid";
+    blocked.Send(signIn);
+    std::this_thread::sleep_for(200ms);  // the worker is now stuck on the sign-in
+    for (int i = 0; i < 10; ++i) asker.SendText("leaderboard?type=7");
+    EXPECT_FALSE(asker.ExpectText(300ms)) << "nothing may overtake the first request";
+    sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+
+    // One in flight and four waiting are answered; the other five get the usual
+    // error reply, in their turn.
+    for (int i = 0; i < 10; ++i) {
+        auto reply = asker.ExpectText();
+        ASSERT_TRUE(reply) << "reply " << i;
+        auto json = nlohmann::json::parse(*reply);
+        if (i < 5)
+            EXPECT_TRUE(json.is_array()) << "reply " << i << ": " << *reply;
+        else
+            EXPECT_TRUE(json.is_object() && json.contains("error")) << "reply " << i << ": " << *reply;
+    }
+    EXPECT_TRUE(blocked.Expect<Pexa::SignInResponse>()) << "the sign-in went through once storage was free";
 }
 
 // The server's end of a loopback connection, found among this process's descriptors.
