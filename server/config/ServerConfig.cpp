@@ -83,6 +83,8 @@ const Setting SETTINGS[] = {
     {"defaultCountry", "default-country", &ServerConfig::defaultCountry,
      "country code for addresses outside the table"},
     {"logLevel", "log-level", &ServerConfig::logLevel, "info or debug"},
+    {"logQueueLines", "log-queue-lines", &ServerConfig::logQueueLines,
+     "log lines waiting to be written before further ones are dropped"},
 };
 
 std::string TypeName(const Member& m) {
@@ -187,7 +189,8 @@ std::string Validate(const ServerConfig& c) {
                                                      {"idleTimeoutSeconds", c.idleTimeoutSeconds},
                                                      {"handshakeTimeoutSeconds", c.handshakeTimeoutSeconds},
                                                      {"rankingSize", c.rankingSize},
-                                                     {"maxChatBytes", c.maxChatBytes}};
+                                                     {"maxChatBytes", c.maxChatBytes},
+                                                     {"logQueueLines", c.logQueueLines}};
     for (const auto& [name, value] : positives)
         if (value < 1) return std::string(name) + " must be at least 1";
     if (c.maxChatBytes > 255) return "maxChatBytes cannot exceed 255 (one length byte on the wire)";

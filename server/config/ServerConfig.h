@@ -69,6 +69,7 @@ struct ServerConfig {
 
     // Logging: "info" or "debug"
     std::string logLevel = "info";
+    int logQueueLines = 10000;  // beyond this many unwritten lines, lines are dropped
 };
 
 struct ConfigResult {

@@ -37,6 +37,8 @@ std::string Metrics::Render() const {
          slowReadersClosed},
         {"gomoku_floods_closed_total", "counter", "Connections closed for flooding frames or text requests",
          floodsClosed},
+        {"gomoku_log_lines_dropped_total", "counter", "Log lines dropped while the log's reader stalled",
+         logLinesDropped},
     };
     std::ostringstream out;
     for (const auto& l : lines)

@@ -34,6 +34,8 @@ using Executor = asio::io_context::executor_type;
 
 constexpr auto TICK_INTERVAL = std::chrono::milliseconds(250);
 constexpr auto SHUTDOWN_GRACE = std::chrono::seconds(3);
+// A log reader that stalls must not hold up the exit for ever.
+constexpr auto LOG_FLUSH_TIMEOUT = std::chrono::seconds(2);
 // A fixed kernel send buffer per connection: without it Linux grows the buffer
 // to megabytes for a peer that stops reading, and the outgoing-queue limit
 // would only bite after that much memory is gone.
@@ -224,6 +226,7 @@ GameServer::~GameServer() {
 bool GameServer::Start() {
     auto& s = *impl;
     const auto& c = s.config;
+    SetLogQueueLines(c.logQueueLines);
     if (!c.tlsCert.empty()) {
         s.tls = std::make_unique<asio::ssl::context>(asio::ssl::context::tls_server);
         boost::system::error_code ec;
@@ -322,6 +325,7 @@ void GameServer::Run(bool handleSignals) {
     s.lobby.reset();
     s.storage->Stop();  // every result queued so far reaches the database
     LogInfo("stopped");
+    FlushLog(LOG_FLUSH_TIMEOUT);
 }
 
 void GameServer::Stop() {

@@ -14,11 +14,13 @@
 
 #include <arpa/inet.h>
 #include <dirent.h>
+#include <fcntl.h>
 #include <netinet/in.h>
 #include <sqlite3.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <map>
 #include <thread>
@@ -591,6 +593,95 @@ TEST(ServerLimits, TextRequestsWaitingForSlowStorageHaveADepthLimit) {
             EXPECT_TRUE(json.is_object() && json.contains("error")) << "reply " << i << ": " << *reply;
     }
     EXPECT_TRUE(blocked.Expect<Pexa::SignInResponse>()) << "the sign-in went through once storage was free";
+}
+
+// stderr replaced by a pipe that nobody reads and that is already full, as when
+// the process reading the server's log stops; put back (and drained) at the end.
+class StalledStderr {
+public:
+    StalledStderr() {
+        std::signal(SIGPIPE, SIG_IGN);
+        if (pipe(fds) != 0) return;
+        fcntl(fds[1], F_SETPIPE_SZ, 4096);
+        fcntl(fds[1], F_SETFL, O_NONBLOCK);
+        const std::string filler(4096, '#');
+        while (write(fds[1], filler.data(), filler.size()) > 0) {
+        }
+        fcntl(fds[1], F_SETFL, 0);  // writers now block, as on a real full pipe
+        saved = dup(2);
+        dup2(fds[1], 2);
+    }
+    ~StalledStderr() {
+        if (saved < 0) return;
+        dup2(saved, 2);
+        close(saved);
+        // Read until the pipe has stayed empty a while, so anyone blocked on it goes on.
+        fcntl(fds[0], F_SETFL, O_NONBLOCK);
+        char buffer[65536];
+        for (int quiet = 0; quiet < 20;) {
+            if (read(fds[0], buffer, sizeof buffer) > 0)
+                quiet = 0;
+            else {
+                ++quiet;
+                std::this_thread::sleep_for(10ms);
+            }
+        }
+        close(fds[0]);
+        close(fds[1]);
+    }
+    bool Ok() const { return saved >= 0; }
+
+private:
+    int fds[2] = {-1, -1};
+    int saved = -1;
+};
+
+int64_t MetricValue(int port, const std::string& name) {
+    const auto body = HttpGet(port, "/metrics").body;
+    const auto at = body.find("\n" + name + " ");
+    return at == std::string::npos ? -1 : std::stoll(body.substr(at + name.size() + 2));
+}
+
+TEST(ServerLogs, AStalledLogReaderDoesNotStopTheServer) {
+    SetLogLevel(LogLevel::Info);  // the refusals below are logged
+    TempFolder folder;
+    auto config = TestConfig("sqlite", folder.Path());
+    config.logQueueLines = 8;
+    RunningServer server(config);
+    ASSERT_TRUE(server.Started());
+    const int64_t droppedBefore = MetricValue(server.Port(), "gomoku_log_lines_dropped_total");
+    {
+        StalledStderr stalled;
+        ASSERT_TRUE(stalled.Ok());
+        TestClient noisy(KEY), player(KEY);
+        ASSERT_TRUE(noisy.Connect(server.Port()));
+        ASSERT_TRUE(player.Connect(server.Port()));
+        // Log lines a client can cause at will: on its network thread (undecodable
+        // frames) and on the game thread (a refused sign-in).
+        for (int i = 0; i < 30; ++i) noisy.SendBytes({3, 7, 1, 0, 1, 2, 3});
+        Pexa::SignInRequest refused;
+        refused.RequestCode = 1;
+        refused.Version = 16777216;  // too old: logged
+        refused.DeviceId = "noisy";
+        refused.DeviceName = "phone";
+        refused.Name = "Noisy";
+        for (int i = 0; i < 20; ++i) noisy.Send(refused);
+        ASSERT_REPLY(old, noisy.Expect<Pexa::SignInResponse>());
+        EXPECT_EQ(old->ResponseCode, Pexa::SignInResponse::NEED_UPDATE_VERSION);
+
+        Pexa::SignInRequest signIn = refused;
+        signIn.Version = 16777217;
+        signIn.DeviceId = "quiet";
+        player.Send(signIn);
+        ASSERT_REPLY(ok, player.Expect<Pexa::SignInResponse>());
+        EXPECT_EQ(ok->ResponseCode, Pexa::SignInResponse::SUCCESS);
+        EXPECT_EQ(HttpGet(server.Port(), "/healthz").status, 200);
+        EXPECT_GT(MetricValue(server.Port(), "gomoku_log_lines_dropped_total"), droppedBefore)
+            << "lines the stalled reader could not take are counted";
+    }
+    SetLogLevel(LogLevel::Warn);
+    SetLogQueueLines(ServerConfig{}.logQueueLines);
+    EXPECT_TRUE(FlushLog(2000ms)) << "the log goes on once its reader reads again";
 }
 
 // The server's end of a loopback connection, found among this process's descriptors.
