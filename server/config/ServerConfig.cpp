@@ -37,6 +37,8 @@ const Setting SETTINGS[] = {
     {"database", "db", &ServerConfig::database, "\"sqlite\" or a postgresql://... URI"},
     {"dataDir", "data-dir", &ServerConfig::dataDir,
      "folder of the SQLite database (default XDG data home/gomoku-server)"},
+    {"storageStallSeconds", "storage-stall-seconds", &ServerConfig::storageStallSeconds,
+     "a database call waiting or running longer than this makes /healthz answer 503"},
     {"moveSeconds", "move-seconds", &ServerConfig::moveSeconds, "time per move before the mover loses"},
     {"inviteIntervalSeconds", "invite-interval-seconds", &ServerConfig::inviteIntervalSeconds,
      "least time between two broadcasts of one inviter"},
@@ -72,6 +74,12 @@ const Setting SETTINGS[] = {
      "open connections per client address"},
     {"maxHandshakesPerAddress", "max-handshakes-per-address", &ServerConfig::maxHandshakesPerAddress,
      "unfinished handshakes per client address"},
+    {"maxHandshakes", "max-handshakes", &ServerConfig::maxHandshakes,
+     "unfinished handshakes in all, below maxConnections; a newcomer past it replaces the oldest"},
+    {"handshakePressureAt", "handshake-pressure-at", &ServerConfig::handshakePressureAt,
+     "unfinished handshakes beyond which new ones get the short deadline"},
+    {"pressureHandshakeTimeoutSeconds", "pressure-handshake-timeout-seconds",
+     &ServerConfig::pressureHandshakeTimeoutSeconds, "time allowed for a handshake under pressure"},
     {"outgoingQueueFrames", "outgoing-queue-frames", &ServerConfig::outgoingQueueFrames,
      "queued outgoing messages before a slow reader is closed"},
     {"idleTimeoutSeconds", "idle-timeout-seconds", &ServerConfig::idleTimeoutSeconds,
@@ -171,28 +179,36 @@ std::string Validate(const ServerConfig& c) {
     if (c.database != "sqlite" && c.database.rfind("postgresql://", 0) != 0 &&
         c.database.rfind("postgres://", 0) != 0)
         return "database must be \"sqlite\" or a postgresql:// URI";
-    const std::pair<const char*, int> positives[] = {{"moveSeconds", c.moveSeconds},
-                                                     {"chatBurst", c.chatBurst},
-                                                     {"chatWindowSeconds", c.chatWindowSeconds},
-                                                     {"maxMessageBytes", c.maxMessageBytes},
-                                                     {"gameFramesPerSecond", c.gameFramesPerSecond},
-                                                     {"gameFramesBurst", c.gameFramesBurst},
-                                                     {"movesPerSecond", c.movesPerSecond},
-                                                     {"movesBurst", c.movesBurst},
-                                                     {"textRequestsPerSecond", c.textRequestsPerSecond},
-                                                     {"textRequestsBurst", c.textRequestsBurst},
-                                                     {"maxQueuedTextRequests", c.maxQueuedTextRequests},
-                                                     {"maxConnections", c.maxConnections},
-                                                     {"maxConnectionsPerAddress", c.maxConnectionsPerAddress},
-                                                     {"maxHandshakesPerAddress", c.maxHandshakesPerAddress},
-                                                     {"outgoingQueueFrames", c.outgoingQueueFrames},
-                                                     {"idleTimeoutSeconds", c.idleTimeoutSeconds},
-                                                     {"handshakeTimeoutSeconds", c.handshakeTimeoutSeconds},
-                                                     {"rankingSize", c.rankingSize},
-                                                     {"maxChatBytes", c.maxChatBytes},
-                                                     {"logQueueLines", c.logQueueLines}};
+    const std::pair<const char*, int> positives[] = {
+        {"moveSeconds", c.moveSeconds},
+        {"storageStallSeconds", c.storageStallSeconds},
+        {"chatBurst", c.chatBurst},
+        {"chatWindowSeconds", c.chatWindowSeconds},
+        {"maxMessageBytes", c.maxMessageBytes},
+        {"gameFramesPerSecond", c.gameFramesPerSecond},
+        {"gameFramesBurst", c.gameFramesBurst},
+        {"movesPerSecond", c.movesPerSecond},
+        {"movesBurst", c.movesBurst},
+        {"textRequestsPerSecond", c.textRequestsPerSecond},
+        {"textRequestsBurst", c.textRequestsBurst},
+        {"maxQueuedTextRequests", c.maxQueuedTextRequests},
+        {"maxConnections", c.maxConnections},
+        {"maxConnectionsPerAddress", c.maxConnectionsPerAddress},
+        {"maxHandshakesPerAddress", c.maxHandshakesPerAddress},
+        {"maxHandshakes", c.maxHandshakes},
+        {"handshakePressureAt", c.handshakePressureAt},
+        {"pressureHandshakeTimeoutSeconds", c.pressureHandshakeTimeoutSeconds},
+        {"outgoingQueueFrames", c.outgoingQueueFrames},
+        {"idleTimeoutSeconds", c.idleTimeoutSeconds},
+        {"handshakeTimeoutSeconds", c.handshakeTimeoutSeconds},
+        {"rankingSize", c.rankingSize},
+        {"maxChatBytes", c.maxChatBytes},
+        {"logQueueLines", c.logQueueLines}};
     for (const auto& [name, value] : positives)
         if (value < 1) return std::string(name) + " must be at least 1";
+    if (c.maxHandshakes >= c.maxConnections)
+        return "maxHandshakes must be below maxConnections (finished connections need room)";
+    if (c.handshakePressureAt > c.maxHandshakes) return "handshakePressureAt cannot exceed maxHandshakes";
     if (c.maxChatBytes > 255) return "maxChatBytes cannot exceed 255 (one length byte on the wire)";
     if (c.rankingRefreshSeconds < 0 || c.inviteIntervalSeconds < 0) return "intervals cannot be negative";
     if (c.maxDrawRequestsPerGame < 0 || c.maxUndoRequestsPerGame < 0)

@@ -34,6 +34,7 @@ struct ServerConfig {
     // Storage: "sqlite" (file in dataDir) or a "postgresql://..." connection URI
     std::string database = "sqlite";
     std::string dataDir;
+    int storageStallSeconds = 5;  // a database call waiting or running longer: /healthz answers 503
 
     // Game rules
     int moveSeconds = 45;
@@ -58,6 +59,9 @@ struct ServerConfig {
     int maxConnections = 19900;
     int maxConnectionsPerAddress = 256;
     int maxHandshakesPerAddress = 32;
+    int maxHandshakes = 2000;        // unfinished in all; a newcomer past it replaces the oldest
+    int handshakePressureAt = 1000;  // beyond this many, new handshakes get the short deadline
+    int pressureHandshakeTimeoutSeconds = 2;
     int outgoingQueueFrames = 256;
     int idleTimeoutSeconds = 90;
     int handshakeTimeoutSeconds = 10;

@@ -171,12 +171,14 @@ struct GameServer::Impl {
             std::string address = addrEc ? std::string("?") : endpoint.address().to_string();
             socket.set_option(tcp::no_delay(true), addrEc);
             socket.set_option(asio::socket_base::send_buffer_size(SOCKET_SEND_BUFFER_BYTES), addrEc);
-            if (!limiter->TryOpen(address)) {
+            auto admission = limiter->TryOpen(address);
+            if (!admission.accepted) {
                 ServerMetrics().connectionsRefused++;
                 LogDebug("connection_refused", {{"address", address}});
                 socket.close(addrEc);
             } else {
-                StartSession(std::move(socket), std::move(address), *context, tls.get());
+                if (admission.evicted) admission.evicted();  // posts the close to that connection's thread
+                StartSession(std::move(socket), std::move(address), admission.handshake, *context, tls.get());
             }
             DoAccept();
         });
@@ -255,11 +257,14 @@ bool GameServer::Start() {
         if (!rankingStorage) LogWarn("ranking_connection_failed", {{"error", error}});
     }
     s.storage = std::make_unique<StorageService>(std::move(storage), c.rankingRefreshSeconds, c.rankingSize,
-                                                 std::move(rankingStorage));
+                                                 std::move(rankingStorage),
+                                                 std::chrono::seconds(c.storageStallSeconds));
     s.countries = std::make_unique<CountryLookup>(c.countryRanges, c.defaultCountry);
-    s.routes = std::make_unique<HttpRoutes>(*s.countries);
-    s.limiter = std::make_unique<AddressLimiter>(c.maxConnections, c.maxConnectionsPerAddress,
-                                                 c.maxHandshakesPerAddress);
+    s.routes = std::make_unique<HttpRoutes>(*s.countries,
+                                            [storage = s.storage.get()] { return storage->Healthy(); });
+    s.limiter = std::make_unique<AddressLimiter>(
+        AddressLimiter::Limits{c.maxConnections, c.maxConnectionsPerAddress, c.maxHandshakesPerAddress,
+                               c.maxHandshakes, c.handshakePressureAt});
     s.accounts = std::make_unique<PostingAccounts>(*s.storage, s.gameIo.get_executor());
     GameSettings game{c.payloadKey,
                       c.minVersion,

@@ -46,30 +46,68 @@ constexpr int LOGGED_DROPS_PER_SESSION = 20;  // a flood must not flood the log 
 // our messages are a few hundred bytes at most.
 constexpr size_t WRITE_BUFFER_BYTES = 512;
 
-// Holds one connection's place in the AddressLimiter for as long as it lives.
+// Holds one connection's place in the AddressLimiter for as long as it lives,
+// and how to close the connection while its handshake is unfinished, should a
+// newcomer need the place. The session that owns the socket sets that (the
+// HTTP session, then the WebSocket session); both it and the close run on the
+// connection's own network thread.
 class AddressSlot {
 public:
-    AddressSlot(AddressLimiter& limiter, std::string address)
-        : limiter(&limiter), address(std::move(address)) {}
+    using Closer = std::shared_ptr<std::function<void()>>;
+
+    AddressSlot(AddressLimiter& limiter, std::string address, AddressLimiter::HandshakeId handshake,
+                asio::any_io_executor executor)
+        : limiter(&limiter),
+          address(std::move(address)),
+          handshake(handshake),
+          closer(std::make_shared<std::function<void()>>()) {
+        limiter.SetCloser(handshake, [closer = closer, executor] {
+            asio::post(executor, [closer] {
+                if (*closer) (*closer)();
+            });
+        });
+    }
     AddressSlot(AddressSlot&& o) noexcept
         : limiter(std::exchange(o.limiter, nullptr)),
           address(std::move(o.address)),
-          handshaking(o.handshaking) {}
+          handshake(o.handshake),
+          handshaking(o.handshaking),
+          closer(std::move(o.closer)) {}
     AddressSlot(const AddressSlot&) = delete;
     ~AddressSlot() {
-        if (limiter) limiter->Close(address, handshaking);
+        if (limiter) limiter->Close(address, handshaking, handshake);
+    }
+    void OnReplaced(std::function<void()> close) {
+        if (closer) *closer = std::move(close);
     }
     void HandshakeDone() {
-        if (limiter && handshaking) limiter->HandshakeDone(address);
+        if (limiter && handshaking) limiter->HandshakeDone(address, handshake);
         handshaking = false;
+        if (closer) *closer = nullptr;  // a replacement posted just before is too late now
     }
     const std::string& Address() const { return address; }
 
 private:
     AddressLimiter* limiter;
     std::string address;
+    AddressLimiter::HandshakeId handshake;
     bool handshaking = true;
+    Closer closer;
 };
+
+// The time a handshake may take: short while many are unfinished, so
+// connections that never finish theirs give their places back soon.
+std::chrono::seconds HandshakeTimeout(ServerContext& context) {
+    const auto& c = context.config;
+    return std::chrono::seconds(context.limiter.UnderPressure()
+                                    ? std::min(c.pressureHandshakeTimeoutSeconds, c.handshakeTimeoutSeconds)
+                                    : c.handshakeTimeoutSeconds);
+}
+
+void LogReplaced(const std::string& address) {
+    ServerMetrics().handshakesReplaced++;
+    LogDebug("handshake_replaced", {{"address", address}});
+}
 
 bool IsQuietError(const beast::error_code& ec) {
     return ec == websocket::error::closed || ec == asio::error::operation_aborted || ec == asio::error::eof ||
@@ -122,14 +160,20 @@ public:
         const auto& c = context.config;
         // Beast's idle time-out re-arms a timer on every read; our own watch below
         // costs one timer wake-up per quarter of the time-out instead.
-        websocket::stream_base::timeout timeouts{std::chrono::seconds(c.handshakeTimeoutSeconds),
-                                                 websocket::stream_base::none(), false};
+        websocket::stream_base::timeout timeouts{HandshakeTimeout(context), websocket::stream_base::none(),
+                                                 false};
         ws.set_option(timeouts);
         ws.read_message_max(size_t(c.maxMessageBytes));
         ws.auto_fragment(false);
         ws.write_buffer_bytes(WRITE_BUFFER_BYTES);
         ws.set_option(websocket::stream_base::decorator(
             [](websocket::response_type& res) { res.set(http::field::server, "gomoku-server"); }));
+        slot.OnReplaced([weak = this->weak_from_this()] {
+            if (auto self = weak.lock()) {
+                LogReplaced(self->slot.Address());
+                self->CloseSocket();
+            }
+        });
         ws.async_accept(request,
                         beast::bind_front_handler(&WebSocketSession::OnAccept, this->shared_from_this()));
     }
@@ -406,9 +450,15 @@ public:
         : stream(std::move(stream)), slot(std::move(slot)), context(context) {}
 
     void Run() {
+        slot.OnReplaced([weak = this->weak_from_this()] {
+            if (auto self = weak.lock()) {
+                LogReplaced(self->slot.Address());
+                beast::error_code ignored;
+                beast::get_lowest_layer(self->stream).socket().close(ignored);
+            }
+        });
         if constexpr (std::is_same_v<Stream, TlsStream>) {
-            beast::get_lowest_layer(stream).expires_after(
-                std::chrono::seconds(context.config.handshakeTimeoutSeconds));
+            beast::get_lowest_layer(stream).expires_after(HandshakeTimeout(context));
             stream.async_handshake(
                 asio::ssl::stream_base::server,
                 beast::bind_front_handler(&HttpSession::OnTlsHandshake, this->shared_from_this()));
@@ -427,8 +477,7 @@ private:
         parser.emplace();
         parser->header_limit(HTTP_HEADER_LIMIT);
         parser->body_limit(size_t(context.config.maxMessageBytes));
-        beast::get_lowest_layer(stream).expires_after(
-            std::chrono::seconds(context.config.handshakeTimeoutSeconds));
+        beast::get_lowest_layer(stream).expires_after(HandshakeTimeout(context));
         http::async_read(stream, buffer, *parser,
                          beast::bind_front_handler(&HttpSession::OnRead, this->shared_from_this()));
     }
@@ -488,8 +537,9 @@ private:
 
 }  // namespace
 
-void StartSession(tcp::socket socket, std::string address, ServerContext& context, asio::ssl::context* tls) {
-    AddressSlot slot(context.limiter, std::move(address));
+void StartSession(tcp::socket socket, std::string address, uint64_t handshake, ServerContext& context,
+                  asio::ssl::context* tls) {
+    AddressSlot slot(context.limiter, std::move(address), handshake, socket.get_executor());
     beast::tcp_stream stream(std::move(socket));
     if (tls)
         std::make_shared<HttpSession<TlsStream>>(TlsStream(std::move(stream), *tls), std::move(slot), context)

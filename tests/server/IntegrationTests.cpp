@@ -20,6 +20,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <csignal>
 #include <cstdlib>
 #include <map>
@@ -550,6 +551,62 @@ TEST(ServerLimits, SilenceClosesAndPingsKeepAlive) {
     EXPECT_TRUE(silent.WaitClosed(1000ms)) << "no traffic for the idle time-out closes";
 }
 
+// Storage made slow: the test holds the SQLite write lock, so the server's
+// worker waits on its next write (up to its 5 s busy time-out) and every job
+// queued behind that write waits too.
+class StorageWriteLock {
+public:
+    explicit StorageWriteLock(const std::string& dataDir) {
+        if (sqlite3_open((dataDir + "/gomoku-server.sqlite").c_str(), &db) == SQLITE_OK)
+            locked = sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK;
+    }
+    ~StorageWriteLock() { Release(); }
+    bool Locked() const { return locked; }
+    void Release() {
+        if (!db) return;
+        if (locked) sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+        sqlite3_close(db);
+        db = nullptr;
+    }
+
+private:
+    sqlite3* db = nullptr;
+    bool locked = false;
+};
+
+Pexa::SignInRequest NewDeviceSignIn(const std::string& device) {
+    Pexa::SignInRequest r;
+    r.RequestCode = 1;
+    r.Version = 16777217;
+    r.DeviceId = device;
+    r.DeviceName = "phone";
+    r.Name = "Sid";
+    return r;
+}
+
+TEST(ServerLimits, HealthzAnswers503WhileStorageStalls) {
+    SetLogLevel(LogLevel::Warn);
+    TempFolder folder;
+    auto config = TestConfig("sqlite", folder.Path());
+    config.storageStallSeconds = 1;
+    RunningServer server(config);
+    ASSERT_TRUE(server.Started());
+    EXPECT_EQ(HttpGet(server.Port(), "/healthz").status, 200);
+    TestClient blocked(KEY);
+    ASSERT_TRUE(blocked.Connect(server.Port()));
+    {
+        StorageWriteLock lock(folder.Path());
+        ASSERT_TRUE(lock.Locked());
+        blocked.Send(NewDeviceSignIn("stalled-device"));
+        std::this_thread::sleep_for(1300ms);
+        auto stalled = HttpGet(server.Port(), "/healthz");
+        EXPECT_EQ(stalled.status, 503) << "a sign-in has waited on storage past the stall limit";
+        EXPECT_EQ(stalled.body, "storage unavailable\n");
+    }
+    EXPECT_TRUE(blocked.Expect<Pexa::SignInResponse>());
+    EXPECT_EQ(HttpGet(server.Port(), "/healthz").status, 200);
+}
+
 TEST(ServerLimits, TextRequestsWaitingForSlowStorageHaveADepthLimit) {
     SetLogLevel(LogLevel::Warn);
     TempFolder folder;
@@ -563,23 +620,14 @@ TEST(ServerLimits, TextRequestsWaitingForSlowStorageHaveADepthLimit) {
     ASSERT_TRUE(asker.Connect(server.Port()));
     ASSERT_TRUE(blocked.Connect(server.Port()));
 
-    // Storage made slow: this test holds the write lock, so the server's worker
-    // waits on the next sign-in, and every ranking request waits behind it.
-    sqlite3* db = nullptr;
-    ASSERT_EQ(sqlite3_open((folder.Path() + "/gomoku-server.sqlite").c_str(), &db), SQLITE_OK);
-    ASSERT_EQ(sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
-    Pexa::SignInRequest signIn;
-    signIn.RequestCode = 1;
-    signIn.Version = 16777217;
-    signIn.DeviceId = "slow-storage-device";
-    signIn.DeviceName = "phone";
-    signIn.Name = "Sid";
-    blocked.Send(signIn);
+    // Every ranking request waits behind a sign-in stuck on the database.
+    StorageWriteLock lock(folder.Path());
+    ASSERT_TRUE(lock.Locked());
+    blocked.Send(NewDeviceSignIn("slow-storage-device"));
     std::this_thread::sleep_for(200ms);  // the worker is now stuck on the sign-in
     for (int i = 0; i < 10; ++i) asker.SendText("leaderboard?type=7");
     EXPECT_FALSE(asker.ExpectText(300ms)) << "nothing may overtake the first request";
-    sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
-    sqlite3_close(db);
+    lock.Release();
 
     // One in flight and four waiting are answered; the other five get the usual
     // error reply, in their turn.
@@ -593,6 +641,68 @@ TEST(ServerLimits, TextRequestsWaitingForSlowStorageHaveADepthLimit) {
             EXPECT_TRUE(json.is_object() && json.contains("error")) << "reply " << i << ": " << *reply;
     }
     EXPECT_TRUE(blocked.Expect<Pexa::SignInResponse>()) << "the sign-in went through once storage was free";
+}
+
+// A TCP connection from a loopback address of its own that never sends a byte:
+// an unfinished handshake. -1 when it could not connect.
+int SilentConnection(int port, const std::string& fromAddress) {
+    const int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in from{}, to{};
+    from.sin_family = to.sin_family = AF_INET;
+    inet_pton(AF_INET, fromAddress.c_str(), &from.sin_addr);
+    inet_pton(AF_INET, "127.0.0.1", &to.sin_addr);
+    to.sin_port = htons(uint16_t(port));
+    if (fd < 0 || bind(fd, reinterpret_cast<sockaddr*>(&from), sizeof from) != 0 ||
+        connect(fd, reinterpret_cast<sockaddr*>(&to), sizeof to) != 0) {
+        if (fd >= 0) close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+// True once the server has closed a silent connection (waits up to `timeout`).
+bool ClosedByServer(int fd, std::chrono::milliseconds timeout) {
+    timeval wait{long(timeout.count() / 1000), long(timeout.count() % 1000) * 1000};
+    setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
+    char byte;
+    const auto n = recv(fd, &byte, 1, 0);
+    return n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK);
+}
+
+TEST(ServerLimits, UnfinishedHandshakesCannotTakeEverySlot) {
+    SetLogLevel(LogLevel::Warn);
+    TempFolder folder;
+    auto config = TestConfig("sqlite", folder.Path());
+    config.maxConnections = 40;
+    config.maxHandshakesPerAddress = 8;
+    config.maxHandshakes = 12;
+    config.handshakePressureAt = 6;
+    config.pressureHandshakeTimeoutSeconds = 1;
+    RunningServer server(config);
+    ASSERT_TRUE(server.Started());
+    TestClient early(KEY);
+    ASSERT_TRUE(early.Connect(server.Port()));
+
+    // Six addresses, each under its own cap, together more than every slot.
+    std::vector<int> silent;
+    for (int a = 2; a < 8; ++a)
+        for (int i = 0; i < 8; ++i)
+            if (int fd = SilentConnection(server.Port(), "127.0.0." + std::to_string(a)); fd >= 0)
+                silent.push_back(fd);
+    std::this_thread::sleep_for(100ms);  // accepted (or refused) by now
+    EXPECT_EQ(HttpGet(server.Port(), "/healthz").status, 200) << "a newcomer gets a handshake slot";
+    EXPECT_EQ(HttpGet(server.Port(), "/metrics").status, 200);
+    TestClient late(KEY);
+    EXPECT_TRUE(late.Connect(server.Port()));
+    early.SendText("what");
+    EXPECT_TRUE(early.ExpectText()) << "a finished connection is served throughout";
+
+    // Under pressure a handshake has the short deadline.
+    const int last = SilentConnection(server.Port(), "127.0.0.9");
+    ASSERT_GE(last, 0);
+    EXPECT_TRUE(ClosedByServer(last, 2500ms)) << "still open past the short handshake deadline";
+    close(last);
+    for (int fd : silent) close(fd);
 }
 
 // stderr replaced by a pipe that nobody reads and that is already full, as when
