@@ -83,7 +83,10 @@ public:
     void HandshakeDone() {
         if (limiter && handshaking) limiter->HandshakeDone(address, handshake);
         handshaking = false;
-        if (closer) *closer = nullptr;  // a replacement posted just before is too late now
+        // A replacement posted just before is too late now; the posted call keeps
+        // its own reference, so the connection need not keep this one.
+        if (closer) *closer = nullptr;
+        closer.reset();
     }
     const std::string& Address() const { return address; }
 
@@ -408,8 +411,7 @@ private:
         closing = true;
         websocket::close_reason reason(context.stopping ? websocket::close_code::going_away
                                                         : websocket::close_code::normal);
-        if (!closeReason.empty())
-            reason = websocket::close_reason(websocket::close_code::policy_error, closeReason);
+        if (closeReason) reason = websocket::close_reason(websocket::close_code::policy_error, closeReason);
         ws.async_close(reason, [self = this->shared_from_this()](beast::error_code) {});
     }
 
@@ -434,7 +436,7 @@ private:
     SmallQueue<Outgoing> queue;
     SmallQueue<PendingText> textQueue;
     RateLimiter frameRate, moveRate, textRate;
-    std::string closeReason;  // set for a close the client is told the reason of
+    const char* closeReason = nullptr;  // set for a close the client is told the reason of
     int strikes = 0, textStrikes = 0;
     int logBudget = LOGGED_DROPS_PER_SESSION;
     bool accepted = false, writing = false, closePending = false, closing = false, finished = false,
