@@ -73,7 +73,8 @@ bench_hold() {
 
 bench_throughput() {
   echo "== throughput: closed loop, $MAX_CONNECTIONS connections, $SERVER_THREADS server threads"
-  start_server --game-frames-per-second 100000 --game-frames-burst 100000
+  start_server --game-frames-per-second 100000 --game-frames-burst 100000 \
+    --moves-per-second 100000 --moves-burst 100000
   "$bin/gomoku-bot" max --port "$port" --connections "$MAX_CONNECTIONS" --threads "$BOT_THREADS" --seconds "$MAX_SECONDS" \
     --warmup 3 --tag max
   stop_server

@@ -37,6 +37,8 @@ const Setting SETTINGS[] = {
     {"database", "db", &ServerConfig::database, "\"sqlite\" or a postgresql://... URI"},
     {"dataDir", "data-dir", &ServerConfig::dataDir,
      "folder of the SQLite database (default XDG data home/gomoku-server)"},
+    {"storageStallSeconds", "storage-stall-seconds", &ServerConfig::storageStallSeconds,
+     "a database call waiting or running longer than this makes /healthz answer 503"},
     {"moveSeconds", "move-seconds", &ServerConfig::moveSeconds, "time per move before the mover loses"},
     {"inviteIntervalSeconds", "invite-interval-seconds", &ServerConfig::inviteIntervalSeconds,
      "least time between two broadcasts of one inviter"},
@@ -45,6 +47,10 @@ const Setting SETTINGS[] = {
     {"chatBurst", "chat-burst", &ServerConfig::chatBurst, "chat and emoji sends allowed per window"},
     {"chatWindowSeconds", "chat-window-seconds", &ServerConfig::chatWindowSeconds,
      "length of the chat window"},
+    {"maxDrawRequestsPerGame", "max-draw-requests-per-game", &ServerConfig::maxDrawRequestsPerGame,
+     "draw offers per player and game; further ones are refused at once"},
+    {"maxUndoRequestsPerGame", "max-undo-requests-per-game", &ServerConfig::maxUndoRequestsPerGame,
+     "undo requests per player and game; further ones are refused at once"},
     {"rankingRefreshSeconds", "ranking-refresh-seconds", &ServerConfig::rankingRefreshSeconds,
      "age after which the ranking cache is rebuilt (0: every request)"},
     {"rankingSize", "ranking-size", &ServerConfig::rankingSize, "entries per ranking"},
@@ -54,15 +60,26 @@ const Setting SETTINGS[] = {
      "sustained binary frames per connection"},
     {"gameFramesBurst", "game-frames-burst", &ServerConfig::gameFramesBurst,
      "binary frame burst per connection"},
+    {"movesPerSecond", "moves-per-second", &ServerConfig::movesPerSecond,
+     "sustained moves per connection (a connection over it is closed)"},
+    {"movesBurst", "moves-burst", &ServerConfig::movesBurst, "move burst per connection"},
     {"textRequestsPerSecond", "text-requests-per-second", &ServerConfig::textRequestsPerSecond,
      "sustained text requests per connection"},
     {"textRequestsBurst", "text-requests-burst", &ServerConfig::textRequestsBurst,
      "text request burst per connection"},
+    {"maxQueuedTextRequests", "max-queued-text-requests", &ServerConfig::maxQueuedTextRequests,
+     "text requests waiting for storage per connection; further ones get an error reply"},
     {"maxConnections", "max-connections", &ServerConfig::maxConnections, "open connections in total"},
     {"maxConnectionsPerAddress", "max-connections-per-address", &ServerConfig::maxConnectionsPerAddress,
      "open connections per client address"},
     {"maxHandshakesPerAddress", "max-handshakes-per-address", &ServerConfig::maxHandshakesPerAddress,
      "unfinished handshakes per client address"},
+    {"maxHandshakes", "max-handshakes", &ServerConfig::maxHandshakes,
+     "unfinished handshakes in all, below maxConnections; a newcomer past it replaces the oldest"},
+    {"handshakePressureAt", "handshake-pressure-at", &ServerConfig::handshakePressureAt,
+     "unfinished handshakes beyond which new ones get the short deadline"},
+    {"pressureHandshakeTimeoutSeconds", "pressure-handshake-timeout-seconds",
+     &ServerConfig::pressureHandshakeTimeoutSeconds, "time allowed for a handshake under pressure"},
     {"outgoingQueueFrames", "outgoing-queue-frames", &ServerConfig::outgoingQueueFrames,
      "queued outgoing messages before a slow reader is closed"},
     {"idleTimeoutSeconds", "idle-timeout-seconds", &ServerConfig::idleTimeoutSeconds,
@@ -74,6 +91,8 @@ const Setting SETTINGS[] = {
     {"defaultCountry", "default-country", &ServerConfig::defaultCountry,
      "country code for addresses outside the table"},
     {"logLevel", "log-level", &ServerConfig::logLevel, "info or debug"},
+    {"logQueueLines", "log-queue-lines", &ServerConfig::logQueueLines,
+     "log lines waiting to be written before further ones are dropped"},
 };
 
 std::string TypeName(const Member& m) {
@@ -160,26 +179,40 @@ std::string Validate(const ServerConfig& c) {
     if (c.database != "sqlite" && c.database.rfind("postgresql://", 0) != 0 &&
         c.database.rfind("postgres://", 0) != 0)
         return "database must be \"sqlite\" or a postgresql:// URI";
-    const std::pair<const char*, int> positives[] = {{"moveSeconds", c.moveSeconds},
-                                                     {"chatBurst", c.chatBurst},
-                                                     {"chatWindowSeconds", c.chatWindowSeconds},
-                                                     {"maxMessageBytes", c.maxMessageBytes},
-                                                     {"gameFramesPerSecond", c.gameFramesPerSecond},
-                                                     {"gameFramesBurst", c.gameFramesBurst},
-                                                     {"textRequestsPerSecond", c.textRequestsPerSecond},
-                                                     {"textRequestsBurst", c.textRequestsBurst},
-                                                     {"maxConnections", c.maxConnections},
-                                                     {"maxConnectionsPerAddress", c.maxConnectionsPerAddress},
-                                                     {"maxHandshakesPerAddress", c.maxHandshakesPerAddress},
-                                                     {"outgoingQueueFrames", c.outgoingQueueFrames},
-                                                     {"idleTimeoutSeconds", c.idleTimeoutSeconds},
-                                                     {"handshakeTimeoutSeconds", c.handshakeTimeoutSeconds},
-                                                     {"rankingSize", c.rankingSize},
-                                                     {"maxChatBytes", c.maxChatBytes}};
+    const std::pair<const char*, int> positives[] = {
+        {"moveSeconds", c.moveSeconds},
+        {"storageStallSeconds", c.storageStallSeconds},
+        {"chatBurst", c.chatBurst},
+        {"chatWindowSeconds", c.chatWindowSeconds},
+        {"maxMessageBytes", c.maxMessageBytes},
+        {"gameFramesPerSecond", c.gameFramesPerSecond},
+        {"gameFramesBurst", c.gameFramesBurst},
+        {"movesPerSecond", c.movesPerSecond},
+        {"movesBurst", c.movesBurst},
+        {"textRequestsPerSecond", c.textRequestsPerSecond},
+        {"textRequestsBurst", c.textRequestsBurst},
+        {"maxQueuedTextRequests", c.maxQueuedTextRequests},
+        {"maxConnections", c.maxConnections},
+        {"maxConnectionsPerAddress", c.maxConnectionsPerAddress},
+        {"maxHandshakesPerAddress", c.maxHandshakesPerAddress},
+        {"maxHandshakes", c.maxHandshakes},
+        {"handshakePressureAt", c.handshakePressureAt},
+        {"pressureHandshakeTimeoutSeconds", c.pressureHandshakeTimeoutSeconds},
+        {"outgoingQueueFrames", c.outgoingQueueFrames},
+        {"idleTimeoutSeconds", c.idleTimeoutSeconds},
+        {"handshakeTimeoutSeconds", c.handshakeTimeoutSeconds},
+        {"rankingSize", c.rankingSize},
+        {"maxChatBytes", c.maxChatBytes},
+        {"logQueueLines", c.logQueueLines}};
     for (const auto& [name, value] : positives)
         if (value < 1) return std::string(name) + " must be at least 1";
+    if (c.maxHandshakes >= c.maxConnections)
+        return "maxHandshakes must be below maxConnections (finished connections need room)";
+    if (c.handshakePressureAt > c.maxHandshakes) return "handshakePressureAt cannot exceed maxHandshakes";
     if (c.maxChatBytes > 255) return "maxChatBytes cannot exceed 255 (one length byte on the wire)";
     if (c.rankingRefreshSeconds < 0 || c.inviteIntervalSeconds < 0) return "intervals cannot be negative";
+    if (c.maxDrawRequestsPerGame < 0 || c.maxUndoRequestsPerGame < 0)
+        return "maxDrawRequestsPerGame and maxUndoRequestsPerGame cannot be negative";
     return "";
 }
 

@@ -34,6 +34,7 @@ struct ServerConfig {
     // Storage: "sqlite" (file in dataDir) or a "postgresql://..." connection URI
     std::string database = "sqlite";
     std::string dataDir;
+    int storageStallSeconds = 5;  // a database call waiting or running longer: /healthz answers 503
 
     // Game rules
     int moveSeconds = 45;
@@ -41,6 +42,8 @@ struct ServerConfig {
     int maxChatBytes = 255;
     int chatBurst = 5;
     int chatWindowSeconds = 5;
+    int maxDrawRequestsPerGame = 3;  // per player; further ones are refused at once
+    int maxUndoRequestsPerGame = 3;
     int rankingRefreshSeconds = 60;
     int rankingSize = 100;
 
@@ -48,11 +51,17 @@ struct ServerConfig {
     int maxMessageBytes = 4096;
     int gameFramesPerSecond = 20;
     int gameFramesBurst = 40;
+    int movesPerSecond = 50;  // moves have a bucket of their own: engine bots move fast
+    int movesBurst = 120;     // more than one player's stones in a whole game (113)
     int textRequestsPerSecond = 5;
     int textRequestsBurst = 10;
+    int maxQueuedTextRequests = 16;  // waiting behind the one being answered
     int maxConnections = 19900;
     int maxConnectionsPerAddress = 256;
     int maxHandshakesPerAddress = 32;
+    int maxHandshakes = 2000;        // unfinished in all; a newcomer past it replaces the oldest
+    int handshakePressureAt = 1000;  // beyond this many, new handshakes get the short deadline
+    int pressureHandshakeTimeoutSeconds = 2;
     int outgoingQueueFrames = 256;
     int idleTimeoutSeconds = 90;
     int handshakeTimeoutSeconds = 10;
@@ -64,6 +73,7 @@ struct ServerConfig {
 
     // Logging: "info" or "debug"
     std::string logLevel = "info";
+    int logQueueLines = 10000;  // beyond this many unwritten lines, lines are dropped
 };
 
 struct ConfigResult {

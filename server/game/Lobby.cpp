@@ -234,7 +234,9 @@ void Lobby::OnAccountFound(SessionId session, std::optional<Account> account) {
 Room& Lobby::NewRoom() {
     const RoomId id = nextRoomId++;
     auto& slot = rooms[id];
-    slot = std::make_unique<Room>(id, static_cast<RoomHost&>(*this), RoomRules{settings.moveSeconds});
+    slot = std::make_unique<Room>(
+        id, static_cast<RoomHost&>(*this),
+        RoomRules{settings.moveSeconds, settings.maxDrawRequestsPerGame, settings.maxUndoRequestsPerGame});
     ServerMetrics().rooms++;
     return *slot;
 }

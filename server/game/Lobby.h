@@ -26,6 +26,8 @@ struct GameSettings {
     int maxChatBytes = 255;
     int chatBurst = 5;
     int chatWindowSeconds = 5;
+    int maxDrawRequestsPerGame = 3;
+    int maxUndoRequestsPerGame = 3;
 };
 
 // Finds guest accounts. `done` must be called on the lobby's own thread

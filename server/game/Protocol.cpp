@@ -6,6 +6,11 @@ const Pexa::MessageRegistry& ClientMessageRegistry() {
     return Pexa::ServerRegistry();
 }
 
+bool IsMoveFrame(std::span<const uint8_t> frame) {
+    const auto& header = *Pexa::TurnRequest::DESCRIPTOR.header;
+    return frame.size() >= 2 && frame[0] == header.Category && frame[1] == header.Flag;
+}
+
 DecodedFrame DecodeClientFrame(std::span<const uint8_t> frame, const std::string& key) {
     auto result = Pexa::DecodeFrame(frame, ClientMessageRegistry(), key);
     if (result.message) return {std::move(result.message), ""};

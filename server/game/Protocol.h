@@ -20,6 +20,10 @@ struct DecodedFrame {
     std::string reason;
 };
 
+// Whether a client frame is a move (TurnRequest), from its header alone: moves
+// are rate-limited apart from other frames, before anything is decoded.
+bool IsMoveFrame(std::span<const uint8_t> frame);
+
 DecodedFrame DecodeClientFrame(std::span<const uint8_t> frame, const std::string& key);
 std::vector<uint8_t> EncodeServerFrame(const Pexa::BaseMessage& message, const std::string& key);
 

@@ -3,6 +3,7 @@
 #include "server/game/Protocol.h"
 #include "server/metrics/Metrics.h"
 
+#include <algorithm>
 #include <cassert>
 #include <chrono>
 
@@ -87,6 +88,7 @@ void Room::StartGame() {
     running = true;
     drawAsker.reset();
     undoAsker.reset();
+    for (auto& s : seats) s.drawRequests = s.undoRequests = 0;
     StartClock(toMove);
     ServerMetrics().gamesRunning++;
 }
@@ -94,6 +96,17 @@ void Room::StartGame() {
 void Room::StartClock(int seat) {
     timedSeat = seat;
     deadline = host.Now() + std::chrono::seconds(rules.moveSeconds);
+}
+
+void Room::OpenQuestion(int asker) {
+    moverTimeLeft = std::max(GameClock::duration::zero(), deadline - host.Now());
+    timedSeat = 1 - asker;  // the question now waits on the other player
+    deadline = host.Now() + std::chrono::seconds(rules.moveSeconds);
+}
+
+void Room::ResumeMoverClock() {
+    timedSeat = toMove;
+    deadline = host.Now() + moverTimeLeft;
 }
 
 void Room::EndGame(std::optional<int> winnerSeat, const char* reason) {
@@ -169,8 +182,18 @@ void Room::Resign(int seat) {
 void Room::AskDraw(int seat) {
     if (!running) return host.Refuse(P(seat), "draw", "no game running");
     if (drawAsker || undoAsker) return host.Refuse(P(seat), "draw", "question already open");
+    if (seats[seat].drawRequests >= rules.maxDrawRequests) {
+        // Answered at once as the opponent's refusal, so the asker's client
+        // does not wait; the opponent is not asked and the clock runs on.
+        host.Refuse(P(seat), "draw", "draw offers of this game used up");
+        Pexa::DrawConfirmResponse refused;
+        refused.ResponseCode = Pexa::DrawConfirmResponse::DRAW_DONTAGREE;
+        refused.ConfirmUserId = P(1 - seat).account.userId;
+        return host.Send(P(seat), refused);
+    }
+    ++seats[seat].drawRequests;
     drawAsker = seat;
-    StartClock(1 - seat);  // the question now waits on the other player
+    OpenQuestion(seat);
     Pexa::DrawResponse r;
     r.ResponseCode = 1;
     r.UserId = P(seat).account.userId;
@@ -190,7 +213,7 @@ void Room::AnswerDraw(int seat, int code) {
     if (agreed)
         EndGame(std::nullopt, "draw");
     else
-        StartClock(toMove);
+        ResumeMoverClock();
 }
 
 void Room::AskUndo(int seat) {
@@ -199,8 +222,17 @@ void Room::AskUndo(int seat) {
     bool hasStone = false;
     for (const auto& m : board.Moves()) hasStone |= m.colour == ColourOf(seat);
     if (!hasStone) return host.Refuse(P(seat), "undo", "no stone to take back");
+    if (seats[seat].undoRequests >= rules.maxUndoRequests) {
+        host.Refuse(P(seat), "undo", "undo requests of this game used up");
+        Pexa::UndoConfirmResponse refused;
+        refused.ResponseCode = Pexa::UndoConfirmResponse::UNDO_DONTAGREE;
+        refused.UserIdNeedUndo = P(seat).account.userId;
+        refused.UndoStep = 0;
+        return host.Send(P(seat), refused);
+    }
+    ++seats[seat].undoRequests;
     undoAsker = seat;
-    StartClock(1 - seat);
+    OpenQuestion(seat);
     Pexa::UndoResponse r;
     r.ResponseCode = 1;
     r.UserIdNeedUndo = P(seat).account.userId;
@@ -227,7 +259,10 @@ void Room::AnswerUndo(int seat, int code) {
         toMove = asker;
     }
     host.SendBoth(P(0), P(1), r);
-    StartClock(toMove);
+    if (agreed)
+        StartClock(toMove);  // a changed position: the asker moves anew
+    else
+        ResumeMoverClock();
 }
 
 void Room::Tick(GameClock::time_point now) {

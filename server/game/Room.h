@@ -15,6 +15,10 @@ namespace GomokuServer {
 
 struct RoomRules {
     int moveSeconds = 45;
+    // Draw offers and undo requests each player may make per game; each one
+    // holds the game up while the opponent thinks about it.
+    int maxDrawRequests = 3;
+    int maxUndoRequests = 3;
 };
 
 // What a room needs from its lobby: sending, recording results, the time.
@@ -65,12 +69,18 @@ private:
     struct SeatState {
         Player* player = nullptr;
         bool ready = false;
+        int drawRequests = 0;  // in this game
+        int undoRequests = 0;
     };
 
     Player& P(int seat) const { return *seats[seat].player; }
     void StartGame();
     void EndGame(std::optional<int> winnerSeat, const char* reason);
     void StartClock(int seat);
+    // A question hands the clock to the one asked; afterwards the mover goes on
+    // with the time left when it was asked.
+    void OpenQuestion(int asker);
+    void ResumeMoverClock();
     void ResetPairing();
 
     const RoomId id;
@@ -85,6 +95,7 @@ private:
     int toMove = 0;
     int timedSeat = 0;  // whose action the clock is waiting for
     GameClock::time_point deadline{};
+    GameClock::duration moverTimeLeft{};  // while a question is open
     std::optional<int> drawAsker;
     std::optional<int> undoAsker;
 

@@ -59,7 +59,9 @@ HttpReply HttpRoutes::Get(const std::string& target, const std::string& remoteAd
     }
     if (path == "/metrics")
         return {200, "text/plain; version=0.0.4; charset=utf-8", ServerMetrics().Render()};
-    if (path == "/healthz") return {200, "text/plain; charset=utf-8", "ok\n"};
+    if (path == "/healthz")
+        return storageHealthy() ? HttpReply{200, "text/plain; charset=utf-8", "ok\n"}
+                                : HttpReply{503, "text/plain; charset=utf-8", "storage unavailable\n"};
     return {404, "text/plain; charset=utf-8", "not found\n"};
 }
 

@@ -37,6 +37,10 @@ std::string Metrics::Render() const {
          slowReadersClosed},
         {"gomoku_floods_closed_total", "counter", "Connections closed for flooding frames or text requests",
          floodsClosed},
+        {"gomoku_handshakes_replaced_total", "counter",
+         "Unfinished handshakes closed to let a newcomer in at the handshake cap", handshakesReplaced},
+        {"gomoku_log_lines_dropped_total", "counter", "Log lines dropped while the log's reader stalled",
+         logLinesDropped},
     };
     std::ostringstream out;
     for (const auto& l : lines)

@@ -25,6 +25,9 @@ struct Metrics {
     std::atomic<int64_t> httpRequests{0};
     std::atomic<int64_t> slowReadersClosed{0};
     std::atomic<int64_t> floodsClosed{0};  // frame or text requests far over the rate
+    std::atomic<int64_t> logLinesDropped{0};
+    std::atomic<int64_t> handshakesReplaced{0};  // the oldest unfinished handshake, closed for a newcomer  //
+                                                 // the log's reader stalled and its queue was full
 
     std::string Render() const;
 };

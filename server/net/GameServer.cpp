@@ -15,6 +15,7 @@
 #include "server/log/Log.h"
 #include "server/metrics/Metrics.h"
 #include "server/net/AddressLimiter.h"
+#include "server/net/NoThrow.h"
 #include "server/net/ServerContext.h"
 #include "server/net/Sessions.h"
 #include "server/storage/StorageService.h"
@@ -33,6 +34,8 @@ using Executor = asio::io_context::executor_type;
 
 constexpr auto TICK_INTERVAL = std::chrono::milliseconds(250);
 constexpr auto SHUTDOWN_GRACE = std::chrono::seconds(3);
+// A log reader that stalls must not hold up the exit for ever.
+constexpr auto LOG_FLUSH_TIMEOUT = std::chrono::seconds(2);
 // A fixed kernel send buffer per connection: without it Linux grows the buffer
 // to megabytes for a peer that stops reading, and the outgoing-queue limit
 // would only bite after that much memory is gone.
@@ -91,6 +94,20 @@ private:
     Lobby*& lobby;
 };
 
+// Handlers use error_code overloads and catch what Asio can still throw; this
+// is the last guard: an exception that escapes a handler anyway is logged and the
+// thread goes on serving its other connections instead of ending the process.
+void RunGuarded(asio::io_context& io, const char* thread) {
+    for (;;) {
+        try {
+            io.run();
+            return;
+        } catch (const std::exception& e) {
+            LogError("handler_failed", {{"thread", thread}, {"error", e.what()}});
+        }
+    }
+}
+
 }  // namespace
 
 struct GameServer::Impl {
@@ -143,7 +160,7 @@ struct GameServer::Impl {
             if (ec) {
                 // Out of file descriptors and the like: back off instead of spinning.
                 LogWarn("accept_failed", {{"error", ec.message()}});
-                acceptRetry->expires_after(std::chrono::milliseconds(100));
+                ArmTimer(*acceptRetry, std::chrono::milliseconds(100));
                 acceptRetry->async_wait([this](boost::system::error_code e) {
                     if (!e) DoAccept();
                 });
@@ -154,19 +171,21 @@ struct GameServer::Impl {
             std::string address = addrEc ? std::string("?") : endpoint.address().to_string();
             socket.set_option(tcp::no_delay(true), addrEc);
             socket.set_option(asio::socket_base::send_buffer_size(SOCKET_SEND_BUFFER_BYTES), addrEc);
-            if (!limiter->TryOpen(address)) {
+            auto admission = limiter->TryOpen(address);
+            if (!admission.accepted) {
                 ServerMetrics().connectionsRefused++;
                 LogDebug("connection_refused", {{"address", address}});
                 socket.close(addrEc);
             } else {
-                StartSession(std::move(socket), std::move(address), *context, tls.get());
+                if (admission.evicted) admission.evicted();  // posts the close to that connection's thread
+                StartSession(std::move(socket), std::move(address), admission.handshake, *context, tls.get());
             }
             DoAccept();
         });
     }
 
     void DoTick() {
-        tick.expires_after(TICK_INTERVAL);
+        ArmTimer(tick, TICK_INTERVAL);  // on failure the wait below fires at once: a retry
         tick.async_wait([this](boost::system::error_code ec) {
             if (ec || context->stopping) return;
             lobby->Tick();
@@ -195,7 +214,7 @@ struct GameServer::Impl {
             });
             return;
         }
-        shutdownTimer->expires_after(std::chrono::milliseconds(20));
+        ArmTimer(*shutdownTimer, std::chrono::milliseconds(20));
         shutdownTimer->async_wait([this, deadline](boost::system::error_code) { WaitForSessions(deadline); });
     }
 };
@@ -209,6 +228,7 @@ GameServer::~GameServer() {
 bool GameServer::Start() {
     auto& s = *impl;
     const auto& c = s.config;
+    SetLogQueueLines(c.logQueueLines);
     if (!c.tlsCert.empty()) {
         s.tls = std::make_unique<asio::ssl::context>(asio::ssl::context::tls_server);
         boost::system::error_code ec;
@@ -237,15 +257,25 @@ bool GameServer::Start() {
         if (!rankingStorage) LogWarn("ranking_connection_failed", {{"error", error}});
     }
     s.storage = std::make_unique<StorageService>(std::move(storage), c.rankingRefreshSeconds, c.rankingSize,
-                                                 std::move(rankingStorage));
+                                                 std::move(rankingStorage),
+                                                 std::chrono::seconds(c.storageStallSeconds));
     s.countries = std::make_unique<CountryLookup>(c.countryRanges, c.defaultCountry);
-    s.routes = std::make_unique<HttpRoutes>(*s.countries);
-    s.limiter = std::make_unique<AddressLimiter>(c.maxConnections, c.maxConnectionsPerAddress,
-                                                 c.maxHandshakesPerAddress);
+    s.routes = std::make_unique<HttpRoutes>(*s.countries,
+                                            [storage = s.storage.get()] { return storage->Healthy(); });
+    s.limiter = std::make_unique<AddressLimiter>(
+        AddressLimiter::Limits{c.maxConnections, c.maxConnectionsPerAddress, c.maxHandshakesPerAddress,
+                               c.maxHandshakes, c.handshakePressureAt});
     s.accounts = std::make_unique<PostingAccounts>(*s.storage, s.gameIo.get_executor());
-    GameSettings game{
-        c.payloadKey,   c.minVersion, c.maintenance,      c.moveSeconds, c.inviteIntervalSeconds,
-        c.maxChatBytes, c.chatBurst,  c.chatWindowSeconds};
+    GameSettings game{c.payloadKey,
+                      c.minVersion,
+                      c.maintenance,
+                      c.moveSeconds,
+                      c.inviteIntervalSeconds,
+                      c.maxChatBytes,
+                      c.chatBurst,
+                      c.chatWindowSeconds,
+                      c.maxDrawRequestsPerGame,
+                      c.maxUndoRequestsPerGame};
     s.gate = std::make_unique<StrandGate>(s.gameIo.get_executor(), s.lobbyPtr);
     s.context = std::unique_ptr<ServerContext>(
         new ServerContext{c, *s.storage, *s.routes, *s.limiter, *s.gate, {}, {1}, {false}});
@@ -292,13 +322,15 @@ void GameServer::Run(bool handleSignals) {
     s.DoAccept();
     asio::post(s.gameIo, [this] { impl->DoTick(); });
     std::vector<std::thread> threads;
-    for (size_t i = 0; i < s.netIos.size(); ++i) threads.emplace_back([this, i] { impl->netIos[i]->run(); });
-    threads.emplace_back([this] { impl->gameIo.run(); });
-    s.controlIo.run();
+    for (size_t i = 0; i < s.netIos.size(); ++i)
+        threads.emplace_back([this, i] { RunGuarded(*impl->netIos[i], "network"); });
+    threads.emplace_back([this] { RunGuarded(impl->gameIo, "game"); });
+    RunGuarded(s.controlIo, "control");
     for (auto& t : threads) t.join();
     s.lobby.reset();
     s.storage->Stop();  // every result queued so far reaches the database
     LogInfo("stopped");
+    FlushLog(LOG_FLUSH_TIMEOUT);
 }
 
 void GameServer::Stop() {

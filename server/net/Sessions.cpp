@@ -19,6 +19,7 @@
 #include "server/log/Log.h"
 #include "server/metrics/Metrics.h"
 #include "server/net/AddressLimiter.h"
+#include "server/net/NoThrow.h"
 #include "server/net/RateLimiter.h"
 #include "server/net/ServerContext.h"
 #include "server/net/SmallQueue.h"
@@ -45,30 +46,71 @@ constexpr int LOGGED_DROPS_PER_SESSION = 20;  // a flood must not flood the log 
 // our messages are a few hundred bytes at most.
 constexpr size_t WRITE_BUFFER_BYTES = 512;
 
-// Holds one connection's place in the AddressLimiter for as long as it lives.
+// Holds one connection's place in the AddressLimiter for as long as it lives,
+// and how to close the connection while its handshake is unfinished, should a
+// newcomer need the place. The session that owns the socket sets that (the
+// HTTP session, then the WebSocket session); both it and the close run on the
+// connection's own network thread.
 class AddressSlot {
 public:
-    AddressSlot(AddressLimiter& limiter, std::string address)
-        : limiter(&limiter), address(std::move(address)) {}
+    using Closer = std::shared_ptr<std::function<void()>>;
+
+    AddressSlot(AddressLimiter& limiter, std::string address, AddressLimiter::HandshakeId handshake,
+                asio::any_io_executor executor)
+        : limiter(&limiter),
+          address(std::move(address)),
+          handshake(handshake),
+          closer(std::make_shared<std::function<void()>>()) {
+        limiter.SetCloser(handshake, [closer = closer, executor] {
+            asio::post(executor, [closer] {
+                if (*closer) (*closer)();
+            });
+        });
+    }
     AddressSlot(AddressSlot&& o) noexcept
         : limiter(std::exchange(o.limiter, nullptr)),
           address(std::move(o.address)),
-          handshaking(o.handshaking) {}
+          handshake(o.handshake),
+          handshaking(o.handshaking),
+          closer(std::move(o.closer)) {}
     AddressSlot(const AddressSlot&) = delete;
     ~AddressSlot() {
-        if (limiter) limiter->Close(address, handshaking);
+        if (limiter) limiter->Close(address, handshaking, handshake);
+    }
+    void OnReplaced(std::function<void()> close) {
+        if (closer) *closer = std::move(close);
     }
     void HandshakeDone() {
-        if (limiter && handshaking) limiter->HandshakeDone(address);
+        if (limiter && handshaking) limiter->HandshakeDone(address, handshake);
         handshaking = false;
+        // A replacement posted just before is too late now; the posted call keeps
+        // its own reference, so the connection need not keep this one.
+        if (closer) *closer = nullptr;
+        closer.reset();
     }
     const std::string& Address() const { return address; }
 
 private:
     AddressLimiter* limiter;
     std::string address;
+    AddressLimiter::HandshakeId handshake;
     bool handshaking = true;
+    Closer closer;
 };
+
+// The time a handshake may take: short while many are unfinished, so
+// connections that never finish theirs give their places back soon.
+std::chrono::seconds HandshakeTimeout(ServerContext& context) {
+    const auto& c = context.config;
+    return std::chrono::seconds(context.limiter.UnderPressure()
+                                    ? std::min(c.pressureHandshakeTimeoutSeconds, c.handshakeTimeoutSeconds)
+                                    : c.handshakeTimeoutSeconds);
+}
+
+void LogReplaced(const std::string& address) {
+    ServerMetrics().handshakesReplaced++;
+    LogDebug("handshake_replaced", {{"address", address}});
+}
 
 bool IsQuietError(const beast::error_code& ec) {
     return ec == websocket::error::closed || ec == asio::error::operation_aborted || ec == asio::error::eof ||
@@ -113,6 +155,7 @@ public:
           context(context),
           id(context.nextSession++),
           frameRate(context.config.gameFramesPerSecond, context.config.gameFramesBurst),
+          moveRate(context.config.movesPerSecond, context.config.movesBurst),
           textRate(context.config.textRequestsPerSecond, context.config.textRequestsBurst) {}
 
     template <class Body>
@@ -120,14 +163,20 @@ public:
         const auto& c = context.config;
         // Beast's idle time-out re-arms a timer on every read; our own watch below
         // costs one timer wake-up per quarter of the time-out instead.
-        websocket::stream_base::timeout timeouts{std::chrono::seconds(c.handshakeTimeoutSeconds),
-                                                 websocket::stream_base::none(), false};
+        websocket::stream_base::timeout timeouts{HandshakeTimeout(context), websocket::stream_base::none(),
+                                                 false};
         ws.set_option(timeouts);
         ws.read_message_max(size_t(c.maxMessageBytes));
         ws.auto_fragment(false);
         ws.write_buffer_bytes(WRITE_BUFFER_BYTES);
         ws.set_option(websocket::stream_base::decorator(
             [](websocket::response_type& res) { res.set(http::field::server, "gomoku-server"); }));
+        slot.OnReplaced([weak = this->weak_from_this()] {
+            if (auto self = weak.lock()) {
+                LogReplaced(self->slot.Address());
+                self->CloseSocket();
+            }
+        });
         ws.async_accept(request,
                         beast::bind_front_handler(&WebSocketSession::OnAccept, this->shared_from_this()));
     }
@@ -160,9 +209,11 @@ private:
         Frame data;
         bool text;
     };
+    // A text request waiting for its turn, parsed on arrival. Error replies in a
+    // row are one entry with a count, so a full queue stays the size it is.
     struct PendingText {
-        std::string text;
-        bool refused;
+        TextRequest request;
+        int count = 1;
     };
 
     void OnAccept(beast::error_code ec) {
@@ -182,14 +233,15 @@ private:
 
     void WatchIdle() {
         const auto limit = std::chrono::seconds(context.config.idleTimeoutSeconds);
-        idleTimer.expires_after(
-            std::max<std::chrono::steady_clock::duration>(limit / 4, std::chrono::milliseconds(100)));
+        if (!ArmTimer(idleTimer, std::max<std::chrono::steady_clock::duration>(
+                                     limit / 4, std::chrono::milliseconds(100))))
+            return CloseSocket();
         idleTimer.async_wait([self = this->shared_from_this(), limit](beast::error_code ec) {
             if (ec || self->finished) return;
             if (std::chrono::steady_clock::now() - self->lastTraffic < limit) return self->WatchIdle();
             LogDebug("idle_closed",
                      {{"session", std::to_string(self->id)}, {"address", self->slot.Address()}});
-            beast::get_lowest_layer(self->ws).socket().close();
+            self->CloseSocket();
         });
     }
 
@@ -217,12 +269,18 @@ private:
         if (!finished) DoRead();
     }
 
+    // The pending read then ends with an error and Finish follows. A close that
+    // fails (the descriptor already gone) leaves nothing more to do.
+    void CloseSocket() {
+        beast::error_code ignored;
+        beast::get_lowest_layer(ws).socket().close(ignored);
+    }
+
     // Drops the connection at once; messages Beast had already buffered are not handled.
     void CutOff(const char* event) {
         cutOff = true;
         LogInfo(event, {{"session", std::to_string(id)}, {"address", slot.Address()}});
-        beast::error_code ignored;
-        beast::get_lowest_layer(ws).socket().close(ignored);
+        CloseSocket();
     }
 
     void Drop(const char* reason) {
@@ -234,8 +292,29 @@ private:
         }
     }
 
+    // Closes with a reason the client sees in the close frame; frames still
+    // arriving meanwhile are not handled.
+    void CloseForPolicy(const char* event, const char* reason) {
+        refusing = true;
+        LogInfo(event, {{"session", std::to_string(id)}, {"address", slot.Address()}, {"reason", reason}});
+        if (finished || closing) return;
+        closeReason = reason;
+        closePending = true;
+        if (!writing) DoClose();
+    }
+
     void HandleBinary(std::span<const uint8_t> frame) {
         ServerMetrics().framesReceived++;
+        if (refusing) return;
+        // A move is never dropped: a client that loses moves loses on time without
+        // knowing why. One over its own limit closes the connection, saying so.
+        if (IsMoveFrame(frame)) {
+            if (!moveRate.Take()) {
+                ServerMetrics().floodsClosed++;
+                return CloseForPolicy("move_flood_closed", "too many moves");
+            }
+            return Deliver(frame);
+        }
         if (!frameRate.Take()) {
             Drop("over the frame rate");
             // A client that keeps flooding after its burst is spent is cut off.
@@ -246,13 +325,17 @@ private:
             return;
         }
         strikes = 0;
+        Deliver(frame);
+    }
+
+    void Deliver(std::span<const uint8_t> frame) {
         auto decoded = DecodeClientFrame(frame, context.config.payloadKey);
         if (!decoded.message) return Drop(decoded.reason.c_str());
         context.game.Deliver(id, std::move(decoded.message));
     }
 
     void HandleText(std::string text) {
-        if (IsKeepAlive(text)) return;  // answered by nothing, by design
+        if (refusing || IsKeepAlive(text)) return;  // "ping" is answered by nothing, by design
         // Over the rate a request is refused with a reply all the same: the client
         // holds every later request until this one is answered. One that keeps
         // asking far over the rate is cut off, like a frame flood.
@@ -263,33 +346,46 @@ private:
             ServerMetrics().floodsClosed++;
             return CutOff("text_flood_closed");
         }
-        textQueue.push_back({std::move(text), refused});
+        // While storage is slow, requests wait here; past the depth limit they
+        // are answered with an error, still in their turn.
+        TextRequest request;
+        if (refused)
+            request = {std::nullopt, "too many requests"};
+        else if (textQueue.size() >= size_t(context.config.maxQueuedTextRequests))
+            request = {std::nullopt, "too many requests waiting"};
+        else
+            request = ParseTextRequest(text);
+        if (!request.rankingDays && !textQueue.empty() && !textQueue.back().request.rankingDays &&
+            textQueue.back().request.error == request.error)
+            ++textQueue.back().count;
+        else
+            textQueue.push_back({std::move(request), 1});
         PumpText();
     }
 
     // Text requests are answered strictly in the order received, one at a time.
     void PumpText() {
-        while (!textBusy && !textQueue.empty()) {
-            PendingText request = std::move(textQueue.front());
-            textQueue.pop_front();
-            auto parsed = request.refused ? TextRequest{std::nullopt, "too many requests"}
-                                          : ParseTextRequest(request.text);
+        while (!textBusy && !textQueue.empty() && !finished && !cutOff) {
+            PendingText& next = textQueue.front();
             ServerMetrics().textRequests++;
-            if (!parsed.rankingDays) {
-                auto reply = ErrorReply(parsed.error);
+            if (!next.request.rankingDays) {
+                auto reply = ErrorReply(next.request.error);
+                if (--next.count == 0) textQueue.pop_front();
                 Enqueue(std::make_shared<const std::vector<uint8_t>>(reply.begin(), reply.end()), true);
                 continue;
             }
+            const int days = *next.request.rankingDays;
+            textQueue.pop_front();
             textBusy = true;
-            context.storage.Ranking(*parsed.rankingDays, [self = this->shared_from_this()](
-                                                             std::shared_ptr<const std::string> json) {
-                self->Post([self, json] {
-                    self->textBusy = false;
-                    self->Enqueue(std::make_shared<const std::vector<uint8_t>>(json->begin(), json->end()),
-                                  true);
-                    self->PumpText();
+            context.storage.Ranking(
+                days, [self = this->shared_from_this()](std::shared_ptr<const std::string> json) {
+                    self->Post([self, json] {
+                        self->textBusy = false;
+                        self->Enqueue(
+                            std::make_shared<const std::vector<uint8_t>>(json->begin(), json->end()), true);
+                        self->PumpText();
+                    });
                 });
-            });
         }
     }
 
@@ -313,14 +409,16 @@ private:
 
     void DoClose() {
         closing = true;
-        ws.async_close(context.stopping ? websocket::close_code::going_away : websocket::close_code::normal,
-                       [self = this->shared_from_this()](beast::error_code) {});
+        websocket::close_reason reason(context.stopping ? websocket::close_code::going_away
+                                                        : websocket::close_code::normal);
+        if (closeReason) reason = websocket::close_reason(websocket::close_code::policy_error, closeReason);
+        ws.async_close(reason, [self = this->shared_from_this()](beast::error_code) {});
     }
 
     void Finish() {
         if (finished) return;
         finished = true;
-        idleTimer.cancel();
+        CancelTimer(idleTimer);
         if (!accepted) return;
         ServerMetrics().connectionsOpen--;
         context.sessions.Remove(id);
@@ -337,12 +435,14 @@ private:
     std::shared_ptr<SessionLink<Stream>> link;
     SmallQueue<Outgoing> queue;
     SmallQueue<PendingText> textQueue;
-    RateLimiter frameRate, textRate;
+    RateLimiter frameRate, moveRate, textRate;
+    const char* closeReason = nullptr;  // set for a close the client is told the reason of
     int strikes = 0, textStrikes = 0;
     int logBudget = LOGGED_DROPS_PER_SESSION;
     bool accepted = false, writing = false, closePending = false, closing = false, finished = false,
          textBusy = false;
     bool cutOff = false;
+    bool refusing = false;  // closing for a broken limit: nothing more is handled
 };
 
 template <class Stream>
@@ -352,9 +452,15 @@ public:
         : stream(std::move(stream)), slot(std::move(slot)), context(context) {}
 
     void Run() {
+        slot.OnReplaced([weak = this->weak_from_this()] {
+            if (auto self = weak.lock()) {
+                LogReplaced(self->slot.Address());
+                beast::error_code ignored;
+                beast::get_lowest_layer(self->stream).socket().close(ignored);
+            }
+        });
         if constexpr (std::is_same_v<Stream, TlsStream>) {
-            beast::get_lowest_layer(stream).expires_after(
-                std::chrono::seconds(context.config.handshakeTimeoutSeconds));
+            beast::get_lowest_layer(stream).expires_after(HandshakeTimeout(context));
             stream.async_handshake(
                 asio::ssl::stream_base::server,
                 beast::bind_front_handler(&HttpSession::OnTlsHandshake, this->shared_from_this()));
@@ -373,8 +479,7 @@ private:
         parser.emplace();
         parser->header_limit(HTTP_HEADER_LIMIT);
         parser->body_limit(size_t(context.config.maxMessageBytes));
-        beast::get_lowest_layer(stream).expires_after(
-            std::chrono::seconds(context.config.handshakeTimeoutSeconds));
+        beast::get_lowest_layer(stream).expires_after(HandshakeTimeout(context));
         http::async_read(stream, buffer, *parser,
                          beast::bind_front_handler(&HttpSession::OnRead, this->shared_from_this()));
     }
@@ -434,8 +539,9 @@ private:
 
 }  // namespace
 
-void StartSession(tcp::socket socket, std::string address, ServerContext& context, asio::ssl::context* tls) {
-    AddressSlot slot(context.limiter, std::move(address));
+void StartSession(tcp::socket socket, std::string address, uint64_t handshake, ServerContext& context,
+                  asio::ssl::context* tls) {
+    AddressSlot slot(context.limiter, std::move(address), handshake, socket.get_executor());
     beast::tcp_stream stream(std::move(socket));
     if (tls)
         std::make_shared<HttpSession<TlsStream>>(TlsStream(std::move(stream), *tls), std::move(slot), context)

@@ -6,9 +6,13 @@
 
 namespace GomokuServer {
 
+namespace {
+constexpr auto PROBE_INTERVAL = std::chrono::seconds(1);
+}  // namespace
+
 StorageService::StorageService(std::unique_ptr<Storage> storage, int rankingRefreshSeconds, int rankingSize,
-                               std::unique_ptr<Storage> rankingStorage)
-    : refreshInterval(rankingRefreshSeconds), rankingSize(rankingSize) {
+                               std::unique_ptr<Storage> rankingStorage, std::chrono::seconds stallLimit)
+    : refreshInterval(rankingRefreshSeconds), rankingSize(rankingSize), stallLimit(stallLimit) {
     writer.storage = std::move(storage);
     reader.storage = std::move(rankingStorage);
     writer.thread = std::thread([this] { Run(writer); });
@@ -32,7 +36,7 @@ void StorageService::Stop() {
 void StorageService::Post(Worker& worker, std::function<void()> job) {
     {
         std::lock_guard lock(mutex);
-        worker.jobs.push_back(std::move(job));
+        worker.jobs.push_back({std::chrono::steady_clock::now(), std::move(job)});
     }
     wake.notify_all();
 }
@@ -42,10 +46,13 @@ void StorageService::Run(Worker& worker) {
         std::function<void()> job;
         {
             std::unique_lock lock(mutex);
+            worker.running = false;
             wake.wait(lock, [&] { return stopping || !worker.jobs.empty(); });
             if (worker.jobs.empty()) return;  // stopping, and everything written
-            job = std::move(worker.jobs.front());
+            job = std::move(worker.jobs.front().run);
             worker.jobs.pop_front();
+            worker.running = true;
+            worker.runningSince = std::chrono::steady_clock::now();
         }
         job();
     }
@@ -59,6 +66,30 @@ void StorageService::FindOrCreateGuest(GuestProfile profile, AccountCallback don
 
 void StorageService::RecordGame(GameRecord record) {
     Post(writer, [this, record = std::move(record)] { writer.storage->RecordGame(record); });
+}
+
+bool StorageService::Stalled(const Worker& worker, std::chrono::steady_clock::time_point now) const {
+    return (worker.running && now - worker.runningSince > stallLimit) ||
+           (!worker.jobs.empty() && now - worker.jobs.front().queuedAt > stallLimit);
+}
+
+bool StorageService::Healthy() {
+    const auto now = std::chrono::steady_clock::now();
+    bool healthy = false, probe = false;
+    {
+        std::lock_guard lock(mutex);
+        healthy = lastProbeOk && !Stalled(writer, now) && !(reader.storage && Stalled(reader, now));
+        if (!probeQueued && !stopping && now - lastProbe >= PROBE_INTERVAL) probeQueued = probe = true;
+    }
+    if (probe)
+        Post(writer, [this] {
+            const bool ok = writer.storage->SchemaVersion() > 0;  // a query the database must answer
+            std::lock_guard lock(mutex);
+            lastProbeOk = ok;
+            lastProbe = std::chrono::steady_clock::now();
+            probeQueued = false;
+        });
+    return healthy;
 }
 
 int StorageService::SlotOf(int days) {

@@ -25,8 +25,10 @@ public:
     // `rankingStorage`, when given, is a second connection to the same database:
     // rankings are rebuilt on it, on a thread of their own, so a long ranking
     // query never holds up sign-ins and results.
+    // A job waiting or running longer than `stallLimit` makes the service unhealthy.
     StorageService(std::unique_ptr<Storage> storage, int rankingRefreshSeconds, int rankingSize,
-                   std::unique_ptr<Storage> rankingStorage = nullptr);
+                   std::unique_ptr<Storage> rankingStorage = nullptr,
+                   std::chrono::seconds stallLimit = std::chrono::seconds(5));
     ~StorageService();
     StorageService(const StorageService&) = delete;
     StorageService& operator=(const StorageService&) = delete;
@@ -37,6 +39,11 @@ public:
     // the refresh interval is answered at once; an older one is answered at once
     // too while a rebuild is queued; with no copy yet, the answer waits for it.
     void Ranking(int days, TextCallback done);
+
+    // For /healthz, without waiting: false while a database call has waited or run
+    // longer than the stall limit, or when the last probe of the database failed.
+    // Queues a new probe at most once a second.
+    bool Healthy();
 
     // Finishes every queued job (results are never lost on shutdown), then joins.
     void Stop();
@@ -51,20 +58,28 @@ private:
         std::vector<TextCallback> waiters;  // asked before the first copy existed
     };
 
+    struct Job {
+        std::chrono::steady_clock::time_point queuedAt;
+        std::function<void()> run;
+    };
     // One queue and thread per database connection.
     struct Worker {
         std::unique_ptr<Storage> storage;
-        std::deque<std::function<void()>> jobs;
+        std::deque<Job> jobs;
         std::thread thread;
+        bool running = false;
+        std::chrono::steady_clock::time_point runningSince{};
     };
 
     void Post(Worker& worker, std::function<void()> job);
     void Run(Worker& worker);
     std::shared_ptr<const std::string> Rebuild(Storage& storage, int slot, int days);
     static int SlotOf(int days);
+    bool Stalled(const Worker& worker, std::chrono::steady_clock::time_point now) const;
 
     const std::chrono::seconds refreshInterval;
     const int rankingSize;
+    const std::chrono::seconds stallLimit;
 
     std::mutex mutex;
     std::condition_variable wake;
@@ -72,6 +87,9 @@ private:
     CachedRanking rankings[3];
     Worker writer;
     Worker reader;  // rankings, when a second connection was given
+    bool probeQueued = false;
+    bool lastProbeOk = true;  // the database answered when it was opened
+    std::chrono::steady_clock::time_point lastProbe{};
 };
 
 }  // namespace GomokuServer

@@ -12,6 +12,17 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <arpa/inet.h>
+#include <dirent.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <sqlite3.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
 #include <map>
 #include <thread>
 
@@ -458,6 +469,28 @@ TEST_P(ServerTest, LeaveAndDisconnectMidGame) {
     EXPECT_EQ(gone->userId, next.userId);
 }
 
+TEST_P(ServerTest, EngineSpeedMovesAreRelayedAndAMoveFloodClosesWithAReason) {
+    Player first, second;
+    ASSERT_NO_FATAL_FAILURE(StartGame(first, second, false));
+    // Both play as fast as the relays come, more moves than the frame burst
+    // allows; a filling by (x + 2y) mod 4 makes no five.
+    std::vector<std::pair<int, int>> mine, theirs;
+    for (int y = 0; y < 15; ++y)
+        for (int x = 0; x < 15; ++x) ((x + 2 * y) % 4 < 2 ? mine : theirs).push_back({x, y});
+    for (int i = 0; i < 45; ++i) {
+        ASSERT_EQ(Move(first, second, mine[size_t(i)].first, mine[size_t(i)].second),
+                  Pexa::TurnResponse::TURN_NORMAL);
+        ASSERT_EQ(Move(second, first, theirs[size_t(i)].first, theirs[size_t(i)].second),
+                  Pexa::TurnResponse::TURN_NORMAL);
+    }
+    // Far over the move limit: closed, and told why.
+    for (int i = 0; i < 300; ++i) Turn(first, 0, 0);
+    EXPECT_TRUE(first->WaitClosed());
+    EXPECT_EQ(first->CloseReason(), "too many moves");
+    ASSERT_REPLY(gone, second->Expect<Pexa::DisconnectMessage>());
+    EXPECT_EQ(gone->userId, first.userId);
+}
+
 TEST_P(ServerTest, BadInputIsRefusedAndTheRoomStaysSound) {
     Player first, second;
     ASSERT_NO_FATAL_FAILURE(StartGame(first, second, false));
@@ -516,6 +549,292 @@ TEST(ServerLimits, SilenceClosesAndPingsKeepAlive) {
         EXPECT_FALSE(chatty.WaitClosed(300ms));
     }
     EXPECT_TRUE(silent.WaitClosed(1000ms)) << "no traffic for the idle time-out closes";
+}
+
+// Storage made slow: the test holds the SQLite write lock, so the server's
+// worker waits on its next write (up to its 5 s busy time-out) and every job
+// queued behind that write waits too.
+class StorageWriteLock {
+public:
+    explicit StorageWriteLock(const std::string& dataDir) {
+        if (sqlite3_open((dataDir + "/gomoku-server.sqlite").c_str(), &db) == SQLITE_OK)
+            locked = sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK;
+    }
+    ~StorageWriteLock() { Release(); }
+    bool Locked() const { return locked; }
+    void Release() {
+        if (!db) return;
+        if (locked) sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+        sqlite3_close(db);
+        db = nullptr;
+    }
+
+private:
+    sqlite3* db = nullptr;
+    bool locked = false;
+};
+
+Pexa::SignInRequest NewDeviceSignIn(const std::string& device) {
+    Pexa::SignInRequest r;
+    r.RequestCode = 1;
+    r.Version = 16777217;
+    r.DeviceId = device;
+    r.DeviceName = "phone";
+    r.Name = "Sid";
+    return r;
+}
+
+TEST(ServerLimits, HealthzAnswers503WhileStorageStalls) {
+    SetLogLevel(LogLevel::Warn);
+    TempFolder folder;
+    auto config = TestConfig("sqlite", folder.Path());
+    config.storageStallSeconds = 1;
+    RunningServer server(config);
+    ASSERT_TRUE(server.Started());
+    EXPECT_EQ(HttpGet(server.Port(), "/healthz").status, 200);
+    TestClient blocked(KEY);
+    ASSERT_TRUE(blocked.Connect(server.Port()));
+    {
+        StorageWriteLock lock(folder.Path());
+        ASSERT_TRUE(lock.Locked());
+        blocked.Send(NewDeviceSignIn("stalled-device"));
+        std::this_thread::sleep_for(1300ms);
+        auto stalled = HttpGet(server.Port(), "/healthz");
+        EXPECT_EQ(stalled.status, 503) << "a sign-in has waited on storage past the stall limit";
+        EXPECT_EQ(stalled.body, "storage unavailable\n");
+    }
+    EXPECT_TRUE(blocked.Expect<Pexa::SignInResponse>());
+    EXPECT_EQ(HttpGet(server.Port(), "/healthz").status, 200);
+}
+
+TEST(ServerLimits, TextRequestsWaitingForSlowStorageHaveADepthLimit) {
+    SetLogLevel(LogLevel::Warn);
+    TempFolder folder;
+    auto config = TestConfig("sqlite", folder.Path());
+    config.textRequestsPerSecond = 1000;
+    config.textRequestsBurst = 1000;
+    config.maxQueuedTextRequests = 4;
+    RunningServer server(config);
+    ASSERT_TRUE(server.Started());
+    TestClient asker(KEY), blocked(KEY);
+    ASSERT_TRUE(asker.Connect(server.Port()));
+    ASSERT_TRUE(blocked.Connect(server.Port()));
+
+    // Every ranking request waits behind a sign-in stuck on the database.
+    StorageWriteLock lock(folder.Path());
+    ASSERT_TRUE(lock.Locked());
+    blocked.Send(NewDeviceSignIn("slow-storage-device"));
+    std::this_thread::sleep_for(200ms);  // the worker is now stuck on the sign-in
+    for (int i = 0; i < 10; ++i) asker.SendText("leaderboard?type=7");
+    EXPECT_FALSE(asker.ExpectText(300ms)) << "nothing may overtake the first request";
+    lock.Release();
+
+    // One in flight and four waiting are answered; the other five get the usual
+    // error reply, in their turn.
+    for (int i = 0; i < 10; ++i) {
+        auto reply = asker.ExpectText();
+        ASSERT_TRUE(reply) << "reply " << i;
+        auto json = nlohmann::json::parse(*reply);
+        if (i < 5)
+            EXPECT_TRUE(json.is_array()) << "reply " << i << ": " << *reply;
+        else
+            EXPECT_TRUE(json.is_object() && json.contains("error")) << "reply " << i << ": " << *reply;
+    }
+    EXPECT_TRUE(blocked.Expect<Pexa::SignInResponse>()) << "the sign-in went through once storage was free";
+}
+
+// A TCP connection from a loopback address of its own that never sends a byte:
+// an unfinished handshake. -1 when it could not connect.
+int SilentConnection(int port, const std::string& fromAddress) {
+    const int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in from{}, to{};
+    from.sin_family = to.sin_family = AF_INET;
+    inet_pton(AF_INET, fromAddress.c_str(), &from.sin_addr);
+    inet_pton(AF_INET, "127.0.0.1", &to.sin_addr);
+    to.sin_port = htons(uint16_t(port));
+    if (fd < 0 || bind(fd, reinterpret_cast<sockaddr*>(&from), sizeof from) != 0 ||
+        connect(fd, reinterpret_cast<sockaddr*>(&to), sizeof to) != 0) {
+        if (fd >= 0) close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+// True once the server has closed a silent connection (waits up to `timeout`).
+bool ClosedByServer(int fd, std::chrono::milliseconds timeout) {
+    timeval wait{long(timeout.count() / 1000), long(timeout.count() % 1000) * 1000};
+    setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
+    char byte;
+    const auto n = recv(fd, &byte, 1, 0);
+    return n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK);
+}
+
+TEST(ServerLimits, UnfinishedHandshakesCannotTakeEverySlot) {
+    SetLogLevel(LogLevel::Warn);
+    TempFolder folder;
+    auto config = TestConfig("sqlite", folder.Path());
+    config.maxConnections = 40;
+    config.maxHandshakesPerAddress = 8;
+    config.maxHandshakes = 12;
+    config.handshakePressureAt = 6;
+    config.pressureHandshakeTimeoutSeconds = 1;
+    RunningServer server(config);
+    ASSERT_TRUE(server.Started());
+    TestClient early(KEY);
+    ASSERT_TRUE(early.Connect(server.Port()));
+
+    // Six addresses, each under its own cap, together more than every slot.
+    std::vector<int> silent;
+    for (int a = 2; a < 8; ++a)
+        for (int i = 0; i < 8; ++i)
+            if (int fd = SilentConnection(server.Port(), "127.0.0." + std::to_string(a)); fd >= 0)
+                silent.push_back(fd);
+    std::this_thread::sleep_for(100ms);  // accepted (or refused) by now
+    EXPECT_EQ(HttpGet(server.Port(), "/healthz").status, 200) << "a newcomer gets a handshake slot";
+    EXPECT_EQ(HttpGet(server.Port(), "/metrics").status, 200);
+    TestClient late(KEY);
+    EXPECT_TRUE(late.Connect(server.Port()));
+    early.SendText("what");
+    EXPECT_TRUE(early.ExpectText()) << "a finished connection is served throughout";
+
+    // Under pressure a handshake has the short deadline.
+    const int last = SilentConnection(server.Port(), "127.0.0.9");
+    ASSERT_GE(last, 0);
+    EXPECT_TRUE(ClosedByServer(last, 2500ms)) << "still open past the short handshake deadline";
+    close(last);
+    for (int fd : silent) close(fd);
+}
+
+// stderr replaced by a pipe that nobody reads and that is already full, as when
+// the process reading the server's log stops; put back (and drained) at the end.
+class StalledStderr {
+public:
+    StalledStderr() {
+        std::signal(SIGPIPE, SIG_IGN);
+        if (pipe(fds) != 0) return;
+        fcntl(fds[1], F_SETPIPE_SZ, 4096);
+        fcntl(fds[1], F_SETFL, O_NONBLOCK);
+        const std::string filler(4096, '#');
+        while (write(fds[1], filler.data(), filler.size()) > 0) {
+        }
+        fcntl(fds[1], F_SETFL, 0);  // writers now block, as on a real full pipe
+        saved = dup(2);
+        dup2(fds[1], 2);
+    }
+    ~StalledStderr() {
+        if (saved < 0) return;
+        dup2(saved, 2);
+        close(saved);
+        // Read until the pipe has stayed empty a while, so anyone blocked on it goes on.
+        fcntl(fds[0], F_SETFL, O_NONBLOCK);
+        char buffer[65536];
+        for (int quiet = 0; quiet < 20;) {
+            if (read(fds[0], buffer, sizeof buffer) > 0)
+                quiet = 0;
+            else {
+                ++quiet;
+                std::this_thread::sleep_for(10ms);
+            }
+        }
+        close(fds[0]);
+        close(fds[1]);
+    }
+    bool Ok() const { return saved >= 0; }
+
+private:
+    int fds[2] = {-1, -1};
+    int saved = -1;
+};
+
+int64_t MetricValue(int port, const std::string& name) {
+    const auto body = HttpGet(port, "/metrics").body;
+    const auto at = body.find("\n" + name + " ");
+    return at == std::string::npos ? -1 : std::stoll(body.substr(at + name.size() + 2));
+}
+
+TEST(ServerLogs, AStalledLogReaderDoesNotStopTheServer) {
+    SetLogLevel(LogLevel::Info);  // the refusals below are logged
+    TempFolder folder;
+    auto config = TestConfig("sqlite", folder.Path());
+    config.logQueueLines = 8;
+    RunningServer server(config);
+    ASSERT_TRUE(server.Started());
+    const int64_t droppedBefore = MetricValue(server.Port(), "gomoku_log_lines_dropped_total");
+    {
+        StalledStderr stalled;
+        ASSERT_TRUE(stalled.Ok());
+        TestClient noisy(KEY), player(KEY);
+        ASSERT_TRUE(noisy.Connect(server.Port()));
+        ASSERT_TRUE(player.Connect(server.Port()));
+        // Log lines a client can cause at will: on its network thread (undecodable
+        // frames) and on the game thread (a refused sign-in).
+        for (int i = 0; i < 30; ++i) noisy.SendBytes({3, 7, 1, 0, 1, 2, 3});
+        Pexa::SignInRequest refused;
+        refused.RequestCode = 1;
+        refused.Version = 16777216;  // too old: logged
+        refused.DeviceId = "noisy";
+        refused.DeviceName = "phone";
+        refused.Name = "Noisy";
+        for (int i = 0; i < 20; ++i) noisy.Send(refused);
+        ASSERT_REPLY(old, noisy.Expect<Pexa::SignInResponse>());
+        EXPECT_EQ(old->ResponseCode, Pexa::SignInResponse::NEED_UPDATE_VERSION);
+
+        Pexa::SignInRequest signIn = refused;
+        signIn.Version = 16777217;
+        signIn.DeviceId = "quiet";
+        player.Send(signIn);
+        ASSERT_REPLY(ok, player.Expect<Pexa::SignInResponse>());
+        EXPECT_EQ(ok->ResponseCode, Pexa::SignInResponse::SUCCESS);
+        EXPECT_EQ(HttpGet(server.Port(), "/healthz").status, 200);
+        EXPECT_GT(MetricValue(server.Port(), "gomoku_log_lines_dropped_total"), droppedBefore)
+            << "lines the stalled reader could not take are counted";
+    }
+    SetLogLevel(LogLevel::Warn);
+    SetLogQueueLines(ServerConfig{}.logQueueLines);
+    EXPECT_TRUE(FlushLog(2000ms)) << "the log goes on once its reader reads again";
+}
+
+// The server's end of a loopback connection, found among this process's descriptors.
+int ServerSideDescriptor(int serverPort, int clientPort) {
+    DIR* dir = opendir("/proc/self/fd");
+    if (!dir) return -1;
+    int found = -1;
+    while (dirent* entry = readdir(dir)) {
+        const int fd = std::atoi(entry->d_name);
+        sockaddr_in local{}, peer{};
+        socklen_t localSize = sizeof local, peerSize = sizeof peer;
+        if (fd <= 2 || getsockname(fd, reinterpret_cast<sockaddr*>(&local), &localSize) != 0 ||
+            getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &peerSize) != 0 ||
+            local.sin_family != AF_INET)
+            continue;
+        if (ntohs(local.sin_port) == serverPort && ntohs(peer.sin_port) == clientPort) found = fd;
+    }
+    closedir(dir);
+    return found;
+}
+
+TEST(ServerLimits, AFailedCloseInTheIdleWatchEndsOnlyThatConnection) {
+    SetLogLevel(LogLevel::Warn);
+    TempFolder folder;
+    auto config = TestConfig("sqlite", folder.Path());
+    config.idleTimeoutSeconds = 1;
+    RunningServer server(config);
+    ASSERT_TRUE(server.Started());
+    TestClient victim(KEY);
+    ASSERT_TRUE(victim.Connect(server.Port()));
+    // Closing the server's descriptor behind its back makes its own close of that
+    // socket fail (EBADF) when the idle watch gives up on the silent connection.
+    int fd = -1;
+    for (int i = 0; i < 100 && fd < 0; ++i) {
+        fd = ServerSideDescriptor(server.Port(), victim.LocalPort());
+        if (fd < 0) std::this_thread::sleep_for(10ms);
+    }
+    ASSERT_GE(fd, 0) << "the server side of the connection was not found";
+    ASSERT_EQ(::close(fd), 0);
+    std::this_thread::sleep_for(1600ms);  // past the idle time-out and its next check
+    EXPECT_EQ(HttpGet(server.Port(), "/healthz").status, 200) << "the server must outlive a failed close";
+    TestClient next(KEY);
+    EXPECT_TRUE(next.Connect(server.Port()));
 }
 
 TEST(ServerTls, ServesHttpsAndWssOnOnePort) {

@@ -454,6 +454,95 @@ TEST_F(LobbyTest, UndoTakesBackOneOrTwoStonesAndReturnsTheTurn) {
     EXPECT_EQ(reply19->UndoStep, 0);
 }
 
+// A refused question hands the clock back with the time the mover had left,
+// not a fresh 45 seconds: asking and being refused cannot stall a game.
+TEST_F(LobbyTest, ARefusedQuestionDoesNotResetTheMoversClock) {
+    struct Case {
+        const char* kind;
+        bool undo;
+    };
+    for (const Case& c : {Case{"draw", false}, Case{"undo", true}}) {
+        SCOPED_TRACE(c.kind);
+        Client first, second;
+        ASSERT_NO_FATAL_FAILURE(StartGame(first, second));
+        Turn(first, 7, 7);
+        Turn(second, 8, 8);
+        now += std::chrono::seconds(30);  // first has 15 s left
+        if (c.undo)
+            SendCode<Pexa::UndoRequest>(first, 8);
+        else
+            SendCode<Pexa::DrawRequest>(first, 7);
+        now += std::chrono::seconds(40);  // second takes its time to answer
+        lobby.Tick();
+        EXPECT_FALSE(first.Last<Pexa::LoseResponse>()) << "the question waits on the answerer";
+        if (c.undo)
+            SendCode<Pexa::UndoConfirmRequest>(second, Pexa::UndoConfirmRequest::UNDO_DONTAGREE);
+        else
+            SendCode<Pexa::DrawConfirmRequest>(second, Pexa::DrawConfirmRequest::DRAW_DONTAGREE);
+        now += std::chrono::seconds(14);
+        lobby.Tick();
+        EXPECT_FALSE(first.Last<Pexa::LoseResponse>());
+        now += std::chrono::seconds(1);
+        lobby.Tick();
+        ASSERT_REPLY(lost, first.Last<Pexa::LoseResponse>());
+        EXPECT_EQ(lost->LoseUserId, first.userId) << "the 15 s left ran out";
+        SendCode<Pexa::LeaveRoomRequest>(first, 6969);
+        SendCode<Pexa::LeaveRoomRequest>(second, 6969);
+    }
+}
+
+// Three questions of each kind per player and game; a fourth is refused at
+// once, to the asker only, and leaves the clock running on.
+TEST_F(LobbyTest, DrawAndUndoRequestsAreLimitedPerGame) {
+    Client first, second;
+    ASSERT_NO_FATAL_FAILURE(StartGame(first, second));
+    Turn(first, 7, 7);
+    Turn(second, 8, 8);
+    auto askDraw = [&] { SendCode<Pexa::DrawRequest>(first, 7); };
+    auto refuseDraw = [&] {
+        SendCode<Pexa::DrawConfirmRequest>(second, Pexa::DrawConfirmRequest::DRAW_DONTAGREE);
+    };
+    auto askUndo = [&] { SendCode<Pexa::UndoRequest>(first, 8); };
+    auto refuseUndo = [&] {
+        SendCode<Pexa::UndoConfirmRequest>(second, Pexa::UndoConfirmRequest::UNDO_DONTAGREE);
+    };
+    for (int i = 0; i < 3; ++i) {
+        askDraw();
+        refuseDraw();
+        askUndo();
+        refuseUndo();
+    }
+    EXPECT_EQ(second.All<Pexa::DrawResponse>().size(), 3u);
+    EXPECT_EQ(second.All<Pexa::UndoResponse>().size(), 3u);
+    const size_t drawAnswers = second.All<Pexa::DrawConfirmResponse>().size();
+    const size_t undoAnswers = second.All<Pexa::UndoConfirmResponse>().size();
+    now += std::chrono::seconds(30);
+    askDraw();
+    ASSERT_REPLY(draw, first.Last<Pexa::DrawConfirmResponse>());
+    EXPECT_EQ(draw->ResponseCode, Pexa::DrawConfirmResponse::DRAW_DONTAGREE);
+    EXPECT_EQ(draw->ConfirmUserId, second.userId) << "read by the asker's client as the opponent's refusal";
+    askUndo();
+    ASSERT_REPLY(undo, first.Last<Pexa::UndoConfirmResponse>());
+    EXPECT_EQ(undo->ResponseCode, Pexa::UndoConfirmResponse::UNDO_DONTAGREE);
+    EXPECT_EQ(undo->UndoStep, 0);
+    EXPECT_EQ(undo->UserIdNeedUndo, first.userId);
+    EXPECT_EQ(second.All<Pexa::DrawResponse>().size(), 3u) << "the opponent is not asked a fourth time";
+    EXPECT_EQ(second.All<Pexa::UndoResponse>().size(), 3u);
+    EXPECT_EQ(second.All<Pexa::DrawConfirmResponse>().size(), drawAnswers);
+    EXPECT_EQ(second.All<Pexa::UndoConfirmResponse>().size(), undoAnswers);
+    Turn(first, 9, 9);  // no question was opened: first may move
+    EXPECT_EQ(second.Last<Pexa::TurnResponse>()->TurnX, 9);
+    // The opponent has questions of its own, and the next game starts afresh.
+    SendCode<Pexa::DrawRequest>(second, 7);
+    EXPECT_EQ(first.All<Pexa::DrawResponse>().size(), 1u);
+    SendCode<Pexa::DrawConfirmRequest>(first, Pexa::DrawConfirmRequest::DRAW_AGREE);
+    ASSERT_EQ(results.records.size(), 1u);
+    Ready(first);
+    Ready(second);
+    SendCode<Pexa::DrawRequest>(first, 7);
+    EXPECT_EQ(second.All<Pexa::DrawResponse>().size(), 4u);
+}
+
 TEST_F(LobbyTest, ResignationEndsTheGameForBoth) {
     Client first, second;
     ASSERT_NO_FATAL_FAILURE(StartGame(first, second));

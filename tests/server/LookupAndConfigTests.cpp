@@ -46,6 +46,8 @@ TEST(HttpRoutes, ServesLocaleFlagsAndRefusesBadCodes) {
                           Case{"/nothing", 404}, Case{"/metrics", 200}, Case{"/healthz", 200}})
         EXPECT_EQ(routes.Get(c.target, "127.0.0.1").status, c.status) << c.target;
     EXPECT_NE(routes.Get("/metrics", "").body.find("gomoku_connections_open"), std::string::npos);
+    HttpRoutes down(lookup, [] { return false; });
+    EXPECT_EQ(down.Get("/healthz", "127.0.0.1").status, 503) << "storage is checked";
 }
 
 TEST(FlagPainter, DrawsADistinctPngForEachLanguageCountry) {
@@ -88,18 +90,46 @@ TEST(Limits, TokenBucketAllowsTheBurstThenTheRate) {
 }
 
 TEST(Limits, AddressLimiterCapsPerAddressHandshakesAndTotal) {
-    AddressLimiter limiter(3, 2, 1);
-    EXPECT_TRUE(limiter.TryOpen("a"));
-    EXPECT_FALSE(limiter.TryOpen("a"));  // one handshake at a time
-    limiter.HandshakeDone("a");
-    EXPECT_TRUE(limiter.TryOpen("a"));
-    limiter.HandshakeDone("a");
-    EXPECT_FALSE(limiter.TryOpen("a"));  // two per address
-    EXPECT_TRUE(limiter.TryOpen("b"));
-    EXPECT_FALSE(limiter.TryOpen("c"));  // three in total
-    limiter.Close("a", false);
-    EXPECT_TRUE(limiter.TryOpen("c"));
+    AddressLimiter limiter({3, 2, 1, 2, 2});
+    auto a1 = limiter.TryOpen("a");
+    EXPECT_TRUE(a1.accepted);
+    EXPECT_FALSE(limiter.TryOpen("a").accepted);  // one handshake at a time
+    limiter.HandshakeDone("a", a1.handshake);
+    auto a2 = limiter.TryOpen("a");
+    EXPECT_TRUE(a2.accepted);
+    limiter.HandshakeDone("a", a2.handshake);
+    EXPECT_FALSE(limiter.TryOpen("a").accepted);  // two per address
+    EXPECT_TRUE(limiter.TryOpen("b").accepted);
+    EXPECT_FALSE(limiter.TryOpen("c").accepted);  // three in total
+    limiter.Close("a", false, a1.handshake);
+    EXPECT_TRUE(limiter.TryOpen("c").accepted);
     EXPECT_EQ(limiter.Total(), 3);
+}
+
+TEST(Limits, AtTheHandshakeCapTheOldestUnfinishedHandshakeMakesWay) {
+    AddressLimiter limiter({10, 10, 10, 2, 1});
+    std::vector<std::string> closed;
+    auto open = [&](const std::string& address) {
+        auto admission = limiter.TryOpen(address);
+        EXPECT_TRUE(admission.accepted);
+        limiter.SetCloser(admission.handshake, [&closed, address] { closed.push_back(address); });
+        if (admission.evicted) admission.evicted();
+        return admission;
+    };
+    auto a = open("a");
+    EXPECT_FALSE(limiter.UnderPressure());
+    auto b = open("b");
+    EXPECT_TRUE(limiter.UnderPressure()) << "more than handshakePressureAt unfinished";
+    auto c = open("c");
+    EXPECT_EQ(closed, std::vector<std::string>{"a"});
+    EXPECT_EQ(limiter.Handshakes(), 2);
+    EXPECT_EQ(limiter.Total(), 3) << "the replaced one counts until its connection has closed";
+    limiter.Close("a", true, a.handshake);
+    limiter.HandshakeDone("b", b.handshake);  // finished connections are never replaced
+    open("d");
+    open("e");
+    EXPECT_EQ(closed, (std::vector<std::string>{"a", "c"}));
+    EXPECT_EQ(limiter.Total(), 4);
 }
 
 TEST(ServerConfig, FileThenFlagsWithValidation) {

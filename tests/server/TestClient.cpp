@@ -102,6 +102,7 @@ struct TestClient::Impl {
     beast::flat_buffer buffer;
     bool reading = false;
     bool closed = false;
+    std::string closeReason;
     struct Incoming {
         bool text;
         std::string data;
@@ -115,6 +116,7 @@ struct TestClient::Impl {
             reading = false;
             if (ec) {
                 closed = true;
+                if (ec == websocket::error::closed) closeReason = std::string(ws.reason().reason.c_str());
                 return;
             }
             Incoming in{ws.got_text(), beast::buffers_to_string(buffer.data()), nullptr};
@@ -185,6 +187,16 @@ void TestClient::Close() {
     beast::error_code ec;
     beast::get_lowest_layer(impl->ws).socket().close(ec);  // an abrupt drop, like a lost phone
     impl->closed = true;
+}
+
+std::string TestClient::CloseReason() const {
+    return impl->closeReason;
+}
+
+int TestClient::LocalPort() const {
+    beast::error_code ec;
+    auto endpoint = beast::get_lowest_layer(impl->ws).socket().local_endpoint(ec);
+    return ec ? 0 : endpoint.port();
 }
 
 std::unique_ptr<Pexa::BaseMessage> TestClient::ExpectType(const Pexa::MessageDescriptor* type,

@@ -40,6 +40,8 @@ public:
     void SendBytes(const std::vector<uint8_t>& bytes);
     void SendText(const std::string& text);
     void Close();
+    // The client's own port, to find its connection on the server side.
+    int LocalPort() const;
 
     template <class T>
     std::unique_ptr<T> Expect(std::chrono::milliseconds timeout = 3000ms) {
@@ -54,6 +56,8 @@ public:
     }
     // True once the server has closed the connection (waits up to timeout).
     bool WaitClosed(std::chrono::milliseconds timeout = 3000ms);
+    // The reason of the server's close frame (empty without one), once closed.
+    std::string CloseReason() const;
 
 private:
     std::unique_ptr<Pexa::BaseMessage> ExpectType(const Pexa::MessageDescriptor* type,
