@@ -19,6 +19,7 @@
 class BalloonMessage;
 class ChatMessageArea;
 class MsgDialog;
+enum class LocalResult;
 
 class GameScreen : public platform::Component {
 public:
@@ -143,6 +144,8 @@ private:
     void ShowFlag(platform::RawImage* flag, const std::string& countryCode);
     void ShowOpponentAvatar();
     void EndGameButtons();
+    // Every decided game of the room lands in the record list (RecordKeeper).
+    void KeepOnlineRecord(LocalResult result);
     void ResumeBoard();
     void Say(BalloonMessage* balloon, const char* key);
     void SetPanelTint(platform::Button* button, bool open);

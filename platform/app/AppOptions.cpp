@@ -77,6 +77,9 @@ AppOptions AppOptions::Parse(int argc, char** argv) {
             // player's own data folder instead of the one asked for.
             if (next("a folder") && value.empty()) fail("--data-dir needs a folder, got an empty name");
             o.dataDir = value;
+        } else if (arg == "--open") {
+            if (next("a record file") && value.empty()) fail("--open needs a record file, got an empty name");
+            o.openFile = value;
         } else if (arg == "--size") {
             if (!next("WIDTHxHEIGHT")) continue;
             auto x = value.find('x');
@@ -112,6 +115,7 @@ std::string AppOptions::Usage() {
            "  --size WxH          window or headless surface size in pixels (default 750x1334)\n"
            "  --gallery           open the gallery of UI controls and art\n"
            "  --seed N            seed the random source (deterministic runs)\n"
+           "  --open FILE         open a match record (.psq, .sgf or a move text) in the review\n"
            "  --help              show this text\n";
 }
 

@@ -6,6 +6,7 @@ namespace platform {
 // Command line of the app:
 //   gomoku [--headless] [--realtime] [--frames N] [--frame-time S] [--script FILE] [--screenshot PATH]
 //          [--scene NAME] [--data-dir DIR] [--size WxH] [--gallery] [--seed N]
+//          [--open FILE]
 struct AppOptions {
     bool headless = false;
     int frames = -1;                 // headless: frames to run (-1: until quit or script end)
@@ -17,7 +18,8 @@ struct AppOptions {
     std::string dataDir;             // overrides the persistent data folder
     int width = 750, height = 1334;  // window / headless surface size in pixels
     bool gallery = false;
-    unsigned seed = 0;  // 0: random
+    unsigned seed = 0;     // 0: random
+    std::string openFile;  // a match record to open in the review at start (the game reads it)
     bool help = false;
     std::string error;  // set when the command line could not be read
 
