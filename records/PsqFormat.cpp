@@ -88,7 +88,8 @@ ImportResult ReadPsq(std::string_view text) {
     if (IsHeader(*first)) {
         if (auto size = HeaderSize(*first); size && (size->first != BOARD_SIZE || size->second != BOARD_SIZE))
             return {std::nullopt, "the record is for a " + std::to_string(size->first) + "x" +
-                                      std::to_string(size->second) + " board; only 15x15 records can be opened"};
+                                      std::to_string(size->second) +
+                                      " board; only 15x15 records can be opened"};
     } else if (ClassifyLine(*first).kind == PsqLine::Info) {
         return {std::nullopt, "not a .psq record: it starts with \"" + Excerpt(*first) + "\""};
     } else {

@@ -28,11 +28,13 @@ Format FormatByContent(std::string_view text) {
     auto digitsOnly = [](std::string_view s) {
         s = Trim(s);
         if (!s.empty() && (s.front() == '-' || s.front() == '+')) s.remove_prefix(1);
-        return !s.empty() && std::all_of(s.begin(), s.end(), [](char c) { return std::isdigit(static_cast<unsigned char>(c)); });
+        return !s.empty() && std::all_of(s.begin(), s.end(),
+                                         [](char c) { return std::isdigit(static_cast<unsigned char>(c)); });
     };
     if (comma != std::string_view::npos) {
         std::string_view rest = first.substr(comma + 1);
-        if (digitsOnly(first.substr(0, comma)) && digitsOnly(rest.substr(0, rest.find(',')))) return Format::Psq;
+        if (digitsOnly(first.substr(0, comma)) && digitsOnly(rest.substr(0, rest.find(','))))
+            return Format::Psq;
         // "15x15, ..." without the program's name
         std::string_view size = Trim(first.substr(0, comma));
         size_t x = size.find_first_of("xX");
@@ -69,14 +71,18 @@ bool LooksBinary(std::string_view bytes) {
 ImportResult ReadRecordFile(const std::string& path) {
     std::error_code ec;
     auto status = std::filesystem::status(path, ec);
-    if (ec || !std::filesystem::exists(status)) return {std::nullopt, "cannot open " + path + ": there is no such file"};
-    if (std::filesystem::is_directory(status)) return {std::nullopt, "cannot open " + path + ": it is a folder"};
+    if (ec || !std::filesystem::exists(status))
+        return {std::nullopt, "cannot open " + path + ": there is no such file"};
+    if (std::filesystem::is_directory(status))
+        return {std::nullopt, "cannot open " + path + ": it is a folder"};
     auto size = std::filesystem::file_size(path, ec);
     if (!ec && size > MAX_FILE_BYTES)
-        return {std::nullopt, "the file is " + std::to_string(size) + " bytes, more than a record can be (1 MB)"};
+        return {std::nullopt,
+                "the file is " + std::to_string(size) + " bytes, more than a record can be (1 MB)"};
     platform::FileContents contents = platform::ReadFileContents(path);
     if (!contents.bytes)
-        return {std::nullopt, "cannot read " + path + ": " + std::error_code(contents.error, std::generic_category()).message()};
+        return {std::nullopt, "cannot read " + path + ": " +
+                                  std::error_code(contents.error, std::generic_category()).message()};
     std::string_view bytes = *contents.bytes;
     if (bytes.size() > MAX_FILE_BYTES)  // grew since it was measured
         return {std::nullopt, "the file is more than a record can be (1 MB)"};
@@ -86,12 +92,17 @@ ImportResult ReadRecordFile(const std::string& path) {
     Format format = FormatByContent(SkipByteOrderMark(bytes));
     if (format == Format::Unknown) format = FormatByExtension(path);
     switch (format) {
-        case Format::Psq: return ReadPsq(bytes);
-        case Format::Sgf: return ReadSgf(bytes);
-        case Format::MoveText: return ReadMoveText(bytes);
-        case Format::Unknown: break;
+        case Format::Psq:
+            return ReadPsq(bytes);
+        case Format::Sgf:
+            return ReadSgf(bytes);
+        case Format::MoveText:
+            return ReadMoveText(bytes);
+        case Format::Unknown:
+            break;
     }
-    return {std::nullopt, "the file is no record this game can open (a .psq, an .sgf or a move text such as h8 i9)"};
+    return {std::nullopt,
+            "the file is no record this game can open (a .psq, an .sgf or a move text such as h8 i9)"};
 }
 
 }  // namespace records

@@ -116,8 +116,8 @@ MainLine ReadMainLine(std::string_view text) {
             }
             if (onMain) result.nodes.back().push_back(std::move(property));
         } else {
-            result.error = "the SGF record has an unexpected \"" + Excerpt(text.substr(pos, 1)) + "\" at byte " +
-                           std::to_string(pos + 1);
+            result.error = "the SGF record has an unexpected \"" + Excerpt(text.substr(pos, 1)) +
+                           "\" at byte " + std::to_string(pos + 1);
             return result;
         }
     }
@@ -168,18 +168,25 @@ std::string WriteSgf(const MatchRecord& record) {
     if (!record.firstMoverName.empty()) out += "PB[" + EscapeText(CleanName(record.firstMoverName)) + "]";
     if (!record.secondMoverName.empty()) out += "PW[" + EscapeText(CleanName(record.secondMoverName)) + "]";
     if (record.unixTime > 0) {
-        std::chrono::year_month_day date{
-            std::chrono::floor<std::chrono::days>(std::chrono::sys_seconds(std::chrono::seconds(record.unixTime)))};
+        std::chrono::year_month_day date{std::chrono::floor<std::chrono::days>(
+            std::chrono::sys_seconds(std::chrono::seconds(record.unixTime)))};
         char text[16];
         std::snprintf(text, sizeof text, "%04d-%02u-%02u", int(date.year()), unsigned(date.month()),
                       unsigned(date.day()));
         out += std::string("DT[") + text + "]";
     }
     switch (record.outcome) {
-        case Outcome::FirstMoverWins: out += "RE[B+]"; break;
-        case Outcome::SecondMoverWins: out += "RE[W+]"; break;
-        case Outcome::Draw: out += "RE[0]"; break;
-        case Outcome::Unfinished: break;
+        case Outcome::FirstMoverWins:
+            out += "RE[B+]";
+            break;
+        case Outcome::SecondMoverWins:
+            out += "RE[W+]";
+            break;
+        case Outcome::Draw:
+            out += "RE[0]";
+            break;
+        case Outcome::Unfinished:
+            break;
     }
     for (size_t i = 0; i < record.moves.size(); ++i) {
         const Move& m = record.moves[i];
@@ -195,7 +202,8 @@ std::string WriteSgf(const MatchRecord& record) {
 
 ImportResult ReadSgf(std::string_view text) {
     MainLine line = ReadMainLine(SkipByteOrderMark(text));
-    if (line.nodes.empty()) return {std::nullopt, line.error.empty() ? "the SGF record holds no moves" : line.error};
+    if (line.nodes.empty())
+        return {std::nullopt, line.error.empty() ? "the SGF record holds no moves" : line.error};
 
     RecordBuilder builder;
     MatchRecord& record = builder.Record();
@@ -205,7 +213,8 @@ ImportResult ReadSgf(std::string_view text) {
     for (size_t n = 0; n < line.nodes.size() && !builder.Failed(); ++n) {
         const Node& node = line.nodes[n];
         if (const std::string* gm = FirstValue(node, "GM"); gm && Trim(*gm) != "4")
-            return {std::nullopt, "not a Gomoku record: the SGF game is GM[" + Excerpt(*gm) + "] (Gomoku is GM[4])"};
+            return {std::nullopt,
+                    "not a Gomoku record: the SGF game is GM[" + Excerpt(*gm) + "] (Gomoku is GM[4])"};
         if (const std::string* sz = FirstValue(node, "SZ")) {
             std::string_view size = Trim(*sz);
             if (size != "15" && size != "15:15")
@@ -247,8 +256,8 @@ ImportResult ReadSgf(std::string_view text) {
         }
         std::string asWritten = std::string(black ? "B[" : "W[") + Excerpt(point) + "]";
         if ((black != nullptr) != blackToPlay) {
-            builder.Fail(DescribeMove(number, asWritten) + " is " + (black ? "Black's" : "White's") + ", but " +
-                         (blackToPlay ? "Black" : "White") + " is to play");
+            builder.Fail(DescribeMove(number, asWritten) + " is " + (black ? "Black's" : "White's") +
+                         ", but " + (blackToPlay ? "Black" : "White") + " is to play");
             break;
         }
         if (point.size() != 2 || !std::isalpha(static_cast<unsigned char>(point[0])) ||
@@ -257,7 +266,9 @@ ImportResult ReadSgf(std::string_view text) {
             break;
         }
         // Uppercase letters name columns and rows past 26 (FF[4]): off this board.
-        auto index = [](char c) { return std::islower(static_cast<unsigned char>(c)) ? c - 'a' : 26 + (c - 'A'); };
+        auto index = [](char c) {
+            return std::islower(static_cast<unsigned char>(c)) ? c - 'a' : 26 + (c - 'A');
+        };
         if (!builder.Play({index(point[0]), BOARD_SIZE - 1 - index(point[1])}, asWritten)) break;
     }
     if (!line.error.empty()) builder.Fail(line.error);

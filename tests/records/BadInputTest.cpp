@@ -40,7 +40,8 @@ const BadFile BAD_FILES[] = {
     {"garbage.sgf", "(;GM[4]SZ[15];B[hh];W[ig]%;B[jf])", "unexpected \"%\"", 2},
     {"novalue.sgf", "(;GM[4]SZ[15];B[hh];W;B[jf])", "property W has no value", 1},
 
-    {"big.psq", PSQ_HEADER + "-1\n" + std::string(MAX_FILE_BYTES, ' '), "more than a record can be (1 MB)", NO_RECORD},
+    {"big.psq", PSQ_HEADER + "-1\n" + std::string(MAX_FILE_BYTES, ' '), "more than a record can be (1 MB)",
+     NO_RECORD},
     {"large-board.psq", "Piskvorky 20x20, 11:11, 0\n10,10,0\n", "for a 20x20 board; only 15x15", NO_RECORD},
     {"go.sgf", "(;FF[4]GM[4]SZ[19];B[pd])", "board of size 19; only 15x15", NO_RECORD},
     {"chess.sgf", "(;FF[4]GM[1]SZ[15];B[hh])", "GM[1]", NO_RECORD},
@@ -57,12 +58,15 @@ const BadFile BAD_FILES[] = {
     {"off-board-row.txt", "h8 i9 h16", "move 3 (h16) lies off", 2},
     {"off-board-row0.txt", "h8 h0", "move 2 (h0) lies off", 1},
 
-    {"twice.psq", PSQ_HEADER + "8,8,0\n9,7,0\n8,8,0\n", "move 3 (8,8) is on a crossing that is already taken", 2},
-    {"twice.sgf", "(;GM[4]SZ[15];B[hh];W[ig];B[ig])", "move 3 (B[ig]) is on a crossing that is already taken", 2},
+    {"twice.psq", PSQ_HEADER + "8,8,0\n9,7,0\n8,8,0\n", "move 3 (8,8) is on a crossing that is already taken",
+     2},
+    {"twice.sgf", "(;GM[4]SZ[15];B[hh];W[ig];B[ig])", "move 3 (B[ig]) is on a crossing that is already taken",
+     2},
     {"twice.txt", "h8 i9 j10 h8", "move 4 (h8) is on a crossing that is already taken", 3},
 
     {"after-five.txt", "h8 i8 h9 i9 h10 i10 h11 i11 h12 a1", "move 10 (a1) comes after the five", 9},
-    {"after-five.psq", PSQ_HEADER + "8,8\n9,8\n8,7\n9,7\n8,6\n9,6\n8,5\n9,5\n8,4\n1,1\n", "move 10 (1,1) comes after the five", 9},
+    {"after-five.psq", PSQ_HEADER + "8,8\n9,8\n8,7\n9,7\n8,6\n9,6\n8,5\n9,5\n8,4\n1,1\n",
+     "move 10 (1,1) comes after the five", 9},
     {"after-five.sgf", "(;GM[4]SZ[15];B[hh];W[ih];B[hg];W[ig];B[hf];W[if];B[he];W[ie];B[hd];W[aa])",
      "move 10 (W[aa]) comes after the five", 9},
 

@@ -74,7 +74,8 @@ TEST(FormatRoundTrip, CornersLandWhereOtherProgramsDrawThem) {
     game.moves = {{0, 0}, {14, 0}, {0, 14}, {14, 14}, {7, 7}, {7, 8}};
     EXPECT_EQ(WriteMoveText(game), "a1 o1 a15 o15 h8 h9");
     // Piskvork counts from 1 at the top-left corner.
-    EXPECT_EQ(WritePsq(game), "Piskvorky 15x15, 11:11, 0\r\n1,15,0\r\n15,15,0\r\n1,1,0\r\n15,1,0\r\n8,8,0\r\n8,7,0\r\n");
+    EXPECT_EQ(WritePsq(game),
+              "Piskvorky 15x15, 11:11, 0\r\n1,15,0\r\n15,15,0\r\n1,1,0\r\n15,1,0\r\n8,8,0\r\n8,7,0\r\n");
     // SGF's "aa" is the top-left point.
     std::string sgf = WriteSgf(game);
     EXPECT_NE(sgf.find(";B[ao];W[oo];B[aa];W[oa];B[hh];W[hg]"), std::string::npos) << sgf;
@@ -83,7 +84,8 @@ TEST(FormatRoundTrip, CornersLandWhereOtherProgramsDrawThem) {
 
 TEST(FormatRoundTrip, SgfWritesTheGameInformation) {
     std::string sgf = WriteSgf(Sample("h8 i8 h9 i9 h10 i10 h11 i11 h12", Outcome::FirstMoverWins));
-    for (const char* property : {"PB[Ann [the \\\\ first\\]]", "PW[Bo\xC3\xABl]", "RE[B+]", "DT[2026-12-24]", "AP["})
+    for (const char* property :
+         {"PB[Ann [the \\\\ first\\]]", "PW[Bo\xC3\xABl]", "RE[B+]", "DT[2026-12-24]", "AP["})
         EXPECT_NE(sgf.find(property), std::string::npos) << property << " in " << sgf;
     EXPECT_NE(WriteSgf(Sample("h8", Outcome::Draw)).find("RE[0]"), std::string::npos);
     EXPECT_EQ(WriteSgf(Sample("h8", Outcome::Unfinished)).find("RE["), std::string::npos);

@@ -25,7 +25,8 @@ const std::string BLACK_FIVE_PSQ = "8,8\n9,8\n8,7\n9,7\n8,6\n9,6\n8,5\n9,5\n8,4\
 
 const Variant VARIANTS[] = {
     {"psq as Piskvork saves it", ReadPsq,
-     "Piskvorky 15x15, 11:11, 0\r\n8,8,1200\r\n9,7,800\r\n10,6,0\r\npbrain-embryo.exe\r\npbrain-yixin.exe\r\n-1\r\n",
+     "Piskvorky 15x15, 11:11, "
+     "0\r\n8,8,1200\r\n9,7,800\r\n10,6,0\r\npbrain-embryo.exe\r\npbrain-yixin.exe\r\n-1\r\n",
      "h8 i9 j10", Outcome::Unfinished, "pbrain-embryo.exe", "pbrain-yixin.exe"},
     {"psq without times, with blank lines and spaces", ReadPsq,
      "  Piskvorky 15x15, 11:11, 0  \n\n 8, 8 \n9 ,7\n\n   10,6\n\n", "h8 i9 j10"},
@@ -44,8 +45,8 @@ const Variant VARIANTS[] = {
     {"sgf with FF[3] long identifiers", ReadSgf, "(;FF[3]GaMe[4]SiZe[15];Black[hh];White[ig])", "h8 i9"},
     {"sgf with a rectangular size", ReadSgf, "(;GM[4]SZ[15:15];B[hh])", "h8"},
     {"sgf with comments and escapes", ReadSgf,
-     "(;GM[4]SZ[15]PB[A\\]B]PW[C\\\\D]C[a comment with \\] and ;B[aa\\] in it]\n;B[hh]C[good];W[ig]C[])", "h8 i9",
-     Outcome::Unfinished, "A]B", "C\\D"},
+     "(;GM[4]SZ[15]PB[A\\]B]PW[C\\\\D]C[a comment with \\] and ;B[aa\\] in it]\n;B[hh]C[good];W[ig]C[])",
+     "h8 i9", Outcome::Unfinished, "A]B", "C\\D"},
     {"sgf variation tree", ReadSgf, "(;GM[4]SZ[15];B[hh](;W[ig];B[jf])(;W[aa];B[bb]))", "h8 i9 j10"},
     {"sgf forks at the root and deeper", ReadSgf, "(;GM[4]SZ[15](;B[hh];W[ig](;B[jf])(;B[oo]))(;B[aa]))",
      "h8 i9 j10"},
@@ -56,8 +57,8 @@ const Variant VARIANTS[] = {
     {"sgf unknown result", ReadSgf, "(;GM[4]SZ[15]RE[?];B[hh])", "h8"},
     // The board outranks RE: White made the five.
     {"sgf with a result the moves contradict", ReadSgf,
-     "(;GM[4]SZ[15]RE[B+];B[hh];W[aa];B[hg];W[ba];B[hf];W[ca];B[oo];W[da];B[ob];W[ea])", "h8 a15 h9 b15 h10 c15 o1 d15 o14 e15",
-     Outcome::SecondMoverWins},
+     "(;GM[4]SZ[15]RE[B+];B[hh];W[aa];B[hg];W[ba];B[hf];W[ca];B[oo];W[da];B[ob];W[ea])",
+     "h8 a15 h9 b15 h10 c15 o1 d15 o14 e15", Outcome::SecondMoverWins},
     {"sgf ending in a pass", ReadSgf, "(;GM[4]SZ[15];B[hh];W[ig];B[])", "h8 i9"},
     {"sgf ending in a tt pass", ReadSgf, "(;GM[4]SZ[15];B[hh];W[tt])", "h8"},
 
