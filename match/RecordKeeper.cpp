@@ -16,7 +16,8 @@ records::Outcome OutcomeOf(LocalResult result, bool localMovedFirst) {
 }
 
 std::int64_t Now() {
-    return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
+    return std::chrono::duration_cast<std::chrono::seconds>(
+               std::chrono::system_clock::now().time_since_epoch())
         .count();
 }
 
@@ -54,8 +55,7 @@ std::string RecordKeeper::Keep(const FinishedMatch& match) {
 void RecordKeeper::ReadBoard(const BoardManager& board, FinishedMatch& match) {
     match.moves.clear();
     match.moves.reserve(board.State.size());
-    for (const Chess* chess : board.State)
-        match.moves.push_back({chess->chessModel.x, chess->chessModel.y});
+    for (const Chess* chess : board.State) match.moves.push_back({chess->chessModel.x, chess->chessModel.y});
     // The first stone says who moved first, whatever path set the match up.
     ChessGroup first = board.State.empty() ? board.whoMoveFirst : board.State.front()->chessGroup;
     match.localMovedFirst = first == board.meChess;

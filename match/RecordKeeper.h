@@ -19,8 +19,8 @@ struct FinishedMatch {
     std::string otherName;
     bool localMovedFirst = true;
     LocalResult result = LocalResult::Draw;
-    int level = 0;               // the computer's level (single player), else 0
-    std::int64_t unixTime = 0;   // 0: now
+    int level = 0;              // the computer's level (single player), else 0
+    std::int64_t unixTime = 0;  // 0: now
 };
 
 class RecordKeeper {

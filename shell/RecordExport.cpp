@@ -37,8 +37,8 @@ std::string RecordExport::FileName(const records::MatchRecord& record, RecordFil
     std::tm local{};
     char stamp[64] = "00000000-000000";
     if (localtime_r(&t, &local))
-        std::snprintf(stamp, sizeof stamp, "%04d%02d%02d-%02d%02d%02d", local.tm_year + 1900, local.tm_mon + 1,
-                      local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec);
+        std::snprintf(stamp, sizeof stamp, "%04d%02d%02d-%02d%02d%02d", local.tm_year + 1900,
+                      local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec);
     return std::string("gomoku-") + stamp + Extension(format);
 }
 
@@ -58,7 +58,8 @@ ExportResult RecordExport::Write(const records::MatchRecord& record, RecordFileF
         path.replace_extension();
         path += (id.empty() ? "" : "-" + id) + Extension(format);
     }
-    std::string text = format == RecordFileFormat::Psq ? records::WritePsq(record) : records::WriteSgf(record);
+    std::string text =
+        format == RecordFileFormat::Psq ? records::WritePsq(record) : records::WriteSgf(record);
     if (text.empty()) {
         result.error = "the record could not be written in this format";
         platform::Debug::LogWarning("Export: " + result.error);

@@ -66,7 +66,8 @@ bool RecordOpener::TakeStartupRecord() {
         if (read.record && !read.record->moves.empty()) {
             if (!read.error.empty())
                 platform::Debug::LogWarning("Open " + path + ": read up to the trouble (" + read.error + ")");
-            platform::Debug::Log("Open " + path + ": " + std::to_string(read.record->moves.size()) + " moves");
+            platform::Debug::Log("Open " + path + ": " + std::to_string(read.record->moves.size()) +
+                                 " moves");
             BoardManager::chessMode = ModeFor(*read.record);
             records::ReviewSession::SetCurrent(*read.record);
             records::ReviewSession::OpenNext(std::move(*read.record));

@@ -18,7 +18,7 @@ public:
     static constexpr float TEXT_LEFT = 24;        // the texts' inset from the card's edges
     static constexpr float ANALYSED_WIDTH = 170;  // the analysed sign at the top right
     static constexpr float ANALYSED_ICON = 30;
-    static constexpr float NAME_GAP = 18;         // between the result and the opponent
+    static constexpr float NAME_GAP = 18;  // between the result and the opponent
 
     RecordsUI* page = nullptr;
     platform::Button* openButton = nullptr;  // the row's card: a tap opens the record

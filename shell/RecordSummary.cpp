@@ -76,8 +76,9 @@ RecordSummary RecordSummary::Of(const records::MatchRecord& record, const Lookup
     const std::string& other = record.playerMovedFirst ? record.secondMoverName : record.firstMoverName;
     const std::string unknown = "?";
     if (imported || record.mode == records::Mode::TwoPlayer)
-        s.opponent = lookup(std::string(TextKey("records_versus")) + "|" + NameOr(record.firstMoverName, unknown) + "|" +
-                            NameOr(record.secondMoverName, unknown));
+        s.opponent =
+            lookup(std::string(TextKey("records_versus")) + "|" + NameOr(record.firstMoverName, unknown) +
+                   "|" + NameOr(record.secondMoverName, unknown));
     else
         s.opponent = NameOr(other, unknown);
 
@@ -85,7 +86,8 @@ RecordSummary RecordSummary::Of(const records::MatchRecord& record, const Lookup
     if (record.mode == records::Mode::SinglePlayer && record.level > 0)
         mode = lookup(std::string(TextKey("records_mode_single_level")) + "|" + std::to_string(record.level));
     s.date = FormatDate(record.unixTime);
-    s.details = mode + " · " + lookup(std::string(TextKey("records_moves")) + "|" + std::to_string(record.moves.size()));
+    s.details = mode + " · " +
+                lookup(std::string(TextKey("records_moves")) + "|" + std::to_string(record.moves.size()));
     s.analysed = !record.review.empty();
     if (s.analysed) s.analysedText = lookup(TextKey("records_analysed"));
     return s;

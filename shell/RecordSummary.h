@@ -8,7 +8,7 @@
 #include "records/MatchRecord.h"
 
 struct RecordSummary {
-    std::string result;    // "Won" / "Lost" / "Draw" (the local player's view) or "Black won"
+    std::string result;  // "Won" / "Lost" / "Draw" (the local player's view) or "Black won"
     bool localWon = false;
     bool localLost = false;
     std::string opponent;  // the other side's name; both names for two players and imports

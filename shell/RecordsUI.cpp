@@ -77,7 +77,8 @@ void RecordsUI::LateUpdate() {
 void RecordsUI::BindRows(bool force) {
     if (!content || !templateRow) return;
     const platform::RectTransform* view =
-        scroll && scroll->viewport ? scroll->viewport : (scroll ? scroll->GetComponent<platform::RectTransform>() : nullptr);
+        scroll && scroll->viewport ? scroll->viewport
+                                   : (scroll ? scroll->GetComponent<platform::RectTransform>() : nullptr);
     float viewHeight = view ? view->GetSize().y : ROW_HEIGHT * 6;
     // The content's top sits at the view's top when scrolled back; it rises as the list scrolls.
     float scrolled = std::max(0.0f, content->GetAnchoredPosition().y - LIST_PADDING);
@@ -119,7 +120,8 @@ void RecordsUI::OnExport(int index, RecordFileFormat format) {
     if (!record) return;
     ExportResult written = RecordExport::Write(*record, format);
     if (!written.error.empty()) {
-        Notify(Localized(std::string(TextKey("records_export_failed")) + "|" + AsArgument(RecordExport::Folder())));
+        Notify(Localized(std::string(TextKey("records_export_failed")) + "|" +
+                         AsArgument(RecordExport::Folder())));
         return;
     }
     Notify(Localized(std::string(TextKey("records_exported")) + "|" + AsArgument(written.path)));

@@ -42,7 +42,8 @@ std::vector<records::MatchRecord> SampleRecords(size_t count) {
         r.level = r.mode == records::Mode::SinglePlayer ? static_cast<int>(1 + i % 10) : 0;
         r.outcome = static_cast<records::Outcome>(i % 3);
         size_t moves = 9 + (i * 7) % 120;
-        for (size_t m = 0; m < moves; ++m) r.moves.push_back({static_cast<int>(m % 15), static_cast<int>(m / 15)});
+        for (size_t m = 0; m < moves; ++m)
+            r.moves.push_back({static_cast<int>(m % 15), static_cast<int>(m / 15)});
         if (i % 5 == 0) r.review.resize(moves);
         list.push_back(std::move(r));
     }
@@ -89,7 +90,8 @@ int main(int argc, char** argv) {
         menu->OnRecords();
         page->Show({});
         platform::Runtime::RunSeconds(1);
-        Shot(shots, "records-empty-" + lang + "-" + std::to_string(width) + "x" + std::to_string(height) + ".png");
+        Shot(shots,
+             "records-empty-" + lang + "-" + std::to_string(width) + "x" + std::to_string(height) + ".png");
         menu->OnBackButton();
         platform::Runtime::RunSeconds(1);
     }

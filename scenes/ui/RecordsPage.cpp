@@ -27,8 +27,9 @@ void Band(platform::RectTransform* r, float left, float right, float yFromTop, f
 platform::Button* RowButton(platform::Transform* row, const std::string& name, const std::string& key,
                             const std::string& literal, float width, float fromRight) {
     platform::Button* b = MakeButton(row, name, "", key, ButtonStyle::Secondary, 24);
-    platform::Text* label = key.empty() ? MakeLabel(b->GetTransform(), "Label", literal, 24, colors::CREAM)
-                                        : b->GetTransform()->Find("Label")->GetGameObject()->GetComponent<platform::Text>();
+    platform::Text* label =
+        key.empty() ? MakeLabel(b->GetTransform(), "Label", literal, 24, colors::CREAM)
+                    : b->GetTransform()->Find("Label")->GetGameObject()->GetComponent<platform::Text>();
     label->bold = true;
     label->wrap = false;
     label->GetRect()->Stretch(10, 4, 10, 4);  // small buttons: the label may use nearly all of it
@@ -67,7 +68,8 @@ platform::GameObject* BuildRow(platform::Transform* content, RecordsUI* page) {
     platform::Image* tick = MakeImage(mark->GetTransform(), "Icon", "icon_check");
     tick->preserveAspect = true;
     tick->color = colors::TEAL;
-    tick->GetRect()->Place({0, 0.5f}, {0, 0.5f}, {RecordRow::ANALYSED_ICON, RecordRow::ANALYSED_ICON}, {0, 0});
+    tick->GetRect()->Place({0, 0.5f}, {0, 0.5f}, {RecordRow::ANALYSED_ICON, RecordRow::ANALYSED_ICON},
+                           {0, 0});
     platform::Text* analysed =
         MakeLabel(mark->GetTransform(), "Label", "", 22, colors::TEAL, platform::TextAnchor::MiddleRight);
     analysed->wrap = false;
@@ -127,8 +129,8 @@ RecordsUI* BuildRecordsPage(platform::Transform* page, bool low, std::function<v
     templateRow->SetActive(false);
     ui->templateRow = templateRow->GetComponent<RecordRow>();
 
-    platform::Text* empty = MakeLocalizedLabel(list->GetTransform(), "Empty", TextKey("records_empty"), 30,
-                                               colors::INK);
+    platform::Text* empty =
+        MakeLocalizedLabel(list->GetTransform(), "Empty", TextKey("records_empty"), 30, colors::INK);
     empty->lineSpacing = 1.2f;
     empty->GetRect()->Stretch(60, 0, 60, 0);
     ui->emptyNotice = empty->GetGameObject();
