@@ -340,6 +340,7 @@ Task GameScreen::_WaitToReady(std::string userId, std::string userIdTurnFirst, b
     ui->UpdateFlashAvatar();
     IsFirstPlay = false;
     drawAsked = undoAsked = drawSpent = false;
+    gameKept = false;
     SetGameButton(true);
     Enable(findButton, false);
     Show(blockedRuleObject, rule);
@@ -390,7 +391,9 @@ void GameScreen::OnTurn(int x, int y, const std::string& userId, int turnCode) {
 
 void GameScreen::KeepOnlineRecord(LocalResult result) {
     BoardManager* board = Board();
-    if (!board) return;
+    // One record a game: the opponent leaving during the result pause is not a second result.
+    if (!board || gameKept) return;
+    gameKept = true;
     FinishedMatch match;
     match.mode = records::Mode::Online;
     match.result = result;

@@ -167,6 +167,7 @@ private:
     bool drawAsked = false;
     bool undoAsked = false;
     bool drawSpent = false;  // this game's draw offer was made: the button waits for the next game
+    bool gameKept = false;   // this game's result is in the record list
     // Ready steps wait their turn: each keeps the order in which it was started.
     int readyStepsStarted = 0;
     int readyStepsDone = 0;

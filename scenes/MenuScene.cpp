@@ -13,7 +13,9 @@
 //   Canvas/Main/BottomBar/{RecordsButton, OptionsButton, PolicyButton, AboutButton}
 //   Canvas/About                           about page (StackEffect, AboutUI)
 //   Canvas/Records                         records page (StackEffect, RecordsUI)
-//   Canvas/Records/Card/{Title, List/Content/Row..., List/Empty}   Canvas/Records/BackButton
+//   Canvas/Records/Card/{Title, List/Empty, List/Content/Template (hidden)}   Canvas/Records/BackButton
+//   Canvas/Records/Card/List/Content/RowN/{Result, Opponent, Details, Date, Analysed, PsqButton,
+//                                          SgfButton, CopyButton}   (rows of the pool, reused)
 //                                          (landscape: Canvas/Records/Card/BackButton)
 //   Canvas/About/Card/{Title, Logo, Version, RateButton, MoreGamesButton, FanPageButton,
 //                      PromoAButton, PromoBButton, PromoCButton, Copyright}

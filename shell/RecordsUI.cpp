@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <utility>
 
 #include "data/LanguageManager.h"
@@ -91,6 +92,7 @@ void RecordsUI::BindRows(bool force) {
     while (rows.size() < wanted) {
         platform::GameObject* copy =
             platform::GameObject::Instantiate(templateRow->GetGameObject(), content->GetTransform());
+        copy->SetName("Row" + std::to_string(rows.size()));  // stable paths for scripts: Row0 at the top
         rows.push_back(copy->GetComponent<RecordRow>());
     }
     auto lookup = [](const std::string& key) { return Localized(key); };
@@ -124,7 +126,10 @@ void RecordsUI::OnExport(int index, RecordFileFormat format) {
                          AsArgument(RecordExport::Folder())));
         return;
     }
-    Notify(Localized(std::string(TextKey("records_exported")) + "|" + AsArgument(written.path)));
+    // The folder on a line of its own, then the file: a long path then wraps where it reads.
+    std::filesystem::path path(written.path);
+    std::string shown = path.parent_path().string() + "/\n" + path.filename().string();
+    Notify(Localized(std::string(TextKey("records_exported")) + "|" + AsArgument(shown)));
 }
 
 void RecordsUI::OnCopy(int index) {

@@ -126,6 +126,7 @@ RecordsUI* BuildRecordsPage(platform::Transform* page, bool low, std::function<v
     ui->content = content;
     platform::GameObject* templateRow = BuildRow(content->GetTransform(), ui);
     templateRow->SetPrefabFactory([ui](platform::Transform* p) { return BuildRow(p, ui); });
+    templateRow->SetName("Template");
     templateRow->SetActive(false);
     ui->templateRow = templateRow->GetComponent<RecordRow>();
 
