@@ -146,7 +146,7 @@ void BuildMainPage(UIMenu* menu, HomeScreen* home, platform::Transform* canvas) 
 
     platform::RectTransform* bar = ui::MakeRect(t, "BottomBar");
     bar->Place({0.5f, 0}, {0.5f, 0.5f}, {560, 112}, {0, 100});
-    const Entry corner[] = {{"RecordsButton", "icon_replay", "", ui::ButtonStyle::Round},
+    const Entry corner[] = {{"RecordsButton", "icon_records", "", ui::ButtonStyle::Round},
                             {"OptionsButton", "icon_settings", "", ui::ButtonStyle::Round},
                             {"PolicyButton", "icon_policy", "", ui::ButtonStyle::Round},
                             {"AboutButton", "icon_about", "", ui::ButtonStyle::Round}};

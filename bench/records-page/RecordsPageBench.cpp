@@ -80,7 +80,8 @@ int main(int argc, char** argv) {
 
     const size_t count = records::RecordStore::MAX_RECORDS;
     std::vector<records::MatchRecord> sample = SampleRecords(count);
-    for (const records::MatchRecord& r : sample) records::RecordStore::Add(r);
+    // Oldest first, as the matches would have been played.
+    for (auto it = sample.rbegin(); it != sample.rend(); ++it) records::RecordStore::Add(*it);
 
     menu->OnRecords();  // warm: fonts and pictures of the rows loaded once
     menu->OnBackButton();

@@ -11,7 +11,7 @@ mkdir -p "$WORK/files"
 # A Gomocup .psq of five moves.
 printf 'Piskvorky 15x15, 11:11, 0\n8,8,0\n9,9,0\n8,9,0\n10,10,0\n8,10,0\n-1\n' > "$WORK/files/good.psq"
 : > "$WORK/files/empty.sgf"
-head -c 4096 /dev/urandom > "$WORK/files/noise.psq"
+printf '\211PNG\r\n\032\n\000\000\000\rIHDR\000\000\001' > "$WORK/files/noise.psq"
 
 run() {  # name file script
     mkdir -p "$WORK/$1"
