@@ -84,7 +84,7 @@ void UIManager::KeepOfflineRecord(LocalResult result) {
     // Online results are kept by the room, which knows how they came about.
     BoardManager* board = BoardManager::instance;
     if (!board || board->isReviewing || !BoardManager::IsOfflineMode()) return;
-    FinishedMatch match;
+    EndedMatch match;
     bool single = BoardManager::chessMode == ChessMode::SinglePlayer;
     match.mode = single ? records::Mode::SinglePlayer : records::Mode::TwoPlayer;
     match.result = result;

@@ -23,7 +23,7 @@ std::int64_t Now() {
 
 }  // namespace
 
-records::MatchRecord RecordKeeper::BuildRecord(const FinishedMatch& match) {
+records::MatchRecord RecordKeeper::BuildRecord(const EndedMatch& match) {
     records::MatchRecord record;
     record.unixTime = match.unixTime ? match.unixTime : Now();
     record.mode = match.mode;
@@ -33,11 +33,11 @@ records::MatchRecord RecordKeeper::BuildRecord(const FinishedMatch& match) {
     record.playerMovedFirst = match.localMovedFirst;
     record.outcome = OutcomeOf(match.result, match.localMovedFirst);
     record.moves = match.moves;
-    record.hintsUsed = 0;
+    record.hintsUsed = match.hintsUsed;
     return record;
 }
 
-std::string RecordKeeper::Keep(const FinishedMatch& match) {
+std::string RecordKeeper::Keep(const EndedMatch& match) {
     // A result with no stone (a resignation before the first move) leaves nothing to review.
     if (match.moves.empty()) return "";
     records::MatchRecord record = BuildRecord(match);
@@ -52,7 +52,7 @@ std::string RecordKeeper::Keep(const FinishedMatch& match) {
     return id;
 }
 
-void RecordKeeper::ReadBoard(const BoardManager& board, FinishedMatch& match) {
+void RecordKeeper::ReadBoard(const BoardManager& board, EndedMatch& match) {
     match.moves.clear();
     match.moves.reserve(board.State.size());
     for (const Chess* chess : board.State) match.moves.push_back({chess->chessModel.x, chess->chessModel.y});

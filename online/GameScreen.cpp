@@ -394,7 +394,7 @@ void GameScreen::KeepOnlineRecord(LocalResult result) {
     // One record a game: the opponent leaving during the result pause is not a second result.
     if (!board || gameKept) return;
     gameKept = true;
-    FinishedMatch match;
+    EndedMatch match;
     match.mode = records::Mode::Online;
     match.result = result;
     const platform::Text* myName = UIManager::instance()->me.name;

@@ -42,7 +42,7 @@ TEST_F(KeptMatchesTest, RecordTellsTheResultFromTheFirstMoversSide) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(static_cast<int>(c.result)) + (c.localFirst ? " first" : " second"));
-        FinishedMatch match;
+        EndedMatch match;
         match.mode = records::Mode::SinglePlayer;
         match.result = c.result;
         match.localMovedFirst = c.localFirst;
@@ -59,7 +59,7 @@ TEST_F(KeptMatchesTest, RecordTellsTheResultFromTheFirstMoversSide) {
         EXPECT_EQ(r.unixTime, 1'700'000'000);
         EXPECT_EQ(r.hintsUsed, 0);
     }
-    FinishedMatch online;
+    EndedMatch online;
     online.mode = records::Mode::Online;
     online.level = 7;  // a level means nothing against a person
     EXPECT_EQ(RecordKeeper::BuildRecord(online).level, 0);
@@ -67,7 +67,7 @@ TEST_F(KeptMatchesTest, RecordTellsTheResultFromTheFirstMoversSide) {
 }
 
 TEST_F(KeptMatchesTest, NothingIsKeptWithoutAMove) {
-    FinishedMatch empty;
+    EndedMatch empty;
     EXPECT_EQ(RecordKeeper::Keep(empty), "");
     EXPECT_TRUE(records::RecordStore::List().empty());
     EXPECT_EQ(records::ReviewSession::Current(), nullptr);
