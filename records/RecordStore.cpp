@@ -1,6 +1,6 @@
 // The record list: "<data folder>/records/<id>.json", one file per match. The id is the time
 // of storing to the millisecond ("20261224-101530-123"), so names sort by age; a new id is
-// always later than every stored one, even when the clock steps back. A file that cannot be
+// always later than every readable record's, even when the clock steps back. A file that cannot be
 // used is skipped with a log line and left where it is: it is neither listed nor evicted.
 #include "records/RecordStore.h"
 
@@ -125,7 +125,6 @@ enum class Depth {
 struct Scan {
     std::vector<MatchRecord> records;   // Depth::Records: the readable ones, newest first
     std::vector<std::string> readable;  // ids of the readable records, newest first
-    std::string newestId;               // of every record-named file, readable or not
 };
 
 // Looks through the folder. Leftover "<id>.json.tmp" files are writes a kill cut short: the
@@ -144,7 +143,6 @@ Scan ScanFolder(const std::string& folder, Depth depth) {
             if (log) LogSkipped(path, "not a record file");
             continue;
         }
-        scan.newestId = std::max(scan.newestId, id);
         FileStamp stamp = StampOf(path);
         if (!stamp.error.empty()) {
             if (log) LogSkipped(path, stamp.error);
@@ -223,8 +221,12 @@ std::string RecordStore::Add(MatchRecord record) {
     Scan before = ScanFolder(folder, Depth::Readability);
     std::int64_t now = NowMilliseconds();
     if (!IsRecordId(record.id)) {
+        // Later than the newest readable record; a file of any kind already under that name
+        // (an unreadable one) is stepped over, never replaced.
         std::int64_t at = now;
-        if (!before.newestId.empty()) at = std::max(at, MillisecondsOf(before.newestId) + 1);
+        if (!before.readable.empty()) at = std::max(at, MillisecondsOf(before.readable.front()) + 1);
+        if (!IsRecordId(IdAt(at))) at = now;  // a record dated past the year 9999
+        while (fs::exists(PathOf(folder, IdAt(at)), ec)) ++at;
         record.id = IdAt(at);
     }
     if (record.unixTime == 0) record.unixTime = now / 1000;

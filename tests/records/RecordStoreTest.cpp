@@ -160,6 +160,7 @@ TEST_F(RecordStoreTest, UnusableFilesAreSkippedWithOneLogLineAndKept) {
         {"20000101-000000-007.json",
          std::string(json).replace(json.find("\"h8\""), 4, "\"h16\"")},  // off the board
         {"notes.txt", "hello"},
+        {"29991231-235959-999.json", "not a record from the future"},
     };
     for (const auto& [name, bytes] : bad) Put(File(name), bytes);
 
@@ -171,7 +172,9 @@ TEST_F(RecordStoreTest, UnusableFilesAreSkippedWithOneLogLineAndKept) {
         EXPECT_TRUE(fs::exists(File(name))) << name;
     }
     // Adding goes on as before and still leaves them alone.
-    EXPECT_FALSE(RecordStore::Add(Game("a1")).empty());
+    std::string added = RecordStore::Add(Game("a1"));
+    EXPECT_LT(added, "2999") << "an unreadable file must not set the time of new ids";
+    EXPECT_GT(added, good);
     EXPECT_EQ(RecordStore::List().size(), 2u);
     for (const auto& [name, bytes] : bad) EXPECT_TRUE(fs::exists(File(name))) << name;
 }
