@@ -1,7 +1,7 @@
 #include "shell/RecordExport.h"
 
-#include <cctype>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <filesystem>
 
@@ -16,14 +16,6 @@ namespace {
 
 const char* Extension(RecordFileFormat format) {
     return format == RecordFileFormat::Psq ? ".psq" : ".sgf";
-}
-
-// Ids come from the store; only their file-name-safe characters are used.
-std::string SafePart(const std::string& id) {
-    std::string out;
-    for (char c : id)
-        if (std::isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '_') out += c;
-    return out;
 }
 
 }  // namespace
@@ -42,6 +34,29 @@ std::string RecordExport::FileName(const records::MatchRecord& record, RecordFil
     return std::string("gomoku-") + stamp + Extension(format);
 }
 
+std::string RecordExport::ShownFolder(const std::string& path) {
+    std::string folder = path;
+    while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+    const char* home = std::getenv("HOME");
+    std::string prefix = home ? home : "";
+    while (!prefix.empty() && prefix.back() == '/') prefix.pop_back();
+    if (!prefix.empty() && (folder == prefix || folder.rfind(prefix + "/", 0) == 0))
+        folder = "~" + folder.substr(prefix.size());
+    folder += "/";
+    // Whole folder names from the end, as many as fit.
+    if (folder.size() > SHOWN_FOLDER_CHARACTERS) {
+        size_t cut = folder.find('/', folder.size() - SHOWN_FOLDER_CHARACTERS + 1);
+        folder = "…" + (cut == std::string::npos ? folder.substr(folder.size() - SHOWN_FOLDER_CHARACTERS)
+                                                 : folder.substr(cut));
+    }
+    return folder;
+}
+
+std::string RecordExport::ShownPath(const std::string& path) {
+    fs::path p(path);
+    return ShownFolder(p.parent_path().string()) + "\n" + p.filename().string();
+}
+
 ExportResult RecordExport::Write(const records::MatchRecord& record, RecordFileFormat format) {
     ExportResult result;
     std::error_code ec;
@@ -52,11 +67,15 @@ ExportResult RecordExport::Write(const records::MatchRecord& record, RecordFileF
         platform::Debug::LogWarning("Export: " + result.error);
         return result;
     }
-    fs::path path = folder / FileName(record, format);
-    if (fs::exists(path, ec)) {
-        std::string id = SafePart(record.id);
-        path.replace_extension();
-        path += (id.empty() ? "" : "-" + id) + Extension(format);
+    const std::string name = FileName(record, format);
+    fs::path path = folder / name;
+    for (int n = 2; fs::exists(path, ec); ++n) {
+        if (n > MAX_SAME_NAME) {
+            result.error = "too many exports named " + name;
+            platform::Debug::LogWarning("Export: " + result.error);
+            return result;
+        }
+        path = folder / (fs::path(name).stem().string() + "-" + std::to_string(n) + Extension(format));
     }
     std::string text =
         format == RecordFileFormat::Psq ? records::WritePsq(record) : records::WriteSgf(record);

@@ -2,10 +2,12 @@
 
 #include <filesystem>
 #include <utility>
+#include <vector>
 
 #include "board/BoardManager.h"
 #include "data/LanguageManager.h"
 #include "platform/core/Log.h"
+#include "platform/text/Utf8.h"
 #include "records/RecordFormats.h"
 #include "records/ReviewSession.h"
 #include "shell/ZervLoader.h"
@@ -80,10 +82,20 @@ bool RecordOpener::TakeStartupRecord() {
     // The name is an argument of the message: a '|' in it would split it.
     std::string name = fs::path(path).filename().string();
     if (name.empty()) name = path;
+    name = ShownName(name);
     for (char& c : name)
         if (c == '|') c = '/';
     startupErrorKey = key + "|" + name;
     return false;
+}
+
+std::string RecordOpener::ShownName(const std::string& name) {
+    // Characters, not bytes: names may be in any script.
+    std::vector<size_t> starts;
+    for (size_t i = 0; i < name.size(); i = platform::utf8::NextBoundary(name, i)) starts.push_back(i);
+    if (starts.size() <= SHOWN_NAME_CHARACTERS) return name;
+    const size_t tail = SHOWN_NAME_CHARACTERS / 3, head = SHOWN_NAME_CHARACTERS - tail - 1;
+    return name.substr(0, starts[head]) + "…" + name.substr(starts[starts.size() - tail]);
 }
 
 std::string RecordOpener::TakeStartupError() {

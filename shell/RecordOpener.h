@@ -19,6 +19,10 @@ public:
     // The player's message about a startup file that could not be opened, in the current
     // language ("" when there is none); given once.
     static std::string TakeStartupError();
+    // A file name as the message shows it: at most SHOWN_NAME_CHARACTERS, cut in the middle
+    // (the start and the extension stay), so the message keeps to the dialog.
+    static constexpr size_t SHOWN_NAME_CHARACTERS = 24;
+    static std::string ShownName(const std::string& name);
     // Forgets both (tests).
     static void Reset();
 };

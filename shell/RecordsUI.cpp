@@ -120,16 +120,16 @@ void RecordsUI::OnOpen(int index) {
 void RecordsUI::OnExport(int index, RecordFileFormat format) {
     const records::MatchRecord* record = At(index);
     if (!record) return;
-    ExportResult written = RecordExport::Write(*record, format);
-    if (!written.error.empty()) {
-        Notify(Localized(std::string(TextKey("records_export_failed")) + "|" +
-                         AsArgument(RecordExport::Folder())));
-        return;
-    }
-    // The folder on a line of its own, then the file: a long path then wraps where it reads.
-    std::filesystem::path path(written.path);
-    std::string shown = path.parent_path().string() + "/\n" + path.filename().string();
-    Notify(Localized(std::string(TextKey("records_exported")) + "|" + AsArgument(shown)));
+    Notify(ExportMessage(RecordExport::Write(*record, format)));
+}
+
+std::string RecordsUI::ExportMessage(const ExportResult& written) {
+    // The export failed: the folder is where the trouble is (the log has the details).
+    if (!written.error.empty())
+        return Localized(std::string(TextKey("records_export_failed")) + "|" +
+                         AsArgument(RecordExport::ShownFolder(RecordExport::Folder())));
+    return Localized(std::string(TextKey("records_exported")) + "|" +
+                     AsArgument(RecordExport::ShownPath(written.path)));
 }
 
 void RecordsUI::OnCopy(int index) {

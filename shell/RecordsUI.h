@@ -5,6 +5,7 @@
 //
 // The list is read from the store when the page opens. Only the rows in view exist (a
 // handful, reused as the list scrolls), so a full store opens as fast as a short one.
+#include <string>
 #include <vector>
 
 #include "platform/scene/Component.h"
@@ -39,6 +40,8 @@ public:
     void OnOpen(int index);
     void OnExport(int index, RecordFileFormat format);
     void OnCopy(int index);
+    // What the player is told after an export: where the file went, or that it failed.
+    static std::string ExportMessage(const ExportResult& written);
 
 protected:
     void Start() override;

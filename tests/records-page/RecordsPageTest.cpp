@@ -1,5 +1,8 @@
 // The records page of the real menu: empty state, the list, opening, exports and the
 // clipboard; and a record file named at start-up.
+#include <stdlib.h>
+
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
@@ -243,6 +246,35 @@ TEST(OpenOption, TakesAFileAndRefusesAnEmptyName) {
     EXPECT_NE(parse({"--open="}).error, "");
     EXPECT_NE(parse({"--open"}).error, "");
     EXPECT_EQ(parse({"--headless"}).openFile, "");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ShownPaths, LongNamesAndFoldersAreCutToFitTheirMessage) {
+    EXPECT_EQ(RecordOpener::ShownName("game.psq"), "game.psq");
+    std::string cut = RecordOpener::ShownName("партия против друга из Ханоя, тур 7.psq");
+    EXPECT_EQ(cut, "партия против д…ур 7.psq");  // 24 whole letters, the extension kept
+
+    const char* saved = std::getenv("HOME");
+    std::string home = saved ? saved : "";
+    setenv("HOME", "/home/ann/", 1);
+    struct Case {
+        const char* folder;
+        const char* shown;
+    } cases[] = {
+        {"/home/ann/.local/share/gomoku/exports", "~/.local/share/gomoku/exports/"},
+        {"/home/anna/exports", "/home/anna/exports/"},  // another user's folder keeps its name
+        {"/data/user/0/com.example.gomoku/files/gomoku/exports/", "…/files/gomoku/exports/"},
+        {"/tmp/x/exports", "/tmp/x/exports/"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(RecordExport::ShownFolder(c.folder), c.shown) << c.folder;
+    EXPECT_EQ(RecordExport::ShownPath("/home/ann/e/gomoku-1.sgf"), "~/e/\ngomoku-1.sgf");
+    if (saved)
+        setenv("HOME", home.c_str(), 1);
+    else
+        unsetenv("HOME");
 }
 
 }  // namespace

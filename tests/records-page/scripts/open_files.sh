@@ -14,7 +14,8 @@ printf 'Piskvorky 15x15, 11:11, 0\n8,8,0\n9,9,0\n8,9,0\n10,10,0\n8,10,0\n-1\n' >
 printf '\211PNG\r\n\032\n\000\000\000\rIHDR\000\000\001' > "$WORK/files/noise.psq"
 
 run() {  # name file script
-    mkdir -p "$WORK/$1"
+    mkdir -p "$WORK/$1/config"
+    echo '{"adsEnabled": false}' > "$WORK/$1/config/gomoku.json"  # no advert over the screens checked
     if ! "$GOMOKU" --headless --data-dir "$WORK/$1" --open "$2" --script "$SCRIPTS/$3" > "$WORK/$1.log" 2>&1; then
         echo "open $2 ($3) failed:"
         tail -20 "$WORK/$1.log"
