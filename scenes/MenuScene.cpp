@@ -15,7 +15,8 @@
 //   Canvas/Records                         records page (StackEffect, RecordsUI)
 //   Canvas/Records/Card/{Title, List/Empty, List/Content/Template (hidden)}   Canvas/Records/BackButton
 //   Canvas/Records/Card/List/Content/RowN/{Result, Opponent, Details, Date, Analysed, PsqButton,
-//                                          SgfButton, CopyButton}   (rows of the pool, reused)
+//                                          SgfButton, CopyButton}   (the pool of rows: record i in
+//                                          Row(i % pool size); at the list's top Row0 shows the newest)
 //                                          (landscape: Canvas/Records/Card/BackButton)
 //   Canvas/About/Card/{Title, Logo, Version, RateButton, MoreGamesButton, FanPageButton,
 //                      PromoAButton, PromoBButton, PromoCButton, Copyright}

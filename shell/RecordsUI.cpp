@@ -92,23 +92,29 @@ void RecordsUI::BindRows(bool force) {
     while (rows.size() < wanted) {
         platform::GameObject* copy =
             platform::GameObject::Instantiate(templateRow->GetGameObject(), content->GetTransform());
-        copy->SetName("Row" + std::to_string(rows.size()));  // stable paths for scripts: Row0 at the top
+        copy->SetName("Row" + std::to_string(rows.size()));  // stable paths for scripts
         rows.push_back(copy->GetComponent<RecordRow>());
     }
+    // Record i always goes to row i % rows: a scroll by one row rebinds one row, not all.
     auto lookup = [](const std::string& key) { return Localized(key); };
-    for (size_t i = 0; i < rows.size(); ++i) {
-        RecordRow* row = rows[i];
-        int index = first + static_cast<int>(i);
-        const records::MatchRecord* record = i < wanted ? At(index) : nullptr;
-        row->GetGameObject()->SetActive(record != nullptr);
-        if (!record) {
-            row->index = -1;
-            continue;
-        }
+    std::vector<bool> used(rows.size(), false);
+    for (size_t k = 0; k < wanted; ++k) {
+        int index = first + static_cast<int>(k);
+        const records::MatchRecord* record = At(index);
+        if (!record) break;
+        size_t slot = static_cast<size_t>(index) % rows.size();
+        used[slot] = true;
+        RecordRow* row = rows[slot];
+        row->GetGameObject()->SetActive(true);
         auto* rect = row->GetComponent<platform::RectTransform>();
         rect->SetAnchoredPosition({rect->GetAnchoredPosition().x, -(LIST_PADDING + index * ROW_HEIGHT)});
         if (force || row->index != index) row->Show(index, RecordSummary::Of(*record, lookup));
     }
+    for (size_t slot = 0; slot < rows.size(); ++slot)
+        if (!used[slot]) {
+            rows[slot]->GetGameObject()->SetActive(false);
+            rows[slot]->index = -1;
+        }
 }
 
 void RecordsUI::OnOpen(int index) {
