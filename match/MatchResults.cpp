@@ -6,6 +6,7 @@
 #include "board/UIMatchReviewBar.h"
 #include "data/GameData.h"
 #include "match/ClockFormat.h"
+#include "match/RecordKeeper.h"
 #include "match/UIManager.h"
 #include "platform/scene/GameObject.h"
 #include "platform/services/Settings.h"
@@ -79,7 +80,23 @@ void AddOne(Text* score) {
 }
 }  // namespace
 
+void UIManager::KeepOfflineRecord(LocalResult result) {
+    // Online results are kept by the room, which knows how they came about.
+    BoardManager* board = BoardManager::instance;
+    if (!board || board->isReviewing || !BoardManager::IsOfflineMode()) return;
+    EndedMatch match;
+    bool single = BoardManager::chessMode == ChessMode::SinglePlayer;
+    match.mode = single ? records::Mode::SinglePlayer : records::Mode::TwoPlayer;
+    match.result = result;
+    match.level = single ? AIEngine::currentLevel : 0;
+    match.localName = me.name ? me.name->GetText() : "";
+    match.otherName = opponent.name ? opponent.name->GetText() : "";
+    RecordKeeper::ReadBoard(*board, match);
+    RecordKeeper::Keep(match);
+}
+
 void UIManager::StartWinEffect() {
+    KeepOfflineRecord(LocalResult::Won);
     AnalyticsManager::instance()->LogEvent("Game", "Win", "", 0);
     if (!winText || !lostText) return;
     ResetLabel(winText);
@@ -99,6 +116,7 @@ void UIManager::StartWinEffect() {
 }
 
 void UIManager::StartLostEffect() {
+    KeepOfflineRecord(LocalResult::Lost);
     AnalyticsManager::instance()->LogEvent("Game", "Lose", "", 0);
     if (!winText || !lostText) return;
     ResetLabel(lostText);
@@ -113,6 +131,7 @@ void UIManager::StartLostEffect() {
 }
 
 void UIManager::StartDrawEffect() {
+    KeepOfflineRecord(LocalResult::Draw);
     if (!drawText) return;
     ResetLabel(drawText);
     StartCoroutine(_FadeInTextEffect(drawText, false));

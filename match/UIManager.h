@@ -18,6 +18,7 @@ class MsgDialog;
 class RateDialog;
 class UIMatchReviewBar;
 struct OfflineModeOpponent;
+enum class LocalResult;
 
 class UIManager : public platform::MonoSingleton<UIManager> {
 public:
@@ -88,6 +89,8 @@ private:
     void SaveHUD();
     void ShowTime(bool mine);
     void AfterResult();
+    // Every offline result lands in the record list (RecordKeeper).
+    void KeepOfflineRecord(LocalResult result);
     bool engineMissingShown = false;
 };
 

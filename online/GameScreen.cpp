@@ -7,6 +7,7 @@
 #include "data/LanguageManager.h"
 #include "data/Localization.h"
 #include "match/ClockFormat.h"
+#include "match/RecordKeeper.h"
 #include "match/UIManager.h"
 #include "online/APIService.h"
 #include "online/BalloonMessage.h"
@@ -339,6 +340,7 @@ Task GameScreen::_WaitToReady(std::string userId, std::string userIdTurnFirst, b
     ui->UpdateFlashAvatar();
     IsFirstPlay = false;
     drawAsked = undoAsked = drawSpent = false;
+    gameKept = false;
     SetGameButton(true);
     Enable(findButton, false);
     Show(blockedRuleObject, rule);
@@ -366,7 +368,8 @@ void GameScreen::OnTurn(int x, int y, const std::string& userId, int turnCode) {
     // was lost on the way.
     const ChessGroup colour = IsMe(userId) ? board->meChess : OtherColour(board->meChess);
     board->chessToAction = colour;
-    if (turnCode >= 2) {
+    const bool decided = turnCode >= 2;
+    if (decided) {
         board->isPause = board->isLost = true;
         if (colour == board->meChess) {
             Play(AudioListing::Win);
@@ -378,10 +381,28 @@ void GameScreen::OnTurn(int x, int y, const std::string& userId, int turnCode) {
         EndGameButtons();
     }
     board->CreateChess(colour, x, y, false);
+    // Kept once the deciding stone is on the board.
+    if (decided) KeepOnlineRecord(colour == board->meChess ? LocalResult::Won : LocalResult::Lost);
     lastStoneNanos = std::chrono::duration_cast<std::chrono::nanoseconds>(
                          std::chrono::steady_clock::now().time_since_epoch())
                          .count();
     if (state == RoomState::Playing) RefreshAskButtons();
+}
+
+void GameScreen::KeepOnlineRecord(LocalResult result) {
+    BoardManager* board = Board();
+    // One record a game: the opponent leaving during the result pause is not a second result.
+    if (!board || gameKept) return;
+    gameKept = true;
+    EndedMatch match;
+    match.mode = records::Mode::Online;
+    match.result = result;
+    const platform::Text* myName = UIManager::instance()->me.name;
+    match.localName = myName && !myName->GetText().empty() ? myName->GetText() : GomokuOnline::Me.Name;
+    match.otherName = opponentName && opponentName->GetText() != "?" ? opponentName->GetText()
+                                                                     : GomokuOnline::Opponent.Name;
+    RecordKeeper::ReadBoard(*board, match);
+    RecordKeeper::Keep(match);
 }
 
 void GameScreen::EndGameButtons() {
@@ -418,6 +439,7 @@ void GameScreen::OnOpponentLeft(const std::string&) {
         static_cast<int>(board->State.size()) >= UIManager::ONLINE_CONFIRM_LEAVE_STONES) {
         Play(AudioListing::Win);
         UIManager::instance()->StartWinEffect();
+        KeepOnlineRecord(LocalResult::Won);  // before the opponent's name is forgotten
     }
     Play(AudioListing::Player_out);
     ++opponentGeneration;
@@ -550,9 +572,11 @@ void GameScreen::OnUserRequestLose(const std::string& userId) {
     if (IsMe(userId)) {
         Play(AudioListing::Lost);
         UIManager::instance()->StartLostEffect();
+        KeepOnlineRecord(LocalResult::Lost);
     } else if (IsOpponent(userId)) {
         Play(AudioListing::Win);
         UIManager::instance()->StartWinEffect();
+        KeepOnlineRecord(LocalResult::Won);
         if (oppBalloon) oppBalloon->AddMessage(Localized("i_surrender"));
     } else {
         platform::Debug::LogWarning("Online room: resignation of \"" + userId +
@@ -605,6 +629,7 @@ void GameScreen::OnOpponentDraw(bool confirmed) {
     drawAsked = false;
     if (confirmed) {
         UIManager::instance()->StartDrawEffect();
+        KeepOnlineRecord(LocalResult::Draw);
         if (BoardManager* board = Board()) board->isPause = true;
         EndGameButtons();
         return;

@@ -19,6 +19,7 @@
 class BalloonMessage;
 class ChatMessageArea;
 class MsgDialog;
+enum class LocalResult;
 
 class GameScreen : public platform::Component {
 public:
@@ -143,6 +144,8 @@ private:
     void ShowFlag(platform::RawImage* flag, const std::string& countryCode);
     void ShowOpponentAvatar();
     void EndGameButtons();
+    // Every decided game of the room lands in the record list (RecordKeeper).
+    void KeepOnlineRecord(LocalResult result);
     void ResumeBoard();
     void Say(BalloonMessage* balloon, const char* key);
     void SetPanelTint(platform::Button* button, bool open);
@@ -164,6 +167,7 @@ private:
     bool drawAsked = false;
     bool undoAsked = false;
     bool drawSpent = false;  // this game's draw offer was made: the button waits for the next game
+    bool gameKept = false;   // this game's result is in the record list
     // Ready steps wait their turn: each keeps the order in which it was started.
     int readyStepsStarted = 0;
     int readyStepsDone = 0;

@@ -10,8 +10,14 @@
 //   Canvas/Main/SinglePlayerButton         Canvas/Main/TwoPlayersButton
 //   Canvas/Main/OnlineButton/{Icon, Label} Icon: online / offline status picture; Label: status
 //   Canvas/Main/RankingButton/{Icon, Label} usable only while signed in
-//   Canvas/Main/BottomBar/{OptionsButton, PolicyButton, AboutButton}
+//   Canvas/Main/BottomBar/{RecordsButton, OptionsButton, PolicyButton, AboutButton}
 //   Canvas/About                           about page (StackEffect, AboutUI)
+//   Canvas/Records                         records page (StackEffect, RecordsUI)
+//   Canvas/Records/Card/{Title, List/Empty, List/Content/Template (hidden)}   Canvas/Records/BackButton
+//   Canvas/Records/Card/List/Content/RowN/{Result, Opponent, Details, Date, Analysed, PsqButton,
+//                                          SgfButton, CopyButton}   (the pool of rows: record i in
+//                                          Row(i % pool size); at the list's top Row0 shows the newest)
+//                                          (landscape: Canvas/Records/Card/BackButton)
 //   Canvas/About/Card/{Title, Logo, Version, RateButton, MoreGamesButton, FanPageButton,
 //                      PromoAButton, PromoBButton, PromoCButton, Copyright}
 //   Canvas/About/BackButton
@@ -28,6 +34,7 @@
 #include "platform/scene/SceneManager.h"
 #include "scenes/ui/CommonDialogs.h"
 #include "scenes/ui/OnlineDialogs.h"
+#include "scenes/ui/RecordsPage.h"
 #include "scenes/ui/Widgets.h"
 #include "services/AdmobAffectedContent.h"
 #include "shell/AboutUI.h"
@@ -62,11 +69,15 @@ void ClearBanner(platform::RectTransform* layer) {
 // Height the pages are laid out for; shorter canvases show them scaled down, centred.
 constexpr float PAGE_DESIGN_HEIGHT = 1280;
 
-StackEffect* MakePage(platform::Transform* canvas, const std::string& name, float left) {
+// fullWidth: on a short canvas the page keeps the canvas's width instead of its portrait
+// shape (lists that should use the width of a landscape screen).
+StackEffect* MakePage(platform::Transform* canvas, const std::string& name, float left,
+                      float designHeight = PAGE_DESIGN_HEIGHT, bool fullWidth = false) {
     platform::RectTransform* page = ui::MakeLayer(canvas, name, false);
-    float fit = ui::FitScale(PAGE_DESIGN_HEIGHT);
+    float fit = ui::FitScale(designHeight);
     if (fit < 1) {
-        page->Place({0.5f, 0.5f}, {0.5f, 0.5f}, {Canvas::REFERENCE_WIDTH, PAGE_DESIGN_HEIGHT}, {0, 0});
+        float width = fullWidth ? Canvas::REFERENCE_WIDTH / fit : Canvas::REFERENCE_WIDTH;
+        page->Place({0.5f, 0.5f}, {0.5f, 0.5f}, {width, designHeight}, {0, 0});
         page->GetTransform()->localScale = {fit, fit, 1};
     }
     page->SetAnchoredPosition({left, 0});
@@ -136,17 +147,22 @@ void BuildMainPage(UIMenu* menu, HomeScreen* home, platform::Transform* canvas) 
 
     platform::RectTransform* bar = ui::MakeRect(t, "BottomBar");
     bar->Place({0.5f, 0}, {0.5f, 0.5f}, {560, 112}, {0, 100});
-    const Entry corner[] = {{"OptionsButton", "icon_settings", "", ui::ButtonStyle::Round},
+    const Entry corner[] = {{"RecordsButton", "icon_records", "", ui::ButtonStyle::Round},
+                            {"OptionsButton", "icon_settings", "", ui::ButtonStyle::Round},
                             {"PolicyButton", "icon_policy", "", ui::ButtonStyle::Round},
                             {"AboutButton", "icon_about", "", ui::ButtonStyle::Round}};
-    platform::Button* round[3];
-    for (int i = 0; i < 3; ++i) {
+    constexpr int CORNERS = 4;
+    constexpr float CORNER_STEP = 150;
+    platform::Button* round[CORNERS];
+    for (int i = 0; i < CORNERS; ++i) {
         round[i] = ui::MakeButton(bar->GetTransform(), corner[i].name, corner[i].icon, "", corner[i].style);
-        RectOf(round[i])->Place({0.5f, 0.5f}, {0.5f, 0.5f}, {112, 112}, {(i - 1) * 180.0f, 0});
+        float x = (i - (CORNERS - 1) / 2.0f) * CORNER_STEP;
+        RectOf(round[i])->Place({0.5f, 0.5f}, {0.5f, 0.5f}, {112, 112}, {x, 0});
     }
-    ui::OnClick(round[0], [menu] { menu->OnOptionButton(); });
-    ui::OnClick(round[1], [menu] { menu->OnPolicyButton(); });
-    ui::OnClick(round[2], [menu] { menu->OnAbout(); });
+    ui::OnClick(round[0], [menu] { menu->OnRecords(); });
+    ui::OnClick(round[1], [menu] { menu->OnOptionButton(); });
+    ui::OnClick(round[2], [menu] { menu->OnPolicyButton(); });
+    ui::OnClick(round[3], [menu] { menu->OnAbout(); });
 }
 
 void BuildAboutPage(UIMenu* menu, platform::Transform* canvas) {
@@ -209,6 +225,16 @@ void BuildAboutPage(UIMenu* menu, platform::Transform* canvas) {
     ui::OnClick(back, [menu] { menu->OnBackButton(); });
 }
 
+void BuildRecordsPage(UIMenu* menu, platform::Transform* canvas) {
+    // Landscape: a low page as wide as the screen, rather than the portrait page at a third.
+    const bool low = ui::FitScale(PAGE_DESIGN_HEIGHT) < 0.6f;
+    StackEffect* page =
+        low ? MakePage(canvas, "Records", UIMenu::PAGE_SHIFT, ui::RECORDS_LOW_DESIGN_HEIGHT, true)
+            : MakePage(canvas, "Records", UIMenu::PAGE_SHIFT);
+    menu->records = page;
+    menu->recordsUI = ui::BuildRecordsPage(page->GetTransform(), low, [menu] { menu->OnBackButton(); });
+}
+
 platform::GameObject* BuildPolicyDialog(platform::Transform* parent) {
     ui::DialogFrame d = ui::MakeDialogFrame(parent, "PolicyDialog", TextKey("privacy_policy"), {690, 1150});
     auto* policy = d.root->AddComponent<PolicyDialog>();
@@ -250,6 +276,7 @@ void BuildMenuScene(platform::LoadedScene&) {
     ui::MakeImage(c, "Background", "menu_bg")->GetRect()->Stretch();
     BuildMainPage(menu, home, c);
     BuildAboutPage(menu, c);
+    BuildRecordsPage(menu, c);
 
     // Each dialog's own layer clears the banner (see ui::MakeDialogFrame).
     platform::Transform* dialogs = ui::MakeLayer(c, "Dialogs", false)->GetTransform();

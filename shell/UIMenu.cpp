@@ -1,11 +1,14 @@
 #include "shell/UIMenu.h"
 
+#include <algorithm>
+
 #include "board/BoardManager.h"
 #include "data/OptionsDialog.h"
 #include "platform/input/Input.h"
 #include "platform/services/Application.h"
 #include "platform/services/Settings.h"
 #include "shell/RateDialog.h"
+#include "shell/RecordsUI.h"
 #include "shell/StackEffect.h"
 #include "shell/ZervLoader.h"
 
@@ -63,11 +66,22 @@ void UIMenu::OnPolicyButton() {
 }
 
 void UIMenu::OnAbout() {
-    if (!about || stackUI.empty()) return;
+    PushPage(about);
+}
+
+void UIMenu::OnRecords() {
+    if (!records || stackUI.empty() || stackUI.back() == records) return;
+    if (recordsUI) recordsUI->Refresh();
+    PushPage(records);
+}
+
+void UIMenu::PushPage(StackEffect* page) {
+    // A page already on the stack (a second tap while it slides in) stays where it is.
+    if (!page || stackUI.empty() || std::find(stackUI.begin(), stackUI.end(), page) != stackUI.end()) return;
     StackEffect* top = stackUI.back();
     top->left -= PAGE_SHIFT;
-    about->left -= PAGE_SHIFT;
-    stackUI.push_back(about);
+    page->left -= PAGE_SHIFT;
+    stackUI.push_back(page);
 }
 
 void UIMenu::OnBackButton() {

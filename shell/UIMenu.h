@@ -8,6 +8,7 @@
 class OptionsDialog;
 class StackEffect;
 class RateDialog;
+class RecordsUI;
 
 class UIMenu : public platform::Component {
 public:
@@ -17,6 +18,8 @@ public:
     std::vector<StackEffect*> stackUI;  // the page stack, main page at the bottom
     StackEffect* MAIN = nullptr;
     StackEffect* about = nullptr;
+    StackEffect* records = nullptr;
+    RecordsUI* recordsUI = nullptr;
     RateDialog* rateDialog = nullptr;
     platform::GameObject* rankingDialog = nullptr;  // the online client's rankings, when present
     platform::GameObject* PolicyDialog = nullptr;
@@ -28,9 +31,13 @@ public:
     void OnOptionButton();
     void OnPolicyButton();
     void OnAbout();
+    void OnRecords();  // reads the record list afresh as the page slides in
     void OnBackButton();
 
 protected:
     void Start() override;
     void Update() override;  // Escape acts as the back button
+
+private:
+    void PushPage(StackEffect* page);
 };

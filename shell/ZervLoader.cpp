@@ -5,6 +5,7 @@
 #include "platform/scene/SceneManager.h"
 #include "platform/services/Application.h"
 #include "services/AdManager.h"
+#include "shell/RecordOpener.h"
 
 ZervLoader* ZervLoader::instance() {
     return live;
@@ -28,7 +29,10 @@ void ZervLoader::Start() {
         StopCoroutine(fadeOut);
         fadeOut = StartCoroutine(_FadeOutLoading());
     });
-    platform::SceneManager::LoadScene(SceneName(Scene::menu));
+    // A record named on the command line opens straight in the game scene's review; a file
+    // that cannot be read leaves its message for the menu.
+    bool review = RecordOpener::TakeStartupRecord();
+    platform::SceneManager::LoadScene(SceneName(review ? Scene::game : Scene::menu));
 }
 
 void ZervLoader::LoadScene(Scene name) {

@@ -79,6 +79,9 @@ AppOptions AppOptions::Parse(int argc, char** argv) {
             // player's own data folder instead of the one asked for.
             if (next("a folder") && value.empty()) fail("--data-dir needs a folder, got an empty name");
             o.dataDir = value;
+        } else if (arg == "--open") {
+            if (next("a record file") && value.empty()) fail("--open needs a record file, got an empty name");
+            o.openFile = value;
         } else if (arg == "--size") {
             if (!next("WIDTHxHEIGHT")) continue;
             auto x = value.find('x');
@@ -116,6 +119,7 @@ std::string AppOptions::Usage() {
            "  --seed N            seed the random source (deterministic runs)\n"
            "  --frame-stats       window: log each second the frames run and drawn and the time\n"
            "                      slept (measuring the cost of the screen at rest)\n"
+           "  --open FILE         open a match record (.psq, .sgf or a move text) in the review\n"
            "  --help              show this text\n";
 }
 

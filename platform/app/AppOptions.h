@@ -6,6 +6,7 @@ namespace platform {
 // Command line of the app:
 //   gomoku [--headless] [--realtime] [--frames N] [--frame-time S] [--script FILE] [--screenshot PATH]
 //          [--scene NAME] [--data-dir DIR] [--size WxH] [--gallery] [--seed N] [--frame-stats]
+//          [--open FILE]
 struct AppOptions {
     bool headless = false;
     int frames = -1;                 // headless: frames to run (-1: until quit or script end)
@@ -19,6 +20,7 @@ struct AppOptions {
     bool gallery = false;
     bool frameStats = false;  // window: log frames run, drawn and slept each second
     unsigned seed = 0;        // 0: random
+    std::string openFile;     // a match record to open in the review at start (the game reads it)
     bool help = false;
     std::string error;  // set when the command line could not be read
 

@@ -31,6 +31,9 @@ public:
     virtual int ScreenHeight() const = 0;
     // False headless: nothing is shown, links are only recorded.
     virtual bool HasWindow() const { return true; }
+    // The system clipboard; false when the backend has none (headless keeps the text in
+    // memory through Clipboard alone).
+    virtual bool SetClipboardText(const std::string& text) { return false; }
     virtual void Close() = 0;
 };
 

@@ -248,6 +248,9 @@ public:
         return Screenshot::SavePng(renderer, area.w, area.h, pngPath, error);
     }
 
+    bool SetClipboardText(const std::string& text) override {
+        return SDL_SetClipboardText(text.c_str()) == 0;
+    }
     int ScreenWidth() const override { return area.w; }
     int ScreenHeight() const override { return area.h; }
 
