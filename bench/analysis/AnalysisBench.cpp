@@ -40,8 +40,9 @@ long ResidentKiB() {
     return -1;
 }
 
-// A match the engine plays against a weaker self, so the review has marks to give: the first
-// that lasts MATCH_MOVES moves without a five, cut there.
+// A match of the engine against itself at 20 ms a move, so the 300 ms review still finds
+// moves to mark: the first that lasts MATCH_MOVES moves, cut there (unfinished, so the last
+// position is searched in full too). Weaker levels lose within 20-40 moves.
 records::MatchRecord PlayMatch() {
     records::MatchRecord longest;
     for (unsigned seed = 1; seed <= 40; ++seed) {
@@ -49,7 +50,7 @@ records::MatchRecord PlayMatch() {
         engine.Seed(seed);
         records::MatchRecord record;
         record.id = "bench-" + std::to_string(seed);
-        const int levels[2] = {8, 5};
+        const int levels[2] = {10, 10};
         while (static_cast<int>(record.moves.size()) < MATCH_MOVES) {
             int side = static_cast<int>(record.moves.size()) % 2;
             gomoku::Pos move = engine.GenerateMove(levels[side], 20);
@@ -57,8 +58,7 @@ records::MatchRecord PlayMatch() {
             record.moves.push_back({gomoku::PosX(move), gomoku::PosY(move)});
             if (engine.IsWin()) break;
         }
-        bool five = engine.IsWin();
-        if (static_cast<int>(record.moves.size()) == MATCH_MOVES && !five) return record;
+        if (static_cast<int>(record.moves.size()) == MATCH_MOVES && !engine.IsWin()) return record;
         if (record.moves.size() > longest.moves.size()) longest = record;
     }
     return longest;
@@ -128,7 +128,7 @@ int main(int argc, char** argv) {
     sched_setaffinity(0, sizeof one, &one);  // the worker inherits it: one core for both
 
     records::MatchRecord match = PlayMatch();
-    std::printf("match: %zu moves (engine level 8 against level 5), %lld ms per position, one core\n",
+    std::printf("match: %zu moves (engine against itself), %lld ms per position, one core\n",
                 match.moves.size(), static_cast<long long>(budget.msPerPosition));
 
     long iterations = CalibrateFrameWork(frameWorkMs);
