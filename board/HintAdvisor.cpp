@@ -57,7 +57,8 @@ void HintAdvisor::Update() {
     Retire();
     std::int32_t packed = answer.exchange(NO_ANSWER);
     if (packed == NO_ANSWER || board->State.size() != askedAt || board->isLost) {
-        if (packed == NO_ANSWER) platform::Debug::LogWarning("Hint: the engine had no move for this position");
+        if (packed == NO_ANSWER)
+            platform::Debug::LogWarning("Hint: the engine had no move for this position");
         return;
     }
     int x = packed & 0xFFFF, y = packed >> 16;

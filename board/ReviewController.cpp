@@ -21,11 +21,9 @@ namespace {
 std::string Localized(const char* key) {
     return LanguageManager::instance()->GetStringByKey(key);
 }
-// The text of `key` with "{0}" replaced by `value`.
+// The text of `key` with `value` for its {0}.
 std::string Format(const char* key, int value) {
-    std::string text = Localized(key);
-    if (size_t at = text.find("{0}"); at != std::string::npos) text.replace(at, 3, std::to_string(value));
-    return text;
+    return LanguageManager::instance()->GetStringByKey(std::string(key) + "|" + std::to_string(value));
 }
 std::string Hex(platform::Color c) {
     char buffer[8];
@@ -121,13 +119,14 @@ void ReviewController::Begin() {
         match.opponentName = TextOf(ui->opponent.name);
         records::ReviewSession::SetCurrent(RecordOfMatch(match));
     }
-    if (state != AnalysisState::Running) state = Analysed(Record()) ? AnalysisState::Done : AnalysisState::None;
+    if (state != AnalysisState::Running)
+        state = Analysed(Record()) ? AnalysisState::Done : AnalysisState::None;
     if (platform::Transform* rig = cameraConfig ? cameraConfig->GetTransform()->GetParent() : nullptr;
         rig && !rigRaised && boardRise > 0) {
         // Canvas units to world units at the camera's resting size, as the banner fit does.
         float worldPerUnit = 2 * cameraConfig->CAMERA_MAX_SIZE / platform::Canvas::ScreenCanvasSize().y;
-        rigRestY = rig->localPosition.y;
-        rig->localPosition.y = rigRestY - boardRise * worldPerUnit;
+        rigRise = boardRise * worldPerUnit;
+        rig->localPosition.y -= rigRise;
         rigRaised = true;
     }
     for (platform::GameObject* object : covered)
@@ -151,7 +150,8 @@ void ReviewController::End() {
         if (board->LastMoveMark) board->LastMoveMark->SetActive(true);
     }
     hiddenStone = -1;
-    if (rigRaised && cameraConfig) cameraConfig->GetTransform()->GetParent()->localPosition.y = rigRestY;
+    // By the rise itself: the banner fit may have moved the rig meanwhile.
+    if (rigRaised && cameraConfig) cameraConfig->GetTransform()->GetParent()->localPosition.y += rigRise;
     rigRaised = false;
     for (platform::GameObject* object : uncover) object->SetActive(true);
     uncover.clear();
@@ -207,7 +207,8 @@ void ReviewController::TakeAnalysis() {
                 marks += std::string(" ") + move_mark_style::Name(r.mark) +
                          (r.missedWinIn > 0 ? "(missed " + std::to_string(r.missedWinIn) + ")" : "") + "@" +
                          std::to_string(r.best.x) + "," + std::to_string(r.best.y);
-            platform::Debug::Log("Review: " + std::to_string(record->review.size()) + " moves analysed:" + marks);
+            platform::Debug::Log("Review: " + std::to_string(record->review.size()) +
+                                 " moves analysed:" + marks);
             if (!record->id.empty() && !records::RecordStore::Update(*record))
                 platform::Debug::LogWarning("Review: the analysis of " + record->id + " was not stored");
             state = AnalysisState::Done;
@@ -284,7 +285,8 @@ void ReviewController::Refresh() {
             WinChanceCurve::Points points;
             points.playerChance = PlayerChances(*record);
             for (const records::MoveReview& r : record->review) points.marks.push_back(r.mark);
-            if (curve->Moves() != static_cast<int>(points.playerChance.size()) || state == AnalysisState::Done)
+            if (curve->Moves() != static_cast<int>(points.playerChance.size()) ||
+                state == AnalysisState::Done)
                 curve->SetPoints(std::move(points));
         }
         curve->SetShownMoves(count);
@@ -296,7 +298,8 @@ void ReviewController::Refresh() {
 
 void ReviewController::ShowGhosts() {
     if (!board) return;
-    if (hiddenStone >= 0 && hiddenStone < static_cast<int>(board->State.size()) && hiddenStone < CurrentCount()) {
+    if (hiddenStone >= 0 && hiddenStone < static_cast<int>(board->State.size()) &&
+        hiddenStone < CurrentCount()) {
         board->State[hiddenStone]->GetGameObject()->SetActive(true);
         if (board->LastMoveMark && hiddenStone == CurrentCount() - 1) board->LastMoveMark->SetActive(true);
     }

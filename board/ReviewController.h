@@ -15,8 +15,8 @@
 #include "analysis/MatchAnalyser.h"
 #include "board/BoardManager.h"
 #include "board/CameraConfig.h"
-#include "board/UIMatchReviewBar.h"
 #include "board/ReviewGhosts.h"
+#include "board/UIMatchReviewBar.h"
 #include "board/WinChanceCurve.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/RectTransform.h"
@@ -36,12 +36,12 @@ public:
     platform::Text* moveText = nullptr;    // "Move 12 · Mistake"
     platform::Text* detailText = nullptr;  // the missed five, or what the analysis is doing
     platform::Button* analyseButton = nullptr;
-    platform::GameObject* progress = nullptr;      // bar and Stop, shown while analysing
+    platform::GameObject* progress = nullptr;  // bar and Stop, shown while analysing
     platform::RectTransform* progressFill = nullptr;
     platform::Button* lineButton = nullptr;
     platform::Text* lineLabel = nullptr;
-    CameraConfig* cameraConfig = nullptr;  // its parent, the camera rig, rises while the review shows
-    float boardRise = 0;                   // canvas units the board rises meanwhile (portrait)
+    CameraConfig* cameraConfig = nullptr;        // its parent, the camera rig, rises while the review shows
+    float boardRise = 0;                         // canvas units the board rises meanwhile (portrait)
     std::vector<platform::GameObject*> covered;  // hidden while the review shows (landscape panels)
     UIMatchReviewBar* bar = nullptr;
     // A match opened from the record list: shown finished, in review, as the scene starts.
@@ -96,7 +96,7 @@ private:
     bool active = false;
     int refreshedCount = -1;
     int hiddenStone = -1;  // the current stone, hidden while its line shows the position before it
-    float rigRestY = 0;
+    float rigRise = 0;     // world units the rig went down by
     bool rigRaised = false;
     std::vector<platform::GameObject*> uncover;  // what Begin hid and End shows again
 };

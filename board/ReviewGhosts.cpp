@@ -87,13 +87,15 @@ void ReviewGhosts::LateUpdate() {
     const float stoneUnits = STONE_WORLD * pixelsPerWorld / scale;
     for (size_t i = 0; i < shown.size() && i < labels.size(); ++i) {
         if (shown[i].number <= 0) continue;
-        platform::Vector3 world = stonesParent->TransformPoint(BoardManager::CrossingPosition(shown[i].x, shown[i].y));
+        platform::Vector3 world =
+            stonesParent->TransformPoint(BoardManager::CrossingPosition(shown[i].x, shown[i].y));
         platform::Vector3 screen = board->gameCamera->WorldToScreenPoint(world);
         platform::Text* label = labels[i];
         auto* rect = label->GetComponent<platform::RectTransform>();
         rect->sizeDelta = {stoneUnits, stoneUnits};
         rect->SetAnchoredPosition({screen.x / scale, screen.y / scale});
-        label->fontSize = std::max(10, static_cast<int>(stoneUnits * (shown[i].number >= 10 ? 0.42f : 0.55f)));
+        label->fontSize =
+            std::max(10, static_cast<int>(stoneUnits * (shown[i].number >= 10 ? 0.42f : 0.55f)));
     }
 }
 

@@ -27,7 +27,8 @@ struct Canvas {
         float a = std::clamp(c.a * coverage, 0.0f, 1.0f);
         std::uint8_t* p = &rgba[(static_cast<size_t>(y) * width + x) * 4];
         const float source[3] = {c.r * 255, c.g * 255, c.b * 255};
-        for (int i = 0; i < 3; ++i) p[i] = static_cast<std::uint8_t>(std::lround(p[i] + (source[i] - p[i]) * a));
+        for (int i = 0; i < 3; ++i)
+            p[i] = static_cast<std::uint8_t>(std::lround(p[i] + (source[i] - p[i]) * a));
         p[3] = static_cast<std::uint8_t>(std::lround(p[3] + (255 - p[3]) * a));
     }
     void Disc(float cx, float cy, float radius, Color c) {
@@ -94,7 +95,8 @@ std::vector<std::uint8_t> WinChanceCurve::Render(const Points& points, int shown
     const float dot = std::max(3.0f, height / 22.0f);
     for (int i = 0; i < moves && i < static_cast<int>(points.marks.size()); ++i) {
         records::MoveMark mark = points.marks[i];
-        if (mark != records::MoveMark::Mistake && mark != records::MoveMark::Blunder && i + 1 != shown) continue;
+        if (mark != records::MoveMark::Mistake && mark != records::MoveMark::Blunder && i + 1 != shown)
+            continue;
         float cx = xOf(i + 1), cy = yOf(points.playerChance[i]);
         canvas.Disc(cx, cy, dot + 1.5f, BACKGROUND);
         canvas.Disc(cx, cy, dot, i + 1 == shown ? RULE : move_mark_style::Colour(mark));

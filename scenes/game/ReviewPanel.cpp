@@ -58,6 +58,7 @@ struct Slots {
     Slot steps[4], replay, next;
     int moveFont, detailFont, captionFont, buttonFont;
     float stopSize;
+    bool wrapMove;  // the mark may go on a second line (the narrow column)
 };
 
 Slots PortraitSlots() {
@@ -66,43 +67,46 @@ Slots PortraitSlots() {
     s.curve = {{0.5f, 1}, {0.5f, 1}, {702, curveHeight}, {0, curveTop}};
     s.analyse = {{0.5f, 1}, {0.5f, 0.5f}, {320, 76}, {0, curveTop - curveHeight / 2}};
     s.progress = {{0.5f, 1}, {0.5f, 0.5f}, {560, 72}, {0, curveTop - curveHeight / 2}};
-    s.moveText = {{0, 1}, {0, 0.5f}, {460, 44}, {26, -128}};
-    s.line = {{1, 1}, {1, 0.5f}, {220, 50}, {-24, -128}};
-    s.detail = {{0, 1}, {0, 0.5f}, {430, 30}, {26, -166}};
-    s.caption = {{1, 1}, {1, 0.5f}, {260, 30}, {-26, -166}};
+    s.moveText = {{0, 1}, {0, 0.5f}, {440, 44}, {26, -128}};
+    s.line = {{1, 1}, {1, 0.5f}, {252, 50}, {-24, -128}};
+    s.detail = {{0, 1}, {0, 0.5f}, {430, 34}, {26, -166}};
+    s.caption = {{1, 1}, {1, 0.5f}, {262, 34}, {-26, -166}};
     const float row = 44, size = 70;
     for (int i = 0; i < 4; ++i) s.steps[i] = {{0.5f, 0}, {0.5f, 0.5f}, {size, size}, {-300.0f + i * 92, row}};
     s.replay = {{0.5f, 0}, {0.5f, 0.5f}, {size, size}, {186, row}};
     s.next = {{0.5f, 0}, {0.5f, 0.5f}, {size, size}, {294, row}};
     s.moveFont = 28;
-    s.detailFont = 22;
-    s.captionFont = 22;
+    s.detailFont = 21;
+    s.captionFont = 21;
     s.buttonFont = 24;
     s.stopSize = 62;
+    s.wrapMove = false;
     return s;
 }
 
 Slots LandscapeSlots(float height) {
     Slots s;
     const float w = SIDE_COLUMN_WIDTH - 16;
-    // From the top: caption, curve, mark, detail, line toggle; from the bottom: the two rows.
+    // From the top: caption, curve, mark (two lines at most), detail (two lines at most), line
+    // toggle; from the bottom: the step row, then replay and next. The curve takes what is left.
     s.caption = {{0.5f, 1}, {0.5f, 1}, {w, 26}, {0, -6}};
-    const float curveTop = -34, curveHeight = std::clamp(height - 262, 56.0f, 84.0f);
+    const float curveTop = -34, curveHeight = std::clamp(height - 286, 48.0f, 84.0f);
     s.curve = {{0.5f, 1}, {0.5f, 1}, {w, curveHeight}, {0, curveTop}};
     s.analyse = {{0.5f, 1}, {0.5f, 0.5f}, {180, 50}, {0, curveTop - curveHeight / 2}};
     s.progress = {{0.5f, 1}, {0.5f, 0.5f}, {w, 50}, {0, curveTop - curveHeight / 2}};
     const float below = curveTop - curveHeight;
-    s.moveText = {{0.5f, 1}, {0.5f, 1}, {w, 28}, {0, below - 4}};
-    s.detail = {{0.5f, 1}, {0.5f, 1}, {w, 44}, {0, below - 32}};
-    s.line = {{0.5f, 1}, {0.5f, 1}, {170, 38}, {0, below - 78}};
-    for (int i = 0; i < 4; ++i) s.steps[i] = {{0.125f + 0.25f * i, 0}, {0.5f, 0.5f}, {46, 46}, {0, 86}};
-    s.replay = {{0.5f, 0}, {0.5f, 0.5f}, {50, 50}, {-36, 32}};
-    s.next = {{0.5f, 0}, {0.5f, 0.5f}, {50, 50}, {36, 32}};
+    s.moveText = {{0.5f, 1}, {0.5f, 1}, {w, 54}, {0, below - 4}};
+    s.detail = {{0.5f, 1}, {0.5f, 1}, {w, 48}, {0, below - 60}};
+    s.line = {{0.5f, 1}, {0.5f, 1}, {180, 34}, {0, below - 110}};
+    for (int i = 0; i < 4; ++i) s.steps[i] = {{0.125f + 0.25f * i, 0}, {0.5f, 0.5f}, {44, 44}, {0, 80}};
+    s.replay = {{0.5f, 0}, {0.5f, 0.5f}, {46, 46}, {-36, 30}};
+    s.next = {{0.5f, 0}, {0.5f, 0.5f}, {46, 46}, {36, 30}};
     s.moveFont = 18;
     s.detailFont = 15;
     s.captionFont = 17;
     s.buttonFont = 16;
     s.stopSize = 50;
+    s.wrapMove = true;
     return s;
 }
 
@@ -135,9 +139,10 @@ void BuildReviewPanel(const Layout& layout, RectTransform* barRect, UIMatchRevie
     const bool land = layout.landscape;
     const Slots s = land ? LandscapeSlots(ReviewBarHeight(layout)) : PortraitSlots();
 
-    bar->reviewText = ui::MakeLocalizedLabel(rv, "Caption", ui::TextKey("match_review"), s.captionFont,
-                                             ui::colors::CREAM,
-                                             land ? TextAnchor::MiddleCenter : TextAnchor::MiddleRight);
+    bar->reviewText =
+        ui::MakeLocalizedLabel(rv, "Caption", ui::TextKey("match_review"), s.captionFont, ui::colors::CREAM,
+                               land ? TextAnchor::MiddleCenter : TextAnchor::MiddleRight);
+    bar->reviewText->wrap = false;
     Put(bar->reviewText, s.caption);
     review->caption = bar->reviewText;
 
@@ -180,13 +185,14 @@ void BuildReviewPanel(const Layout& layout, RectTransform* barRect, UIMatchRevie
     review->moveText = ui::MakeLabel(rv, "MoveText", "", s.moveFont, ui::colors::CREAM,
                                      land ? TextAnchor::MiddleCenter : TextAnchor::MiddleLeft);
     review->moveText->bold = true;
-    review->moveText->wrap = false;
+    review->moveText->wrap = s.wrapMove;
     Put(review->moveText, s.moveText);
     review->detailText = ui::MakeLabel(rv, "DetailText", "", s.detailFont, ui::colors::AMBER,
                                        land ? TextAnchor::MiddleCenter : TextAnchor::MiddleLeft);
     Put(review->detailText, s.detail);
 
-    review->lineButton = TextButton(rv, "LineButton", ui::ButtonStyle::Secondary, s.buttonFont, &review->lineLabel);
+    review->lineButton =
+        TextButton(rv, "LineButton", ui::ButtonStyle::Secondary, s.buttonFont, &review->lineLabel);
     Put(review->lineButton, s.line);
     ui::OnClick(review->lineButton, [review] { review->OnToggleLine(); });
     review->lineButton->GetGameObject()->SetActive(false);
@@ -203,7 +209,8 @@ void BuildReviewPanel(const Layout& layout, RectTransform* barRect, UIMatchRevie
     ui::OnClick(steps[2], [review] { review->OnForward(); });
     ui::OnClick(steps[3], [review] { review->OnLast(); });
 
-    Button* replay = RoundButton(rv, "ReplayButton", "icon_replay", s.replay.anchor, s.replay.position, s.replay.size.x);
+    Button* replay =
+        RoundButton(rv, "ReplayButton", "icon_replay", s.replay.anchor, s.replay.position, s.replay.size.x);
     Button* next = RoundButton(rv, "NextButton", "icon_next", s.next.anchor, s.next.position, s.next.size.x);
     ui::OnClick(replay, [bar] { bar->OnPreviewMatch(); });
     ui::OnClick(next, [bar] { bar->OnNextMatch(); });

@@ -152,15 +152,16 @@ void RegisterReviewScriptCommands() {
     ScriptDriver::RegisterProperty("ghosts", reviewProperty([](ReviewController& r) {
                                        return std::to_string(r.ghosts->Shown().size());
                                    }));
-    ScriptDriver::RegisterProperty("recordMoves", reviewProperty([](ReviewController&) {
-                                       records::MatchRecord* record = records::ReviewSession::Current();
-                                       return std::to_string(record ? static_cast<int>(record->moves.size()) : -1);
-                                   }));
-    ScriptDriver::RegisterProperty("recordAnalysed", reviewProperty([](ReviewController&) {
-                                       records::MatchRecord* record = records::ReviewSession::Current();
-                                       return Bool(record && !record->moves.empty() &&
-                                                   record->review.size() == record->moves.size());
-                                   }));
+    ScriptDriver::RegisterProperty(
+        "recordMoves", reviewProperty([](ReviewController&) {
+            records::MatchRecord* record = records::ReviewSession::Current();
+            return std::to_string(record ? static_cast<int>(record->moves.size()) : -1);
+        }));
+    ScriptDriver::RegisterProperty(
+        "recordAnalysed", reviewProperty([](ReviewController&) {
+            records::MatchRecord* record = records::ReviewSession::Current();
+            return Bool(record && !record->moves.empty() && record->review.size() == record->moves.size());
+        }));
     ScriptDriver::RegisterProperty("hint", [](platform::GameObject& o) -> std::optional<std::string> {
         if (auto* hint = o.GetComponent<HintAdvisor>()) return hint->Shown();
         return std::nullopt;

@@ -10,6 +10,7 @@
 #include "board/ReviewController.h"
 #include "board/WinChanceCurve.h"
 #include "data/LanguageManager.h"
+#include "data/LanguageType.h"
 #include "match/SelectOpponentDialog.h"
 #include "platform/core/Time.h"
 #include "platform/input/Input.h"
@@ -36,7 +37,8 @@ TEST(FinishedMatchRecord, OutcomeAndSidesFollowTheStones) {
         records::Outcome outcome;
     };
     const Case cases[] = {
-        {"first mover's five", Packed({{0, 0}, {0, 5}, {1, 0}, {1, 5}, {2, 0}, {2, 5}, {3, 0}, {3, 5}, {4, 0}}), true,
+        {"first mover's five",
+         Packed({{0, 0}, {0, 5}, {1, 0}, {1, 5}, {2, 0}, {2, 5}, {3, 0}, {3, 5}, {4, 0}}), true,
          records::Outcome::FirstMoverWins},
         {"second mover's five",
          Packed({{9, 9}, {0, 0}, {9, 11}, {1, 1}, {9, 13}, {2, 2}, {12, 9}, {3, 3}, {14, 14}, {4, 4}}), false,
@@ -44,7 +46,8 @@ TEST(FinishedMatchRecord, OutcomeAndSidesFollowTheStones) {
         {"no five yet", Packed({{7, 7}, {7, 8}}), true, records::Outcome::Unfinished},
     };
     for (const Case& c : cases) {
-        FinishedMatch match{c.moves, records::Mode::SinglePlayer, c.playerFirst, 6, "Ann", "Bot", 2, 1700000000};
+        FinishedMatch match{c.moves,   records::Mode::SinglePlayer, c.playerFirst, 6, "Ann", "Bot", 2,
+                            1700000000};
         records::MatchRecord record = RecordOfMatch(match);
         EXPECT_EQ(record.outcome, c.outcome) << c.name;
         EXPECT_EQ(PackedMovesOf(record), c.moves) << c.name;
@@ -59,8 +62,10 @@ TEST(FinishedMatchRecord, OutcomeAndSidesFollowTheStones) {
 }
 
 TEST(WinChanceCurve, PicksTheNearestPointAndDrawsThePlayersSideUp) {
-    const std::pair<float, int> picks[] = {{0.0f, 0}, {0.04f, 0}, {0.06f, 1}, {0.5f, 5}, {0.96f, 10}, {1.0f, 10}};
-    for (auto [fraction, expected] : picks) EXPECT_EQ(WinChanceCurve::MovesAt(fraction, 10), expected) << fraction;
+    const std::pair<float, int> picks[] = {{0.0f, 0}, {0.04f, 0},  {0.06f, 1},
+                                           {0.5f, 5}, {0.96f, 10}, {1.0f, 10}};
+    for (auto [fraction, expected] : picks)
+        EXPECT_EQ(WinChanceCurve::MovesAt(fraction, 10), expected) << fraction;
     EXPECT_EQ(WinChanceCurve::MovesAt(0.7f, 0), 0) << "no moves: the empty board";
 
     // Two moves: the player wins outright after the second. Its point sits at the top right,
@@ -115,7 +120,8 @@ protected:
         return t ? t->GetText() : "<missing " + std::string(path) + ">";
     }
     // A review of every move: Best, except the marks given, each with a best move and line.
-    static void FillReview(records::MatchRecord& record, std::vector<std::pair<int, records::MoveReview>> special) {
+    static void FillReview(records::MatchRecord& record,
+                           std::vector<std::pair<int, records::MoveReview>> special) {
         record.review.assign(record.moves.size(), records::MoveReview{});
         for (size_t i = 0; i < record.moves.size(); ++i) {
             record.review[i].mark = MoveMark::Best;
@@ -184,7 +190,8 @@ TEST_F(AnalysisReviewTest, AnOpenedRecordShowsItsStoredAnalysisMarksMissedFiveAn
     record.secondMoverName = "Master";
     record.playerMovedFirst = true;
     record.outcome = records::Outcome::SecondMoverWins;
-    for (auto [x, y] : {std::pair{7, 7}, {8, 8}, {7, 8}, {9, 9}, {7, 9}, {10, 10}, {0, 0}, {11, 11}, {1, 1}, {12, 12}})
+    for (auto [x, y] :
+         {std::pair{7, 7}, {8, 8}, {7, 8}, {9, 9}, {7, 9}, {10, 10}, {0, 0}, {11, 11}, {1, 1}, {12, 12}})
         record.moves.push_back({x, y});
     records::MoveReview missed;
     missed.mark = MoveMark::Blunder;
@@ -217,7 +224,8 @@ TEST_F(AnalysisReviewTest, AnOpenedRecordShowsItsStoredAnalysisMarksMissedFiveAn
 
     review->JumpTo(3);
     EXPECT_EQ(review->CurrentMark(), MoveMark::Inaccuracy);
-    EXPECT_NE(TextOf("HUD/Bottom/ReviewBar/MoveText").find(Text("analysis_mark_inaccuracy")), std::string::npos);
+    EXPECT_NE(TextOf("HUD/Bottom/ReviewBar/MoveText").find(Text("analysis_mark_inaccuracy")),
+              std::string::npos);
     ASSERT_EQ(review->ghosts->Shown().size(), 1u) << "the engine's move as a ghost";
     EXPECT_EQ(review->ghosts->Shown()[0].x, 6);
     EXPECT_EQ(review->ghosts->Shown()[0].colour, Board()->meChess) << "in the mover's colour";
@@ -342,6 +350,49 @@ TEST_F(AnalysisReviewTest, LandscapeHidesThePanelsUnderTheReviewAndPortraitRaise
     Ui()->matchReviewBar->OnNextMatch();
     EXPECT_TRUE(IsShown("HUD/TopPanel"));
     EXPECT_TRUE(IsShown("HUD/Bottom/BottomPanel"));
+}
+
+// Every analysis text in every language fits its control, in portrait and in landscape: the
+// longest mark after the longest move number, the longest detail lines, both line-toggle
+// labels and the Analyse label.
+TEST_F(AnalysisReviewTest, EveryAnalysisTextFitsItsControlInBothLayouts) {
+    const LanguageType languages[] = {LanguageType::en, LanguageType::vi, LanguageType::cn, LanguageType::tw,
+                                      LanguageType::jp, LanguageType::kr, LanguageType::ru};
+    const char* marks[] = {"analysis_mark_best", "analysis_mark_good", "analysis_mark_inaccuracy",
+                           "analysis_mark_mistake", "analysis_mark_blunder"};
+    for (auto [width, height] : {std::pair{750, 1334}, std::pair{1334, 750}}) {
+        UseScreen(width, height);
+        FinishNineStoneMatch();
+        for (LanguageType language : languages) {
+            LanguageManager::instance()->OnLanguageChanged(language);
+            const std::string where =
+                LanguageCode(language) + " at " + std::to_string(width) + "x" + std::to_string(height) + ": ";
+            auto fits = [&](const char* path, const std::string& text) {
+                platform::GameObject* o = platform::SceneManager::FindByPath(path);
+                ASSERT_NE(o, nullptr) << path;
+                auto* label = o->GetComponent<platform::Text>();
+                label->SetText(text);
+                platform::Vector2 size = label->GetRect()->GetSize();
+                if (label->wrap)
+                    EXPECT_LE(label->PreferredHeight(), size.y + 0.5f) << where << path << ": " << text;
+                else
+                    EXPECT_LE(label->PreferredWidth(), size.x + 0.5f) << where << path << ": " << text;
+            };
+            for (const char* mark : marks)
+                fits("HUD/Bottom/ReviewBar/MoveText",
+                     Text("analysis_move|225") + "  <color=#FF0000>" + Text(mark) + "</color>");
+            fits("HUD/Bottom/ReviewBar/MoveText", Text("analysis_start"));
+            for (const char* detail : {"analysis_missed_win|12", "analysis_missed_win_one",
+                                       "analysis_running", "analysis_stopped", "analysis_failed"})
+                fits("HUD/Bottom/ReviewBar/DetailText", Text(detail));
+            fits("HUD/Bottom/ReviewBar/LineButton/Label", Text("analysis_show_line"));
+            fits("HUD/Bottom/ReviewBar/LineButton/Label", Text("analysis_hide_line"));
+            fits("HUD/Bottom/ReviewBar/AnalyseButton/Label", Text("analysis_analyse"));
+            fits("HUD/Bottom/ReviewBar/Caption", Text("match_review"));
+            fits("HUD/Bottom/ReviewBar/Caption", Text("in_review"));
+        }
+        LanguageManager::instance()->OnLanguageChanged(LanguageType::en);
+    }
 }
 
 }  // namespace
