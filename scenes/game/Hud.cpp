@@ -264,7 +264,8 @@ Hud BuildHud(const Layout& layout, UIManager* controller, platform::Canvas* canv
             if (layout.landscape)
                 Place(rt, {0.1f + 0.2f * i, 0.5f}, {0.5f, 0.5f}, {42, 42}, {0, 0});
             else
-                Place(rt, {0.5f, 0.5f}, {0.5f, 0.5f}, rt->sizeDelta, {(i - 2) * 150.0f, 0});
+                Place(rt, {0.5f, 0.5f}, {0.5f, 0.5f}, {layout.barHeight - 32, layout.barHeight - 32},
+                      {(i - 2) * 150.0f, 0});
         }
         RectTransform* hintLayer = ui::MakeRect(root, "Hint");
         hintLayer->Stretch();
