@@ -122,7 +122,13 @@ void ReviewController::Begin() {
     if (state != AnalysisState::Running)
         state = Analysed(Record()) ? AnalysisState::Done : AnalysisState::None;
     if (platform::Transform* rig = cameraConfig ? cameraConfig->GetTransform()->GetParent() : nullptr;
-        rig && !rigRaised && boardRise > 0) {
+        rig && !rigRaised && (boardRise != 0 || boardZoom > 1)) {
+        if (boardZoom > 1 && cameraConfig->theCamera) {
+            // The camera eases back to its largest size: widen that, and start there.
+            restMaxSize = cameraConfig->CAMERA_MAX_SIZE;
+            cameraConfig->CAMERA_MAX_SIZE = restMaxSize * boardZoom;
+            cameraConfig->theCamera->orthographicSize = cameraConfig->CAMERA_MAX_SIZE;
+        }
         // Canvas units to world units at the camera's resting size, as the banner fit does.
         float worldPerUnit = 2 * cameraConfig->CAMERA_MAX_SIZE / platform::Canvas::ScreenCanvasSize().y;
         rigRise = boardRise * worldPerUnit;
@@ -153,6 +159,11 @@ void ReviewController::End() {
     // By the rise itself: the banner fit may have moved the rig meanwhile.
     if (rigRaised && cameraConfig) cameraConfig->GetTransform()->GetParent()->localPosition.y += rigRise;
     rigRaised = false;
+    if (restMaxSize > 0 && cameraConfig) {
+        cameraConfig->CAMERA_MAX_SIZE = restMaxSize;
+        if (cameraConfig->theCamera) cameraConfig->theCamera->orthographicSize = restMaxSize;
+    }
+    restMaxSize = 0;
     for (platform::GameObject* object : uncover) object->SetActive(true);
     uncover.clear();
 }

@@ -42,6 +42,7 @@ public:
     platform::Text* lineLabel = nullptr;
     CameraConfig* cameraConfig = nullptr;        // its parent, the camera rig, rises while the review shows
     float boardRise = 0;                         // canvas units the board rises meanwhile (portrait)
+    float boardZoom = 1;                         // and how many times wider its view is (short screens)
     std::vector<platform::GameObject*> covered;  // hidden while the review shows (landscape panels)
     UIMatchReviewBar* bar = nullptr;
     // A match opened from the record list: shown finished, in review, as the scene starts.
@@ -95,8 +96,9 @@ private:
     bool lineShown = false;
     bool active = false;
     int refreshedCount = -1;
-    int hiddenStone = -1;  // the current stone, hidden while its line shows the position before it
-    float rigRise = 0;     // world units the rig went down by
+    int hiddenStone = -1;   // the current stone, hidden while its line shows the position before it
+    float rigRise = 0;      // world units the rig went down by
+    float restMaxSize = 0;  // the camera's resting size before a zoom (0: not zoomed)
     bool rigRaised = false;
     std::vector<platform::GameObject*> uncover;  // what Begin hid and End shows again
 };

@@ -55,9 +55,14 @@ struct Hud {
 // Background, player panels, bottom bar, result labels, review bar, review and hint.
 Hud BuildHud(const Layout& layout, UIManager* controller, platform::Canvas* canvas);
 
-// The review bar's height for this layout and how far the board rises while it shows.
+// The review bar's height for this layout, and how the board moves while it shows: up by
+// `rise` canvas units, its view widened `zoom` times (short portrait screens).
 float ReviewBarHeight(const Layout& layout);
-float ReviewBoardRise(const Layout& layout);
+struct ReviewBoardFit {
+    float rise = 0;
+    float zoom = 1;
+};
+ReviewBoardFit ReviewBoardPlace(const Layout& layout);
 // The review bar's contents (ReviewPanel.cpp): caption, curve, Analyse and progress, mark and
 // detail lines, line toggle, step, replay and next buttons, wired to `review`.
 void BuildReviewPanel(const Layout& layout, platform::RectTransform* barRect, UIMatchReviewBar* bar,

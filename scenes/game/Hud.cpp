@@ -353,7 +353,9 @@ Hud BuildHud(const Layout& layout, UIManager* controller, platform::Canvas* canv
     hud.review = reviewLayer->AddComponent<ReviewController>();
     hud.review->ghosts = reviewLayer->AddComponent<ReviewGhosts>();
     hud.review->ghosts->labelLayer = reviewLayer->GetTransform();
-    hud.review->boardRise = ReviewBoardRise(layout);
+    const ReviewBoardFit boardFit = ReviewBoardPlace(layout);
+    hud.review->boardRise = boardFit.rise;
+    hud.review->boardZoom = boardFit.zoom;
     if (land)
         hud.review->covered = {hud.opponent.name->GetTransform()->GetParent()->GetGameObject(),
                                hud.me.name->GetTransform()->GetParent()->GetGameObject()};

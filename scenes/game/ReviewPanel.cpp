@@ -24,6 +24,9 @@ namespace {
 constexpr float PORTRAIT_HEIGHT = 262;
 constexpr float LANDSCAPE_MAX_HEIGHT = 336;
 constexpr float SIDE_COLUMN_WIDTH = 222;  // as the HUD's landscape column
+constexpr float PANEL_GAP = 6;            // as the HUD's
+constexpr float TOP_PANEL_EDGE = 160;     // the opponent's panel reaches this far down from the top
+constexpr float STONE_CLEARANCE = 4;
 constexpr platform::Color TRACK = platform::Color::FromBytes(8, 24, 28, 200);
 
 RectTransform* RectOf(platform::Component* c) {
@@ -129,8 +132,24 @@ float ReviewBarHeight(const Layout& layout) {
     return std::min(LANDSCAPE_MAX_HEIGHT, layout.canvasHeight - layout.landBarHeight - 6);
 }
 
-float ReviewBoardRise(const Layout& layout) {
-    return layout.landscape ? 0 : PORTRAIT_HEIGHT - 150;
+ReviewBoardFit ReviewBoardPlace(const Layout& layout) {
+    ReviewBoardFit fit;
+    if (layout.landscape || layout.boardHalfHeight <= 0) return fit;
+    // The stones' outer edges: crossing 0 lies 3.5 of the board's 4 half-units from its
+    // centre, a stone reaches 0.25 beyond (the board sits in the middle of the canvas).
+    const float stoneReach = layout.boardHalfHeight * (3.5f + 0.25f) / 4;
+    const float centre = layout.canvasHeight / 2;
+    // The band the stones must keep to: above the bar, below the opponent's panel.
+    const float low = layout.barHeight + PANEL_GAP + PORTRAIT_HEIGHT + STONE_CLEARANCE;
+    const float high = layout.canvasHeight - TOP_PANEL_EDGE - STONE_CLEARANCE;
+    if (high - low < 2 * stoneReach) {
+        // A short (tablet) screen: the view widens until the stones fit, centred in the band.
+        fit.zoom = 2 * stoneReach / std::max(high - low, 1.0f);
+        fit.rise = (low + high) / 2 - centre;
+        return fit;
+    }
+    fit.rise = std::max(0.0f, low - (centre - stoneReach));
+    return fit;
 }
 
 void BuildReviewPanel(const Layout& layout, RectTransform* barRect, UIMatchReviewBar* bar,

@@ -336,12 +336,20 @@ TEST_F(AnalysisReviewTest, OnlyTheSinglePlayerHasAHint) {
     EXPECT_EQ(platform::FindObjectOfType<HintAdvisor>(), nullptr);
 }
 
-TEST_F(AnalysisReviewTest, LandscapeHidesThePanelsUnderTheReviewAndPortraitRaisesTheBoard) {
+TEST_F(AnalysisReviewTest, PortraitMakesRoomForTheBarAndLandscapeHidesThePanelsUnderIt) {
     FinishNineStoneMatch();
     platform::Transform* rig = platform::SceneManager::FindByPath("BoardCameraRig")->GetTransform();
     EXPECT_GT(-rig->localPosition.y, 0.3f) << "portrait: the board rises over the taller bar";
     Ui()->matchReviewBar->OnNextMatch();
     EXPECT_FLOAT_EQ(rig->localPosition.y, 0) << "and comes back for the next game";
+
+    // A 4:3 portrait screen has no room to rise into: the view widens until the stones fit.
+    UseScreen(768, 1024);
+    FinishNineStoneMatch();
+    const float rest = Board()->gameCamera->orthographicSize;
+    Ui()->matchReviewBar->OnNextMatch();
+    EXPECT_LT(Board()->gameCamera->orthographicSize, rest / 1.05f)
+        << "the resting view, narrower, comes back";
 
     UseScreen(1334, 750);
     FinishNineStoneMatch();
