@@ -2,6 +2,8 @@
 // the five that ends the match.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "tests/analysis/Matches.h"
 
 namespace {
@@ -55,20 +57,45 @@ TEST(MoveReview, FiveEndsTheCurveAtCertainty) {
 }
 
 TEST(MoveReview, ReportsTheForcedWinLetGo) {
+    struct Case {
+        const char* name;
+        records::MatchRecord match;
+        size_t missed;
+        int winIn;
+        std::vector<Move> wins;  // the moves that start the shortest win
+    };
+    const Case cases[] = {
+        // The open three becomes an open four at either end.
+        {"open three", MissedWin(), 6, 2, {{6, 7}, {10, 7}}},
+        // (8, 7) makes a four on row 7 and an open three on column 8 at once.
+        {"four-three", MissedFourThree(), 10, 3, {{8, 7}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MatchAnalyser analyser;
+        analyser.Start(c.match, QUICK);
+        ASSERT_TRUE(WaitDone(analyser));
+        ASSERT_TRUE(analyser.Finished());
+        const records::MoveReview& missed = analyser.Result().review[c.missed];
+        EXPECT_EQ(missed.missedWinIn, c.winIn);
+        EXPECT_GE(static_cast<int>(missed.mark), static_cast<int>(MoveMark::Mistake));
+        EXPECT_NE(std::find(c.wins.begin(), c.wins.end(), missed.best), c.wins.end());
+        // The blocking reply lets nothing go.
+        EXPECT_EQ(analyser.Result().review[c.missed + 1].missedWinIn, 0);
+    }
+}
+
+TEST(MoveReview, NoWinToMissNoMiss) {
+    // Only Black's move 7 let a forced five go; White never had one.
     MatchAnalyser analyser;
     analyser.Start(MissedWin(), QUICK);
     ASSERT_TRUE(WaitDone(analyser));
     ASSERT_TRUE(analyser.Finished());
     const std::vector<records::MoveReview>& review = analyser.Result().review;
-    const records::MoveReview& missed = review[6];
-    EXPECT_EQ(missed.missedWinIn, 2);
-    EXPECT_GE(static_cast<int>(missed.mark), static_cast<int>(MoveMark::Mistake));
-    // The win was to extend the three to an open four.
-    EXPECT_TRUE(missed.best == (Move{6, 7}) || missed.best == (Move{10, 7}));
-    for (size_t i = 0; i < review.size(); ++i)
-        if (i != 6) {
-            EXPECT_EQ(review[i].missedWinIn, 0) << "move " << i;
-        }
+    for (size_t i = 0; i < review.size(); ++i) {
+        if (i == 6) continue;
+        EXPECT_EQ(review[i].missedWinIn, 0) << "move " << i + 1;
+    }
 }
 
 }  // namespace
