@@ -142,9 +142,17 @@ int main(int argc, char** argv) {
     analyser.Start(match, budget);
     float lastProgress = 0;
     bool monotonic = true;
+    // Progress steps seen by the frames bound each position's time to within a frame.
+    auto lastStep = start;
+    double slowestMs = 0;
     FrameFigures beside = RunFrames(iterations, [&] {
         float progress = analyser.Progress();
         monotonic = monotonic && progress >= lastProgress;
+        if (progress > lastProgress) {
+            auto now = Clock::now();
+            slowestMs = std::max(slowestMs, Ms(now - lastStep));
+            lastStep = now;
+        }
         lastProgress = progress;
         rssPeak = std::max(rssPeak, ResidentKiB());
         return !analyser.Done();
@@ -171,9 +179,11 @@ int main(int argc, char** argv) {
         ++marks[static_cast<int>(review.mark)];
         if (review.missedWinIn > 0) ++missed;
     }
-    std::printf("analysis: %.2f s for %zu positions (%.0f ms each on average), progress monotonic: %s\n",
-                totalS, match.moves.size() + 1, totalS * 1000 / (match.moves.size() + 1),
-                monotonic ? "yes" : "NO");
+    std::printf(
+        "analysis: %.2f s for %zu positions (%.0f ms each on average, slowest %.0f ms within a frame), "
+        "progress monotonic: %s\n",
+        totalS, match.moves.size() + 1, totalS * 1000 / (match.moves.size() + 1), slowestMs,
+        monotonic ? "yes" : "NO");
     std::printf("marks: %d best, %d good, %d inaccuracies, %d mistakes, %d blunders; %d missed wins\n",
                 marks[1], marks[2], marks[3], marks[4], marks[5], missed);
     std::printf("worker memory: %+ld KiB resident at peak\n", rssPeak - rssBefore);

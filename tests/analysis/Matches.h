@@ -32,6 +32,13 @@ inline records::MatchRecord MissedWin() {
     return Match({{7, 7}, {7, 8}, {8, 7}, {8, 8}, {9, 7}, {1, 13}, {13, 1}, {10, 7}});
 }
 
+// Black's closed three on row 7 and two on column 8 meet at (8, 7): five in three from move
+// 11, which Black plays far away; White then takes (8, 7).
+inline records::MatchRecord MissedFourThree() {
+    return Match(
+        {{5, 7}, {4, 7}, {6, 7}, {6, 6}, {7, 7}, {7, 8}, {8, 5}, {9, 6}, {8, 6}, {5, 8}, {1, 1}, {8, 7}});
+}
+
 // Polls as the game's frame loop would; false when the worker is still busy at the deadline.
 inline bool WaitDone(const analysis::MatchAnalyser& analyser,
                      std::chrono::milliseconds limit = std::chrono::seconds(20)) {

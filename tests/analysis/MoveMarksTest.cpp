@@ -66,6 +66,24 @@ TEST(MoveMarks, ProvenResultsSetFloorsAndTheMissedWin) {
     EXPECT_EQ(lost.mark, MoveMark::Best);
 }
 
+TEST(MoveMarks, OpponentAnalysisTurnsToTheMoversSide) {
+    gomoku::PositionAnalysis lost = Before(0.0, 0, 3);
+    AfterMove won = analysis::AfterOpponentAnalysis(lost);
+    EXPECT_DOUBLE_EQ(won.moverWinChance, 1.0);
+    EXPECT_TRUE(won.moverHasProvenWin);
+    EXPECT_FALSE(won.opponentHasProvenWin);
+
+    AfterMove lostAfter = analysis::AfterOpponentAnalysis(Before(1.0, 2));
+    EXPECT_DOUBLE_EQ(lostAfter.moverWinChance, 0.0);
+    EXPECT_FALSE(lostAfter.moverHasProvenWin);
+    EXPECT_TRUE(lostAfter.opponentHasProvenWin);
+
+    EXPECT_DOUBLE_EQ(analysis::AfterOpponentAnalysis(Before(0.3)).moverWinChance, 0.7);
+    AfterMove five = analysis::AfterFive();
+    EXPECT_DOUBLE_EQ(five.moverWinChance, 1.0);
+    EXPECT_TRUE(five.moverHasProvenWin);
+}
+
 TEST(MoveMarks, CurvePointAndLineFollowTheFirstMover) {
     AfterMove after{0.8, false, false};
     records::MoveReview first = analysis::ReviewMove(Before(0.8), after, ELSEWHERE, true);
