@@ -27,6 +27,11 @@ GameObject* ReviewGhosts::StoneObject(size_t index, ChessGroup colour) {
     if (!stone || stone->IsDestroyed()) {
         stone = GameObject::Create("Ghost" + std::to_string(index),
                                    board->redChessSampler->GetTransform()->GetParent());
+        // The shadow first (drawn under the stone): it keeps a white ghost readable on the wood.
+        GameObject* shadow = GameObject::Create("Shadow", stone->GetTransform());
+        auto* shade = shadow->AddComponent<platform::SpriteRenderer>();
+        shade->sortingOrder = LAYER_GHOST - 1;
+        shade->color = platform::Color::White().WithAlpha(GHOST_ALPHA);
         auto* renderer = stone->AddComponent<platform::SpriteRenderer>();
         renderer->sortingOrder = LAYER_GHOST;
         renderer->color = platform::Color::White().WithAlpha(GHOST_ALPHA);
@@ -36,6 +41,13 @@ GameObject* ReviewGhosts::StoneObject(size_t index, ChessGroup colour) {
     int skin = GameData::GetData().chessSkin;
     if (skin < 0 || skin >= static_cast<int>(sampler->chessSprite.size())) skin = 0;
     stone->GetComponent<platform::SpriteRenderer>()->sprite = sampler->chessSprite[skin];
+    // As on the stones: the shadow belongs to the default skin only.
+    if (platform::Transform* shadow = stone->GetTransform()->Find("Shadow")) {
+        auto* sampled = sampler->Shadow ? sampler->Shadow->GetComponent<platform::SpriteRenderer>() : nullptr;
+        shadow->GetGameObject()->GetComponent<platform::SpriteRenderer>()->sprite =
+            sampled ? sampled->sprite : nullptr;
+        shadow->GetGameObject()->SetActive(sampled && skin == 0);
+    }
     stoneColours[index] = colour;
     return stone;
 }
