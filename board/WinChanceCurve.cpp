@@ -47,65 +47,95 @@ int WinChanceCurve::MovesAt(float fraction, int moves) {
     return std::clamp(static_cast<int>(std::lround(fraction * moves)), 0, moves);
 }
 
-std::vector<std::uint8_t> WinChanceCurve::Render(const Points& points, int shown, int width, int height) {
+namespace {
+
+// Where the curve's points lie in a picture of width × height.
+struct Geometry {
+    int moves, width, height;
+    float top, bottom;
+    Geometry(const WinChanceCurve::Points& points, int w, int h)
+        : moves(static_cast<int>(points.playerChance.size())), width(w), height(h) {
+        float margin = std::max(3.0f, h * 0.08f);
+        top = margin;
+        bottom = h - 1 - margin;
+    }
+    float YOf(float chance) const { return bottom - std::clamp(chance, 0.0f, 1.0f) * (bottom - top); }
+    float XOf(int count) const { return moves == 0 ? 0.0f : count * (width - 1.0f) / moves; }
+    float DotRadius() const { return std::max(3.0f, height / 22.0f); }
+};
+
+}  // namespace
+
+std::vector<std::uint8_t> WinChanceCurve::RenderBase(const Points& points, int width, int height) {
     std::vector<std::uint8_t> rgba(static_cast<size_t>(std::max(width, 0)) * std::max(height, 0) * 4, 0);
     if (width < 2 || height < 2) return rgba;
+    const std::uint8_t background[4] = {static_cast<std::uint8_t>(BACKGROUND.r * 255),
+                                        static_cast<std::uint8_t>(BACKGROUND.g * 255),
+                                        static_cast<std::uint8_t>(BACKGROUND.b * 255), 255};
+    for (size_t i = 0; i < rgba.size(); i += 4) std::copy(background, background + 4, &rgba[i]);
     Canvas canvas{width, height, rgba};
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x) canvas.Blend(x, y, BACKGROUND);
-
-    const int moves = static_cast<int>(points.playerChance.size());
-    const float margin = std::max(3.0f, height * 0.08f);
-    const float top = margin, bottom = height - 1 - margin;
-    auto yOf = [&](float chance) { return bottom - std::clamp(chance, 0.0f, 1.0f) * (bottom - top); };
-    auto xOf = [&](int count) { return moves == 0 ? 0.0f : count * (width - 1.0f) / moves; };
+    const Geometry g(points, width, height);
     // The curve at x: the empty board stands at even chances, then one point per move.
     auto chanceAt = [&](float x) {
-        if (moves == 0) return 0.5f;
-        float at = x / (width - 1.0f) * moves;
-        int left = std::clamp(static_cast<int>(std::floor(at)), 0, moves - 1);
+        if (g.moves == 0) return 0.5f;
+        float at = x / (width - 1.0f) * g.moves;
+        int left = std::clamp(static_cast<int>(std::floor(at)), 0, g.moves - 1);
         float t = at - left;
         float from = left == 0 ? 0.5f : points.playerChance[left - 1];
         float to = points.playerChance[left];
         return from + (to - from) * t;
     };
 
-    const float mid = yOf(0.5f);
+    const float mid = g.YOf(0.5f);
     for (int x = 0; x < width; ++x) {
-        float y = yOf(chanceAt(x + 0.5f));
+        float y = g.YOf(chanceAt(x + 0.5f));
         int from = static_cast<int>(std::min(y, mid)), to = static_cast<int>(std::max(y, mid));
         for (int py = from; py <= to; ++py) canvas.Blend(x, py, y < mid ? AHEAD_FILL : BEHIND_FILL);
         if ((x / 6) % 2 == 0) canvas.Blend(x, static_cast<int>(mid), MIDLINE);
     }
-    // The line itself, two pixels thick, joining each column to the next.
+    // The line itself, a few pixels thick, joining each column to the next.
     const float thickness = std::max(2.0f, height / 40.0f);
     for (int x = 0; x + 1 < width; ++x) {
-        float a = yOf(chanceAt(x + 0.5f)), b = yOf(chanceAt(x + 1.5f));
+        float a = g.YOf(chanceAt(x + 0.5f)), b = g.YOf(chanceAt(x + 1.5f));
         float from = std::min(a, b) - thickness / 2, to = std::max(a, b) + thickness / 2;
         for (int py = static_cast<int>(std::floor(from)); py <= static_cast<int>(std::ceil(to)); ++py) {
             float cover = std::min(py + 1.0f, to) - std::max(static_cast<float>(py), from);
             canvas.Blend(x, py, LINE, std::clamp(cover, 0.0f, 1.0f));
         }
     }
-    if (shown >= 0 && shown <= moves && moves > 0) {
-        int rx = static_cast<int>(std::lround(xOf(shown)));
-        for (int py = 0; py < height; ++py)
-            for (int dx = -1; dx <= 0; ++dx) canvas.Blend(rx + dx, py, RULE);
-    }
-    const float dot = std::max(3.0f, height / 22.0f);
-    for (int i = 0; i < moves && i < static_cast<int>(points.marks.size()); ++i) {
+    for (int i = 0; i < g.moves && i < static_cast<int>(points.marks.size()); ++i) {
         records::MoveMark mark = points.marks[i];
-        if (mark != records::MoveMark::Mistake && mark != records::MoveMark::Blunder && i + 1 != shown)
-            continue;
-        float cx = xOf(i + 1), cy = yOf(points.playerChance[i]);
-        canvas.Disc(cx, cy, dot + 1.5f, BACKGROUND);
-        canvas.Disc(cx, cy, dot, i + 1 == shown ? RULE : move_mark_style::Colour(mark));
+        if (mark != records::MoveMark::Mistake && mark != records::MoveMark::Blunder) continue;
+        float cx = g.XOf(i + 1), cy = g.YOf(points.playerChance[i]);
+        canvas.Disc(cx, cy, g.DotRadius() + 1.5f, BACKGROUND);
+        canvas.Disc(cx, cy, g.DotRadius(), move_mark_style::Colour(mark));
     }
+    return rgba;
+}
+
+void WinChanceCurve::AddRule(const Points& points, int shown, int width, int height,
+                             std::vector<std::uint8_t>& rgba) {
+    const Geometry g(points, width, height);
+    if (width < 2 || height < 2 || g.moves == 0 || shown < 0 || shown > g.moves) return;
+    Canvas canvas{width, height, rgba};
+    int rx = static_cast<int>(std::lround(g.XOf(shown)));
+    for (int py = 0; py < height; ++py)
+        for (int dx = -1; dx <= 0; ++dx) canvas.Blend(rx + dx, py, RULE);
+    if (shown == 0) return;
+    float cy = g.YOf(points.playerChance[shown - 1]);
+    canvas.Disc(g.XOf(shown), cy, g.DotRadius() + 1.5f, BACKGROUND);
+    canvas.Disc(g.XOf(shown), cy, g.DotRadius(), RULE);
+}
+
+std::vector<std::uint8_t> WinChanceCurve::Render(const Points& points, int shown, int width, int height) {
+    std::vector<std::uint8_t> rgba = RenderBase(points, width, height);
+    AddRule(points, shown, width, height, rgba);
     return rgba;
 }
 
 void WinChanceCurve::SetPoints(Points value) {
     points = std::move(value);
+    base.clear();  // the curve itself changed
     dirty = true;
 }
 
@@ -135,7 +165,10 @@ void WinChanceCurve::LateUpdate() {
     platform::Rect rect = image->GetRect()->ScreenRect();
     int w = std::max(2, static_cast<int>(std::lround(rect.width)));
     int h = std::max(2, static_cast<int>(std::lround(rect.height)));
-    if (w != pixelWidth || h != pixelHeight) dirty = true;
+    if (w != pixelWidth || h != pixelHeight) {
+        base.clear();
+        dirty = true;
+    }
     if (dirty) {
         pixelWidth = w;
         pixelHeight = h;
@@ -145,7 +178,10 @@ void WinChanceCurve::LateUpdate() {
 
 void WinChanceCurve::Redraw() {
     dirty = false;
-    std::vector<std::uint8_t> rgba = Render(points, shown, pixelWidth, pixelHeight);
+    // A step only moves the rule: the curve under it is drawn once per analysis and size.
+    if (base.empty()) base = RenderBase(points, pixelWidth, pixelHeight);
+    std::vector<std::uint8_t> rgba = base;
+    AddRule(points, shown, pixelWidth, pixelHeight, rgba);
     if (!image->texture || image->texture->Width() != pixelWidth || image->texture->Height() != pixelHeight)
         image->texture = std::make_shared<platform::Texture2D>(pixelWidth, pixelHeight, std::move(rgba));
     else

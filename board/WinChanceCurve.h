@@ -27,8 +27,12 @@ public:
     void SetShownMoves(int count);
     int Moves() const { return static_cast<int>(points.playerChance.size()); }
 
-    // The picture of `points` with the rule after `shown` moves, RGBA, row 0 on top.
+    // The picture of `points` with the rule after `shown` moves, RGBA, row 0 on top: the curve
+    // (RenderBase), then the rule and the current move's dot over it (AddRule).
     static std::vector<std::uint8_t> Render(const Points& points, int shown, int width, int height);
+    static std::vector<std::uint8_t> RenderBase(const Points& points, int width, int height);
+    static void AddRule(const Points& points, int shown, int width, int height,
+                        std::vector<std::uint8_t>& rgba);
     // Moves to show for a tap at `fraction` (0..1) of the width across `moves` moves: the
     // nearest point, where x = 0 stands for the empty board.
     static int MovesAt(float fraction, int moves);
@@ -43,6 +47,7 @@ protected:
 private:
     void Redraw();
     Points points;
+    std::vector<std::uint8_t> base;  // RenderBase at the current size; empty: to draw
     int shown = 0;
     bool dirty = true;
     int pixelWidth = 0, pixelHeight = 0;
