@@ -229,6 +229,8 @@ void ReviewController::TakeAnalysis() {
         }
     } else {
         state = stopAsked ? AnalysisState::Stopped : AnalysisState::Failed;
+        if (state == AnalysisState::Failed)
+            platform::Debug::LogWarning("Review: the analysis did not finish: " + analyser->Error());
     }
     refreshedCount = -1;
     Refresh();

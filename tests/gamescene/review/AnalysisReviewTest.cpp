@@ -299,6 +299,26 @@ TEST_F(AnalysisReviewTest, AnAnalysisStopsOnRequestAndOtherwiseFillsTheRecord) {
     EXPECT_EQ(review->curve->Moves(), 9);
 }
 
+TEST_F(AnalysisReviewTest, ARecordTheAnalyserRefusesSaysSoAndKeepsItsStones) {
+    records::MatchRecord record;  // a move after the first mover's five: no match goes on after it
+    for (auto [x, y] :
+         {std::pair{0, 0}, {0, 5}, {1, 0}, {1, 5}, {2, 0}, {2, 5}, {3, 0}, {3, 5}, {4, 0}, {9, 9}})
+        record.moves.push_back({x, y});
+    records::ReviewSession::OpenNext(record);
+    StartScene(ChessMode::TwoPlayer);
+    RunFrames(3);
+    ASSERT_EQ(Board()->State.size(), 10u);
+    ReviewController* review = Review();
+    review->OnAnalyse();
+    ASSERT_TRUE(review->WaitForAnalyser(10));
+    RunFrames(1);
+    EXPECT_EQ(review->State(), ReviewController::AnalysisState::Failed);
+    EXPECT_EQ(TextOf("HUD/Bottom/ReviewBar/DetailText"), Text("analysis_failed"));
+    EXPECT_TRUE(records::ReviewSession::Current()->review.empty());
+    EXPECT_TRUE(IsShown("HUD/Bottom/ReviewBar/AnalyseButton")) << "it may be tried again";
+    EXPECT_EQ(Board()->State.size(), 10u);
+}
+
 TEST_F(AnalysisReviewTest, TheHintShowsTheEnginesMoveUntilTheNextStoneAndIsCounted) {
     StartSinglePlayer(0);
     RunSeconds(1.1);
