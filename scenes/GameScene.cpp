@@ -62,6 +62,13 @@ void BuildGameScene(platform::LoadedScene&) {
     ScriptedGestures::CreateFeeder();
     // A match opened from the record list: the scene shows it finished, in review.
     std::optional<records::MatchRecord> opened = records::ReviewSession::TakePending();
+    // Restart from an opened match reloads the scene: it opens the same match again.
+    if (!opened && BoardManager::chessMode == ChessMode::Review) {
+        if (records::MatchRecord* current = records::ReviewSession::Current())
+            opened = *current;
+        else
+            BoardManager::chessMode = ChessMode::SinglePlayer;
+    }
     if (opened) BoardManager::chessMode = ChessMode::Review;
     Layout layout = CurrentLayout();
 

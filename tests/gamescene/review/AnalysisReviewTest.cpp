@@ -262,6 +262,13 @@ TEST_F(AnalysisReviewTest, AnOpenedRecordShowsItsStoredAnalysisMarksMissedFiveAn
     }
     EXPECT_EQ(review->CurrentCount(), 3);
 
+    // Restart reloads the scene: the same match comes back, with its analysis.
+    platform::SceneManager::LoadSceneNow("game");
+    RunFrames(3);
+    EXPECT_EQ(Board()->State.size(), 10u);
+    EXPECT_EQ(Review()->State(), ReviewController::AnalysisState::Done);
+    EXPECT_TRUE(IsShown("HUD/Bottom/ReviewBar"));
+
     // Next leads back to the menu it was opened from.
     Ui()->matchReviewBar->OnNextMatch();
     RunSeconds(3);
