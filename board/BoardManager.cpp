@@ -123,6 +123,7 @@ bool BoardManager::ReportEngineIfMissing() {
 }
 
 void BoardManager::StartGame(const std::vector<std::int32_t>* fromSave) {
+    hintsUsed = 0;
     if (ReportEngineIfMissing()) return;
     StartCoroutine(_WaitToResumeGame(1));
     AIEngine::InitGame(BOARD_SIZE);
@@ -185,6 +186,9 @@ void BoardManager::ClearBoard() {
 
 void BoardManager::OnNewNextGame(int, int) {
     isReviewing = false;
+    shownMoves = -1;
+    replayTask = 0;
+    hintsUsed = 0;
     StopAllCoroutines();
     StopWorker();
     ClearBoard();

@@ -63,6 +63,8 @@ public:
     platform::GameObject* chessShadowBlue = nullptr;
     std::thread thread;
     bool isReviewing = false;
+    // Hints asked in this match (reset at each new match); the finished match's record keeps it.
+    int hintsUsed = 0;
 
     // Crossing (x, y) in the stones' local space.
     static platform::Vector3 CrossingPosition(int x, int y) {
@@ -94,8 +96,18 @@ public:
     // A strong search is running on the worker thread.
     static bool IsSearching() { return searching.load(); }
 
-    // Replay (BoardReview.cpp).
+    // Replay and review (BoardReview.cpp).
     void ReviewMatch();
+    // Shows the first `count` stones of the finished match (0..State.size()) and stops a
+    // running replay; the last-move mark goes to the newest shown stone.
+    void ShowMovesUpTo(int count);
+    // Stones shown by the review (all of them outside a review).
+    int ShownMoves() const { return shownMoves < 0 ? static_cast<int>(State.size()) : shownMoves; }
+    // Puts an opened match on the board, finished: its moves in order, the first mover as
+    // `firstMover`, no engine asked. Moves off the board or on a taken crossing end the list.
+    void ShowRecordedMatch(const std::vector<std::int32_t>& moves, ChessGroup firstMover);
+    // The packed moves in play order, first mover first.
+    std::vector<std::int32_t> PackedMoves() const;
 
     // Input (BoardInput.cpp).
     void CastRay(bool willMove);
@@ -116,6 +128,8 @@ private:
     platform::Task _WaitToNextAI();
     platform::Task _WaitToAIMove();
     platform::Task _RunReviewSequence();
+    platform::TaskHandle replayTask = 0;
+    int shownMoves = -1;  // -1: every stone (no review position chosen)
 
     void SaveInterruptedGame();
     void ForgetFinishedMatch();

@@ -3,12 +3,15 @@
 #include <algorithm>
 
 #include "board/BoardManager.h"
+#include "board/ReviewController.h"
 #include "data/LanguageManager.h"
 #include "match/UIManager.h"
 #include "platform/core/Time.h"
 #include "platform/scene/GameObject.h"
 #include "platform/services/Application.h"
 #include "services/AdManager.h"
+#include "shell/SceneNames.h"
+#include "shell/ZervLoader.h"
 
 namespace {
 // The desktop build for macOS shows and hides the bar without the slide.
@@ -47,6 +50,7 @@ void UIMatchReviewBar::Show() {
     }
     GetGameObject()->SetActive(true);
     if (dialogAppear) dialogAppear->Play();
+    if (review) review->Begin();
 }
 
 void UIMatchReviewBar::Update() {
@@ -58,6 +62,7 @@ void UIMatchReviewBar::Update() {
 }
 
 void UIMatchReviewBar::Hide() {
+    if (review) review->End();
     if (!SlidesIn()) {
         GetGameObject()->SetActive(false);
         return;
@@ -77,6 +82,13 @@ void UIMatchReviewBar::OnPreviewMatch() {
 }
 
 void UIMatchReviewBar::OnNextMatch() {
+    // An opened match has no next game here: back to the menu it was opened from.
+    if (BoardManager::chessMode == ChessMode::Review) {
+        if (review) review->End();
+        ZervLoader::LoadScene(Scene::menu);
+        return;
+    }
+    if (review) review->End();
     UIManager::instance()->NewGame();
     Hide();
 }

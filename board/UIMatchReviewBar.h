@@ -1,9 +1,12 @@
 #pragma once
-// The bar that slides up after an offline result: replay the match or start the next game.
+// The bar that slides up after an offline result (or as an opened match starts): the analysis
+// review of the match (ReviewController), its replay, and the next game.
 #include "platform/audio/Audio.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
 #include "services/IBannerShow.h"
+
+class ReviewController;
 
 class UIMatchReviewBar : public platform::Component, public IBannerShow {
 public:
@@ -19,6 +22,7 @@ public:
     float top = 45;
     float bottom = -45;
     bool bannerAffected = false;
+    ReviewController* review = nullptr;
 
     void Show();
     void Hide();

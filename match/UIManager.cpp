@@ -95,6 +95,11 @@ void UIManager::Start() {
             if (Board()) Board()->isPause = true;
             AnalyticsManager::instance()->LogScreen("Online Game");
             break;
+        case ChessMode::Review:
+            // An opened match: the review puts it on the board, finished; nothing to set up.
+            AnalyticsManager::instance()->LogScreen("Match Review");
+            if (Board()) Board()->isPause = true;
+            return;
         case ChessMode::TwoPlayer:
             AnalyticsManager::instance()->LogScreen("Two Players");
             SetUpTwoPlayer();

@@ -31,6 +31,12 @@
 //   Audio                                AudioManager with one source per effect
 //   ScriptedGestures                     feeds the gestures of the commands below
 //
+//   HUD/Bottom/BottomBar/HintButton      single player only
+//   HUD/Bottom/ReviewBar/{Curve, AnalyseButton, Progress/StopButton, MoveText, DetailText, LineButton,
+//                         FirstButton, BackButton, ForwardButton, LastButton}      the analysis review
+//   HUD/Review                           ReviewController; the ghost stones' numbers
+//   HUD/Hint                             HintAdvisor (single player)
+//
 // Scripted-driver additions: `crossing X Y`, `pinch DELTA`, `pan DX DY`, `waitcomputer`; properties of
 // Board: stones, toMove, whoMoveFirst, isPause, isLost, isReviewing, cameraSize, lastStone; of HUD:
 // hudEnabled, meTime, oppTime.
@@ -39,6 +45,7 @@
 #include "platform/scene/Component.h"
 #include "platform/scene/GameObject.h"
 #include "platform/scene/SceneManager.h"
+#include "records/ReviewSession.h"
 #include "scenes/game/GameSceneParts.h"
 #include "scenes/game/ScriptedGestures.h"
 #include "scenes/ui/CommonDialogs.h"
@@ -51,7 +58,18 @@ namespace {
 void BuildGameScene(platform::LoadedScene&) {
     using namespace game_scene;
     RegisterScriptCommands();
+    RegisterReviewScriptCommands();
     ScriptedGestures::CreateFeeder();
+    // A match opened from the record list: the scene shows it finished, in review.
+    std::optional<records::MatchRecord> opened = records::ReviewSession::TakePending();
+    // Restart from an opened match reloads the scene: it opens the same match again.
+    if (!opened && BoardManager::chessMode == ChessMode::Review) {
+        if (records::MatchRecord* current = records::ReviewSession::Current())
+            opened = *current;
+        else
+            BoardManager::chessMode = ChessMode::SinglePlayer;
+    }
+    if (opened) BoardManager::chessMode = ChessMode::Review;
     Layout layout = CurrentLayout();
 
     // The board first: its start-up (the first mover) runs before the controller's.
@@ -93,6 +111,15 @@ void BuildGameScene(platform::LoadedScene&) {
     controller->opponent = hud.opponent;
     controller->bottomButton = hud.bottomButton;
     controller->matchReviewBar = hud.reviewBar;
+
+    hud.review->board = world.board;
+    hud.review->ghosts->board = world.board;
+    hud.review->cameraConfig = world.cameraConfig;
+    hud.review->opening = std::move(opened);
+    if (hud.hint) {
+        hud.hint->board = world.board;
+        hud.hint->ghosts->board = world.board;
+    }
 }
 
 const bool registered = (platform::SceneManager::Register("game", BuildGameScene), true);

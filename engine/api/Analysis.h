@@ -28,7 +28,12 @@ struct PositionAnalysis {
     int64_t elapsedMs = 0;
 };
 
-// The mapping from a score to a win chance for the side to move (see docs/engine.md).
+// Evaluation units per step of the logistic's log-odds, fitted to self-play results
+// (engine-calibrate, see docs/engine.md).
+constexpr double WIN_CHANCE_SCALE = 400;
+
+// The mapping from a score to a win chance for the side to move: 1 / (1 + e^(-score / scale)),
+// and exactly 1 or 0 for proven wins and losses (see docs/engine.md).
 double WinChance(int score);
 
 }  // namespace gomoku

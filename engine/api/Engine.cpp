@@ -1,7 +1,8 @@
 #include "engine/api/Engine.h"
 
 #include <algorithm>
-#include <cmath>
+
+#include "engine/api/PositionAnalyser.h"
 
 namespace gomoku {
 
@@ -75,30 +76,8 @@ Pos Engine::GenerateMove(int level, int64_t timeLimitMs, const std::atomic<bool>
     return move;
 }
 
-double WinChance(int score) {
-    if (score >= WIN_THRESHOLD) return 1;
-    if (score <= -WIN_THRESHOLD) return 0;
-    return 1 / (1 + std::exp(-score / 400.0));
-}
-
 PositionAnalysis Engine::Analyse(const AnalysisLimits& limits) {
-    PositionAnalysis out;
-    if (board.LastMoveWon()) return out;
-    SearchLimits search;
-    search.timeMs = limits.timeMs;
-    search.maxNodes = limits.maxNodes;
-    search.stop = limits.stop;
-    SearchResult result = Think(search);
-    out.best = result.best;
-    if (out.best != NO_POS) out.line.push_back(out.best);
-    out.score = result.score;
-    out.winChance = WinChance(result.score);
-    if (result.score >= WIN_THRESHOLD) out.winInMoves = (WIN - result.score + 1) / 2;
-    if (result.score <= -WIN_THRESHOLD) out.lossInMoves = (WIN + result.score) / 2;
-    out.depth = result.depth;
-    out.nodes = result.nodes;
-    out.elapsedMs = result.elapsedMs;
-    return out;
+    return PositionAnalyser(search, limits).Run(board, toMove);
 }
 
 }  // namespace gomoku

@@ -297,6 +297,36 @@ void Search::SearchRoot(Color me, MoveSet set, std::vector<RootMove>& rootMoves,
     }
 }
 
+std::vector<Pos> Search::PrincipalLine(Board& position, Color me, Pos first, int maxLength) const {
+    std::vector<Pos> line;
+    std::vector<uint64_t> seen;
+    auto legal = [&](Pos m) {
+        return m >= 0 && m < CELLS && position.Contains(PosX(m), PosY(m)) && position.IsEmpty(m);
+    };
+    Color side = me;
+    for (Pos m = first; legal(m) && int(line.size()) < maxLength;) {
+        position.Play(m, side);
+        line.push_back(m);
+        side = Opponent(side);
+        if (position.LastMoveWon() || position.IsFull()) break;
+        uint64_t key = position.Hash() ^ SideKey(side);
+        // A table collision can lead back to a position already on the line.
+        if (std::find(seen.begin(), seen.end(), key) != seen.end()) break;
+        seen.push_back(key);
+        // Decided positions are not stored: their move is the five or the block.
+        if (position.ThreatCount(side, T_FIVE))
+            m = position.FindThreat(side, T_FIVE);
+        else if (const TTEntry* e = tt.Probe(key))
+            m = e->move;
+        else if (position.ThreatCount(Opponent(side), T_FIVE))
+            m = position.FindThreat(Opponent(side), T_FIVE);
+        else
+            break;
+    }
+    for (size_t i = 0; i < line.size(); ++i) position.Undo();
+    return line;
+}
+
 SearchResult Search::Think(Board& position, Color me, const SearchLimits& searchLimits,
                            const SearchCallbacks& callbacks) {
     board = &position;

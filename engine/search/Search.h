@@ -68,6 +68,10 @@ public:
                        const SearchCallbacks& callbacks = {});
     // Forget everything learnt from earlier positions.
     void Clear();
+    // The line the last search expects after `first`: the stored best move of each position
+    // in turn, while it is legal, until a five, a repeated position, a missing entry or
+    // `maxLength` moves. Starts with `first`; the board is left as it was.
+    std::vector<Pos> PrincipalLine(Board& board, Color me, Pos first, int maxLength) const;
 
     // Static evaluation from the side to move's point of view.
     static int Evaluate(const Board& board, Color me);

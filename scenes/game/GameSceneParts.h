@@ -3,6 +3,8 @@
 // dialogs. Each part returns the references that the wiring in GameScene.cpp hands out.
 #include "board/BoardManager.h"
 #include "board/CameraConfig.h"
+#include "board/HintAdvisor.h"
+#include "board/ReviewController.h"
 #include "board/ScaleEffects.h"
 #include "board/UIMatchReviewBar.h"
 #include "match/SelectOpponentDialog.h"
@@ -47,9 +49,24 @@ struct Hud {
     std::vector<platform::Button*> bottomButton;
     UIGameBar* gameBar = nullptr;
     UIMatchReviewBar* reviewBar = nullptr;
+    ReviewController* review = nullptr;  // HUD/Review: the analysis review (and its ghost numbers)
+    HintAdvisor* hint = nullptr;         // HUD/Hint (single player)
 };
-// Background, player panels, bottom bar, result labels, review bar.
+// Background, player panels, bottom bar, result labels, review bar, review and hint.
 Hud BuildHud(const Layout& layout, UIManager* controller, platform::Canvas* canvas);
+
+// The review bar's height for this layout, and how the board moves while it shows: up by
+// `rise` canvas units, its view widened `zoom` times (short portrait screens).
+float ReviewBarHeight(const Layout& layout);
+struct ReviewBoardFit {
+    float rise = 0;
+    float zoom = 1;
+};
+ReviewBoardFit ReviewBoardPlace(const Layout& layout);
+// The review bar's contents (ReviewPanel.cpp): caption, curve, Analyse and progress, mark and
+// detail lines, line toggle, step, replay and next buttons, wired to `review`.
+void BuildReviewPanel(const Layout& layout, platform::RectTransform* barRect, UIMatchReviewBar* bar,
+                      ReviewController* review);
 
 // The online room's controls over the HUD and its controller (GameScreen, on the HUD canvas).
 }  // namespace game_scene
@@ -63,6 +80,8 @@ SelectOpponentDialog* BuildOpponentPicker(platform::Transform* canvas);
 
 // Scripted-driver commands and properties of the game scene (registered once).
 void RegisterScriptCommands();
+// Those of the analysis review and the hint (ReviewScriptCommands.cpp).
+void RegisterReviewScriptCommands();
 // Screen pixel of a board crossing through the board camera.
 platform::Vector2 CrossingScreenPoint(const BoardManager& board, int x, int y);
 

@@ -254,6 +254,26 @@ Hud BuildHud(const Layout& layout, UIManager* controller, platform::Canvas* canv
         back = BarButton(b, "BackButton", "icon_back", {0.5f, 0.5f}, {90, 0}, round);
         restart = BarButton(b, "RestartButton", "icon_restart", {0.5f, 0.5f}, {270, 0}, round);
     }
+    if (BoardManager::chessMode == ChessMode::SinglePlayer) {
+        // A fifth button, the hint, beside undo: the row spreads to make room.
+        Button* row[] = {settings, undo, nullptr, back, restart};
+        Button* hint = BarButton(b, "HintButton", "icon_hint", {0.5f, 0.5f}, {0, 0}, 50);
+        row[2] = hint;
+        for (int i = 0; i < 5; ++i) {
+            RectTransform* rt = RectOf(row[i]);
+            if (layout.landscape)
+                Place(rt, {0.1f + 0.2f * i, 0.5f}, {0.5f, 0.5f}, {42, 42}, {0, 0});
+            else
+                Place(rt, {0.5f, 0.5f}, {0.5f, 0.5f}, {layout.barHeight - 32, layout.barHeight - 32},
+                      {(i - 2) * 150.0f, 0});
+        }
+        RectTransform* hintLayer = ui::MakeRect(root, "Hint");
+        hintLayer->Stretch();
+        hud.hint = hintLayer->AddComponent<HintAdvisor>();
+        hud.hint->ghosts = hintLayer->AddComponent<ReviewGhosts>();
+        hud.hint->button = hint;
+        ui::OnClick(hint, [advisor = hud.hint] { advisor->OnHint(); });
+    }
     ui::OnClick(settings, [controller] { controller->OnSettingButton(); });
     ui::OnClick(undo, [controller] { controller->OnUndoButton(); });
     ui::OnClick(back, [controller] { controller->OnBackButton(); });
@@ -299,10 +319,11 @@ Hud BuildHud(const Layout& layout, UIManager* controller, platform::Canvas* canv
     // Review bar, hidden until a result has been shown.
     RectTransform* reviewRect = ui::MakeRect(bottom, "ReviewBar");
     const bool land = layout.landscape;
+    const float reviewHeight = ReviewBarHeight(layout);
     if (land)
-        Place(reviewRect, {0, 0}, {0, 0}, {SIDE_COLUMN_WIDTH, REVIEW_BAR_HEIGHT}, {0, -45});
+        Place(reviewRect, {0, 0}, {0, 0}, {SIDE_COLUMN_WIDTH, reviewHeight}, {0, -45});
     else
-        Place(reviewRect, {0.5f, 0}, {0.5f, 0}, {750, REVIEW_BAR_HEIGHT}, {0, -45});
+        Place(reviewRect, {0.5f, 0}, {0.5f, 0}, {750, reviewHeight}, {0, -45});
     Transform* rv = reviewRect->GetTransform();
     // The bar rests over the player's panel: an opaque backdrop under its translucent art.
     RectTransform* backdropRect = ui::MakeRect(rv, "Backdrop");
@@ -312,6 +333,7 @@ Hud BuildHud(const Layout& layout, UIManager* controller, platform::Canvas* canv
     UIMatchReviewBar* reviewBar = reviewRect->AddComponent<UIMatchReviewBar>();
     reviewBar->rect = reviewRect;
     reviewBar->bottomBar = bar;
+    reviewBar->bottom = -reviewHeight + REVIEW_BAR_HEIGHT - 45;  // starts as far under the bar as before
     if (land) {
         // The bar rests 144 above this rectangle: in landscape right on top of the bottom bar.
         RectTransform* rest = ui::MakeRect(bottom, "ReviewRest");
@@ -325,22 +347,19 @@ Hud BuildHud(const Layout& layout, UIManager* controller, platform::Canvas* canv
               {0, layout.barHeight + PANEL_GAP - UIMatchReviewBar::SHOWN_OFFSET});
         reviewBar->bottomBar = rest;
     }
-    // Portrait: caption left of the two buttons. Landscape: the side column is too narrow for
-    // that, so the caption runs along the top and the buttons sit below it.
-    reviewBar->reviewText =
-        ui::MakeLocalizedLabel(rv, "Caption", ui::TextKey("match_review"), land ? 17 : 34, ui::colors::CREAM,
-                               land ? TextAnchor::MiddleCenter : TextAnchor::MiddleLeft);
+    // The review's logic and the ghost stones' numbers live on a layer over the whole HUD.
+    RectTransform* reviewLayer = ui::MakeRect(root, "Review");
+    reviewLayer->Stretch();
+    hud.review = reviewLayer->AddComponent<ReviewController>();
+    hud.review->ghosts = reviewLayer->AddComponent<ReviewGhosts>();
+    hud.review->ghosts->labelLayer = reviewLayer->GetTransform();
+    const ReviewBoardFit boardFit = ReviewBoardPlace(layout);
+    hud.review->boardRise = boardFit.rise;
+    hud.review->boardZoom = boardFit.zoom;
     if (land)
-        Place(RectOf(reviewBar->reviewText), {0.5f, 1}, {0.5f, 1}, {SIDE_COLUMN_WIDTH - 16, 34}, {0, -6});
-    else
-        Place(RectOf(reviewBar->reviewText), {0, 0.5f}, {0, 0.5f}, {420, 80}, {36, 0});
-    Button* replay =
-        BarButton(rv, "ReplayButton", "icon_replay", land ? Vector2{0.5f, 0.5f} : Vector2{1, 0.5f},
-                  land ? Vector2{-36, -18} : Vector2{-200, 0}, land ? 56 : 88);
-    Button* next = BarButton(rv, "NextButton", "icon_next", land ? Vector2{0.5f, 0.5f} : Vector2{1, 0.5f},
-                             land ? Vector2{36, -18} : Vector2{-80, 0}, land ? 56 : 88);
-    ui::OnClick(replay, [reviewBar] { reviewBar->OnPreviewMatch(); });
-    ui::OnClick(next, [reviewBar] { reviewBar->OnNextMatch(); });
+        hud.review->covered = {hud.opponent.name->GetTransform()->GetParent()->GetGameObject(),
+                               hud.me.name->GetTransform()->GetParent()->GetGameObject()};
+    BuildReviewPanel(layout, reviewRect, reviewBar, hud.review);
     auto* appear = reviewRect->AddComponent<platform::AudioSource>();
     appear->clip = platform::AudioClip::Load(AudioManager::ClipPath(AudioListing::Select));
     reviewBar->dialogAppear = appear;

@@ -1,0 +1,240 @@
+// The review bar's contents. Portrait: the win-chance curve (or the Analyse control, or the
+// progress bar with Stop) along the top, the current move's mark and the line toggle under
+// it, then the detail line with the caption, and a row of step, replay and next buttons.
+// Landscape: the same pieces stacked in the side column, which the bar then fills above the
+// bottom bar (the player panels are hidden meanwhile).
+#include <algorithm>
+
+#include "board/HintAdvisor.h"
+#include "board/ReviewController.h"
+#include "board/WinChanceCurve.h"
+#include "scenes/game/GameSceneParts.h"
+#include "scenes/ui/Widgets.h"
+
+using platform::Button;
+using platform::RectTransform;
+using platform::Text;
+using platform::TextAnchor;
+using platform::Transform;
+using platform::Vector2;
+
+namespace game_scene {
+namespace {
+
+constexpr float PORTRAIT_HEIGHT = 262;
+constexpr float LANDSCAPE_MAX_HEIGHT = 336;
+constexpr float SIDE_COLUMN_WIDTH = 222;  // as the HUD's landscape column
+constexpr float PANEL_GAP = 6;            // as the HUD's
+constexpr float TOP_PANEL_EDGE = 160;     // the opponent's panel reaches this far down from the top
+constexpr float STONE_CLEARANCE = 4;
+constexpr platform::Color TRACK = platform::Color::FromBytes(8, 24, 28, 200);
+
+RectTransform* RectOf(platform::Component* c) {
+    return c->GetComponent<RectTransform>();
+}
+
+Button* RoundButton(Transform* parent, const std::string& name, const std::string& icon, Vector2 anchor,
+                    Vector2 position, float size) {
+    Button* button = ui::MakeButton(parent, name, icon, "", ui::ButtonStyle::Round);
+    RectOf(button)->Place(anchor, {0.5f, 0.5f}, {size, size}, position);
+    return button;
+}
+
+// A text button whose label the controller writes (not localized by key).
+Button* TextButton(Transform* parent, const std::string& name, ui::ButtonStyle style, int fontSize,
+                   Text** label) {
+    Button* button = ui::MakeButton(parent, name, "", "", style);
+    platform::Color ink = style == ui::ButtonStyle::Primary ? ui::colors::INK : ui::colors::CREAM;
+    *label = ui::MakeLabel(button->GetTransform(), "Label", "", fontSize, ink);
+    (*label)->bold = true;
+    (*label)->wrap = false;
+    RectOf(*label)->Stretch(12, 4, 12, 4);
+    return button;
+}
+
+struct Slots {
+    // Each piece's anchor, pivot, size and position inside the bar.
+    struct Slot {
+        Vector2 anchor, pivot, size, position;
+    };
+    Slot curve, analyse, progress, moveText, line, detail, caption;
+    Slot steps[4], replay, next;
+    int moveFont, detailFont, captionFont, buttonFont;
+    float stopSize;
+    bool wrapMove;  // the mark may go on a second line (the narrow column)
+};
+
+Slots PortraitSlots() {
+    Slots s;
+    const float curveTop = -10, curveHeight = 92;
+    s.curve = {{0.5f, 1}, {0.5f, 1}, {702, curveHeight}, {0, curveTop}};
+    s.analyse = {{0.5f, 1}, {0.5f, 0.5f}, {320, 76}, {0, curveTop - curveHeight / 2}};
+    s.progress = {{0.5f, 1}, {0.5f, 0.5f}, {560, 72}, {0, curveTop - curveHeight / 2}};
+    s.moveText = {{0, 1}, {0, 0.5f}, {440, 44}, {26, -128}};
+    s.line = {{1, 1}, {1, 0.5f}, {252, 50}, {-24, -128}};
+    s.detail = {{0, 1}, {0, 0.5f}, {430, 34}, {26, -166}};
+    s.caption = {{1, 1}, {1, 0.5f}, {262, 34}, {-26, -166}};
+    const float row = 44, size = 70;
+    for (int i = 0; i < 4; ++i) s.steps[i] = {{0.5f, 0}, {0.5f, 0.5f}, {size, size}, {-300.0f + i * 92, row}};
+    s.replay = {{0.5f, 0}, {0.5f, 0.5f}, {size, size}, {186, row}};
+    s.next = {{0.5f, 0}, {0.5f, 0.5f}, {size, size}, {294, row}};
+    s.moveFont = 28;
+    s.detailFont = 21;
+    s.captionFont = 21;
+    s.buttonFont = 24;
+    s.stopSize = 62;
+    s.wrapMove = false;
+    return s;
+}
+
+Slots LandscapeSlots(float height) {
+    Slots s;
+    const float w = SIDE_COLUMN_WIDTH - 16;
+    // From the top: caption, curve, mark (two lines at most), detail (two lines at most), line
+    // toggle; from the bottom: the step row, then replay and next. The curve takes what is left.
+    s.caption = {{0.5f, 1}, {0.5f, 1}, {w, 26}, {0, -6}};
+    const float curveTop = -34, curveHeight = std::clamp(height - 286, 48.0f, 84.0f);
+    s.curve = {{0.5f, 1}, {0.5f, 1}, {w, curveHeight}, {0, curveTop}};
+    s.analyse = {{0.5f, 1}, {0.5f, 0.5f}, {180, 50}, {0, curveTop - curveHeight / 2}};
+    s.progress = {{0.5f, 1}, {0.5f, 0.5f}, {w, 50}, {0, curveTop - curveHeight / 2}};
+    const float below = curveTop - curveHeight;
+    s.moveText = {{0.5f, 1}, {0.5f, 1}, {w, 54}, {0, below - 4}};
+    s.detail = {{0.5f, 1}, {0.5f, 1}, {w, 48}, {0, below - 60}};
+    s.line = {{0.5f, 1}, {0.5f, 1}, {180, 34}, {0, below - 110}};
+    for (int i = 0; i < 4; ++i) s.steps[i] = {{0.125f + 0.25f * i, 0}, {0.5f, 0.5f}, {44, 44}, {0, 80}};
+    s.replay = {{0.5f, 0}, {0.5f, 0.5f}, {46, 46}, {-36, 30}};
+    s.next = {{0.5f, 0}, {0.5f, 0.5f}, {46, 46}, {36, 30}};
+    s.moveFont = 18;
+    s.detailFont = 15;
+    s.captionFont = 17;
+    s.buttonFont = 16;
+    s.stopSize = 50;
+    s.wrapMove = true;
+    return s;
+}
+
+// A plain coloured rectangle (no picture).
+platform::Image* PlainImage(Transform* parent, const std::string& name, platform::Color colour) {
+    platform::Image* image = ui::MakeRect(parent, name)->AddComponent<platform::Image>();
+    image->color = colour;
+    image->raycastTarget = false;
+    return image;
+}
+
+void Put(platform::Component* c, const Slots::Slot& slot) {
+    RectOf(c)->Place(slot.anchor, slot.pivot, slot.size, slot.position);
+}
+
+}  // namespace
+
+float ReviewBarHeight(const Layout& layout) {
+    if (!layout.landscape) return PORTRAIT_HEIGHT;
+    return std::min(LANDSCAPE_MAX_HEIGHT, layout.canvasHeight - layout.landBarHeight - 6);
+}
+
+ReviewBoardFit ReviewBoardPlace(const Layout& layout) {
+    ReviewBoardFit fit;
+    if (layout.landscape || layout.boardHalfHeight <= 0) return fit;
+    // The stones' outer edges: crossing 0 lies 3.5 of the board's 4 half-units from its
+    // centre, a stone reaches 0.25 beyond (the board sits in the middle of the canvas).
+    const float stoneReach = layout.boardHalfHeight * (3.5f + 0.25f) / 4;
+    const float centre = layout.canvasHeight / 2;
+    // The band the stones must keep to: above the bar, below the opponent's panel.
+    const float low = layout.barHeight + PANEL_GAP + PORTRAIT_HEIGHT + STONE_CLEARANCE;
+    const float high = layout.canvasHeight - TOP_PANEL_EDGE - STONE_CLEARANCE;
+    if (high - low < 2 * stoneReach) {
+        // A short (tablet) screen: the view widens until the stones fit, centred in the band.
+        fit.zoom = 2 * stoneReach / std::max(high - low, 1.0f);
+        fit.rise = (low + high) / 2 - centre;
+        return fit;
+    }
+    fit.rise = std::max(0.0f, low - (centre - stoneReach));
+    return fit;
+}
+
+void BuildReviewPanel(const Layout& layout, RectTransform* barRect, UIMatchReviewBar* bar,
+                      ReviewController* review) {
+    Transform* rv = barRect->GetTransform();
+    const bool land = layout.landscape;
+    const Slots s = land ? LandscapeSlots(ReviewBarHeight(layout)) : PortraitSlots();
+
+    bar->reviewText =
+        ui::MakeLocalizedLabel(rv, "Caption", ui::TextKey("match_review"), s.captionFont, ui::colors::CREAM,
+                               land ? TextAnchor::MiddleCenter : TextAnchor::MiddleRight);
+    bar->reviewText->wrap = false;
+    Put(bar->reviewText, s.caption);
+    review->caption = bar->reviewText;
+
+    // The curve, drawn once analysed; the Analyse control and the progress take its place before.
+    platform::RectTransform* curveRect = ui::MakeRect(rv, "Curve");
+    auto* curveImage = curveRect->AddComponent<platform::RawImage>();
+    review->curve = curveRect->AddComponent<WinChanceCurve>();
+    review->curve->image = curveImage;
+    review->curve->targetGraphic = curveImage;
+    review->curve->colors.pressedColor = platform::Color::White();  // the rule shows the tap
+    review->curve->colors.highlightedColor = platform::Color::White();
+    Put(curveImage, s.curve);
+    review->curve->onPick.AddListener([review](int count) { review->JumpTo(count); });
+    curveRect->GetGameObject()->SetActive(false);
+
+    review->analyseButton = ui::MakeButton(rv, "AnalyseButton", "", ui::TextKey("analysis_analyse"),
+                                           ui::ButtonStyle::Primary, s.buttonFont + 6);
+    Put(review->analyseButton, s.analyse);
+    ui::OnClick(review->analyseButton, [review] { review->OnAnalyse(); });
+
+    RectTransform* progress = ui::MakeRect(rv, "Progress");
+    Put(progress, s.progress);
+    Transform* p = progress->GetTransform();
+    platform::Image* track = PlainImage(p, "Track", TRACK);
+    track->GetRect()->Place({0, 0.5f}, {0, 0.5f}, {s.progress.size.x - s.stopSize - 16, land ? 14.0f : 22.0f},
+                            {0, 0});
+    platform::Image* fill = PlainImage(track->GetTransform(), "Fill", ui::colors::AMBER);
+    RectTransform* fillRect = fill->GetRect();
+    fillRect->anchorMin = {0, 0};
+    fillRect->anchorMax = {0, 1};
+    fillRect->pivot = {0, 0.5f};
+    fillRect->sizeDelta = {0, 0};
+    fillRect->SetAnchoredPosition({0, 0});
+    review->progressFill = fillRect;
+    Button* stop = RoundButton(p, "StopButton", "icon_stop", {1, 0.5f}, {-s.stopSize / 2, 0}, s.stopSize);
+    ui::OnClick(stop, [review] { review->OnStop(); });
+    review->progress = progress->GetGameObject();
+    review->progress->SetActive(false);
+
+    review->moveText = ui::MakeLabel(rv, "MoveText", "", s.moveFont, ui::colors::CREAM,
+                                     land ? TextAnchor::MiddleCenter : TextAnchor::MiddleLeft);
+    review->moveText->bold = true;
+    review->moveText->wrap = s.wrapMove;
+    Put(review->moveText, s.moveText);
+    review->detailText = ui::MakeLabel(rv, "DetailText", "", s.detailFont, ui::colors::AMBER,
+                                       land ? TextAnchor::MiddleCenter : TextAnchor::MiddleLeft);
+    Put(review->detailText, s.detail);
+
+    review->lineButton =
+        TextButton(rv, "LineButton", ui::ButtonStyle::Secondary, s.buttonFont, &review->lineLabel);
+    Put(review->lineButton, s.line);
+    ui::OnClick(review->lineButton, [review] { review->OnToggleLine(); });
+    review->lineButton->GetGameObject()->SetActive(false);
+
+    const char* stepNames[] = {"FirstButton", "BackButton", "ForwardButton", "LastButton"};
+    const char* stepIcons[] = {"icon_step_first", "icon_step_back", "icon_step_forward", "icon_step_last"};
+    Button* steps[4];
+    for (int i = 0; i < 4; ++i) {
+        steps[i] = RoundButton(rv, stepNames[i], stepIcons[i], s.steps[i].anchor, s.steps[i].position,
+                               s.steps[i].size.x);
+    }
+    ui::OnClick(steps[0], [review] { review->OnFirst(); });
+    ui::OnClick(steps[1], [review] { review->OnBack(); });
+    ui::OnClick(steps[2], [review] { review->OnForward(); });
+    ui::OnClick(steps[3], [review] { review->OnLast(); });
+
+    Button* replay =
+        RoundButton(rv, "ReplayButton", "icon_replay", s.replay.anchor, s.replay.position, s.replay.size.x);
+    Button* next = RoundButton(rv, "NextButton", "icon_next", s.next.anchor, s.next.position, s.next.size.x);
+    ui::OnClick(replay, [bar] { bar->OnPreviewMatch(); });
+    ui::OnClick(next, [bar] { bar->OnNextMatch(); });
+    bar->review = review;
+    review->bar = bar;
+}
+
+}  // namespace game_scene
