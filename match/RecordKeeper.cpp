@@ -59,4 +59,5 @@ void RecordKeeper::ReadBoard(const BoardManager& board, EndedMatch& match) {
     // The first stone says who moved first, whatever path set the match up.
     ChessGroup first = board.State.empty() ? board.whoMoveFirst : board.State.front()->chessGroup;
     match.localMovedFirst = first == board.meChess;
+    match.hintsUsed = board.hintsUsed;
 }
