@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -67,6 +68,30 @@ int Figures(int64_t ms) {
     std::printf("positions %d  mean nodes %llu  mean time %lld ms  max time %lld ms\n", count,
                 static_cast<unsigned long long>(totalNodes / std::max(count, 1)),
                 static_cast<long long>(totalMs / std::max(count, 1)), static_cast<long long>(maxMs));
+
+    // The stop flag: a 60 s analysis of each bench position stopped after 50 ms.
+    int64_t worstUs = 0, sumUs = 0;
+    for (size_t i = 0; i < BENCH_POSITIONS.size(); ++i) {
+        engine.NewGame(15);
+        for (const auto& [x, y] : BENCH_POSITIONS[i]) engine.Play(x, y);
+        std::atomic<bool> stop{false};
+        AnalysisLimits longRun;
+        longRun.timeMs = 60'000;
+        longRun.stop = &stop;
+        std::chrono::steady_clock::time_point raised;
+        std::thread worker([&] { engine.Analyse(longRun); });
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        raised = std::chrono::steady_clock::now();
+        stop = true;
+        worker.join();
+        int64_t us =
+            std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - raised)
+                .count();
+        worstUs = std::max(worstUs, us);
+        sumUs += us;
+    }
+    std::printf("stop flag: returned %.2f ms after it was raised on average, %.2f ms at most\n",
+                sumUs / 1000.0 / double(BENCH_POSITIONS.size()), worstUs / 1000.0);
     return 0;
 }
 
@@ -160,8 +185,8 @@ int Calibrate(int games, uint64_t nodes, int threads) {
     double scale = (lo + hi) / 2;
     std::printf("games %d  positions %zu  nodes per position %llu\n", games, samples.size(),
                 static_cast<unsigned long long>(nodes));
-    std::printf("fitted scale %.0f  log-loss %.4f (scale %.0f: %.4f, coin: %.4f)\n", scale, LogLoss(samples, scale),
-                WIN_CHANCE_SCALE, LogLoss(samples, WIN_CHANCE_SCALE), std::log(2.0));
+    std::printf("fitted scale %.0f  log-loss %.4f (scale %.0f: %.4f, coin: %.4f)\n", scale,
+                LogLoss(samples, scale), WIN_CHANCE_SCALE, LogLoss(samples, WIN_CHANCE_SCALE), std::log(2.0));
     // Calibration by score band: predicted against observed.
     const int edges[] = {-100000, -1500, -800, -400, -150, 150, 400, 800, 1500, 100000};
     for (int b = 0; b + 1 < int(std::size(edges)); ++b) {
@@ -174,8 +199,8 @@ int Calibrate(int games, uint64_t nodes, int threads) {
                 ++n;
             }
         if (n)
-            std::printf("  score [%6d, %6d)  positions %5d  predicted %.3f  observed %.3f\n", edges[b], edges[b + 1],
-                        n, predicted / n, observed / n);
+            std::printf("  score [%6d, %6d)  positions %5d  predicted %.3f  observed %.3f\n", edges[b],
+                        edges[b + 1], n, predicted / n, observed / n);
     }
     return 0;
 }
