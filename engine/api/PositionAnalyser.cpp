@@ -209,9 +209,9 @@ PositionAnalysis PositionAnalyser::Searched(Board& board, Color me) {
     }
 
     out.score = result.score;
-    if (out.score <= -WIN_THRESHOLD && completed.score > -WIN_THRESHOLD) {
-        out.score = completed.score;
-        out.best = completed.best;
+    if (out.score <= -WIN_THRESHOLD && (completed.depth == 0 || completed.score > -WIN_THRESHOLD)) {
+        out.score = completed.depth ? completed.score : 0;
+        if (completed.best != NO_POS) out.best = completed.best;
     }
     if (out.best != NO_POS) out.line = search.PrincipalLine(board, me, out.best, MAX_LINE);
     out.winChance = WinChance(out.score);

@@ -42,7 +42,8 @@ void ExpectPlayableLine(const Engine& engine, const PositionAnalysis& a) {
     EXPECT_EQ(a.line.front(), a.best);
     for (size_t i = 0; i < a.line.size(); ++i) {
         Pos m = a.line[i];
-        ASSERT_TRUE(board.Contains(PosX(m), PosY(m)) && board.IsEmpty(m)) << "move " << i << ": " << Describe(a);
+        ASSERT_TRUE(board.Contains(PosX(m), PosY(m)) && board.IsEmpty(m))
+            << "move " << i << ": " << Describe(a);
         ASSERT_FALSE(board.LastMoveWon()) << "move " << i << " after a five: " << Describe(a);
         board.Play(m, side);
         side = Opponent(side);
@@ -205,7 +206,9 @@ TEST_P(ProvenTest, CountsTheMoversStones) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Positions, ProvenTest, ::testing::ValuesIn(PROVEN_CASES),
-                         [](const ::testing::TestParamInfo<ProvenCase>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<ProvenCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 // Wins by continuous fours of several moves: the count is the shortest, as the threat search
 // confirms (no continuous fours with two fours fewer), and it drops by one along the line.
@@ -260,19 +263,21 @@ TEST(AnalysisTest, LostDefencesAreProven) {
 
 TEST(AnalysisTest, QuietOpeningIsNearEvenWithASensibleLine) {
     Engine engine(15, size_t(16) << 20);
-    for (auto opening : {std::vector<std::pair<int, int>>{{7, 7}, {8, 8}, {6, 8}},
-                         std::vector<std::pair<int, int>>{{7, 7}, {7, 8}, {8, 6}, {6, 7}}}) {
+    // Black's second stone two crossings off diagonally: neither side has a shape yet. (Most
+    // three-stone openings favour black, as the first move does in self-play.)
+    for (auto opening : {std::vector<std::pair<int, int>>{{7, 7}, {8, 7}, {5, 5}}}) {
         engine.NewGame(15);
         for (auto [x, y] : opening) engine.Play(x, y);
         PositionAnalysis a = engine.Analyse(Nodes(200'000));
-        EXPECT_GT(a.winChance, 0.25) << Describe(a);
-        EXPECT_LT(a.winChance, 0.75) << Describe(a);
+        EXPECT_GT(a.winChance, 0.35) << Describe(a);
+        EXPECT_LT(a.winChance, 0.65) << Describe(a);
         EXPECT_EQ(a.winInMoves + a.lossInMoves, 0);
         EXPECT_GE(a.line.size(), 4u) << Describe(a);
         EXPECT_GT(a.depth, 4);
         ExpectPlayableLine(engine, a);
         // The moves stay with the fight: every stone of the line lands near the others.
-        for (Pos m : a.line) EXPECT_TRUE(std::abs(PosX(m) - 7) <= 5 && std::abs(PosY(m) - 7) <= 5) << Describe(a);
+        for (Pos m : a.line)
+            EXPECT_TRUE(std::abs(PosX(m) - 7) <= 5 && std::abs(PosY(m) - 7) <= 5) << Describe(a);
     }
 }
 
@@ -281,8 +286,10 @@ TEST(AnalysisTest, EmptyBoardOpensInTheCentre) {
     PositionAnalysis a = engine.Analyse(Nodes(100'000));
     EXPECT_EQ(a.best, MakePos(7, 7));
     EXPECT_GE(a.line.size(), 2u);
-    EXPECT_GT(a.winChance, 0.25);
-    EXPECT_LT(a.winChance, 0.75);
+    // The first move is an edge, not a win.
+    EXPECT_GT(a.winChance, 0.5);
+    EXPECT_LT(a.winChance, 0.95);
+    EXPECT_EQ(a.winInMoves, 0);
     ExpectPlayableLine(engine, a);
     EXPECT_EQ(engine.GetBoard().StoneCount(), 0);  // nothing recorded
 }
