@@ -14,7 +14,7 @@ using Threats = ShortestWin::Threats;
 // Shares of the time (and node) budget, counted from the start of the call, that each phase
 // may reach: the threat searches for our own win, then the main search; the rest proves a
 // loss or measures a win the main search's own threat search found.
-constexpr int SHORTEST_WIN_PERCENT = 25;
+constexpr int SHORTEST_WIN_PERCENT = 35;
 constexpr int SEARCH_PERCENT = 95;
 // Longest wins measured: by fours alone (cheap, so long), and with threes (branching).
 constexpr int MAX_FOUR_STONES = 40;

@@ -195,13 +195,10 @@ std::vector<Pos> ShortestWin::Line(Color attacker, Threats threats, int stones, 
             }
         }
         if (reply == NO_POS) {
-            // Every crossing loses at once: no defence worth showing, so none is shown.
-            for (Pos q : board.AllCrossings())
-                if (board.IsEmpty(q)) {
-                    reply = q;
-                    break;
-                }
-            longest = stones;
+            // No stone stops every open four: block one, and the other wins in two.
+            reply = board.FindThreat(a, T_FLEX4);
+            if (reply == NO_POS) return give_up();
+            longest = 2;
         }
         board.Play(reply, d);
         line.push_back(reply);
