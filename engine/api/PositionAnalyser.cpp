@@ -14,14 +14,14 @@ using Threats = ShortestWin::Threats;
 // Shares of the time (and node) budget, counted from the start of the call, that each phase
 // may reach: the threat searches for our own win, then the main search; the rest proves a
 // loss or measures a win the main search's own threat search found.
-constexpr int SHORTEST_WIN_PERCENT = 25;
+constexpr int SHORTEST_WIN_PERCENT = 35;
 constexpr int SEARCH_PERCENT = 95;
 // Longest wins measured: by fours alone (cheap, so long), and with threes (branching).
 constexpr int MAX_FOUR_STONES = 40;
 constexpr int MAX_THREE_STONES = 12;
 // Threat-search nodes per phase when no node budget is given (the clock bounds them too).
 constexpr uint64_t SHORTEST_WIN_NODES = 400'000;
-constexpr uint64_t LOSS_NODES = 600'000;
+constexpr uint64_t LOSS_NODES = 3'000'000;
 constexpr uint64_t LINE_NODES = 200'000;
 // Moves of the principal line read from the transposition table.
 constexpr int MAX_LINE = 12;
@@ -107,7 +107,8 @@ PositionAnalyser::Proof PositionAnalyser::Shortest(ShortestWin& wins, Color atta
     proof.stones = wins.Find(attacker, Threats::FOURS, MAX_FOUR_STONES, budget / 2);
     int longest = proof.stones ? proof.stones - 1 : MAX_THREE_STONES;
     if (longest >= 3) {
-        int withThrees = wins.Find(attacker, Threats::FOURS_AND_THREES, longest, budget - (wins.Nodes() - before));
+        int withThrees =
+            wins.Find(attacker, Threats::FOURS_AND_THREES, longest, budget - (wins.Nodes() - before));
         if (withThrees) proof = {withThrees, Threats::FOURS_AND_THREES};
     }
     nodes += wins.Nodes() - before;
@@ -208,18 +209,56 @@ PositionAnalysis PositionAnalyser::Searched(Board& board, Color me) {
     }
 
     out.score = result.score;
-    if (out.score <= -WIN_THRESHOLD && completed.score > -WIN_THRESHOLD) {
-        out.score = completed.score;
-        out.best = completed.best;
+    if (out.score <= -WIN_THRESHOLD && (completed.depth == 0 || completed.score > -WIN_THRESHOLD)) {
+        out.score = completed.depth ? completed.score : 0;
+        if (completed.best != NO_POS) out.best = completed.best;
     }
     if (out.best != NO_POS) out.line = search.PrincipalLine(board, me, out.best, MAX_LINE);
     out.winChance = WinChance(out.score);
     if (out.score >= WIN_THRESHOLD) out.winInMoves = (WIN - out.score + 1) / 2;
     if (out.score <= -WIN_THRESHOLD) {
         out.lossInMoves = (WIN + out.score) / 2;
-        ProveLoss(board, me, out);
+        if (ProveLoss(board, me, out)) return out;
     }
+    if (out.winInMoves || out.lossInMoves) CompleteLine(board, me, out);
     return out;
+}
+
+void PositionAnalyser::CompleteLine(Board& board, Color me, PositionAnalysis& out) {
+    // The table's line of a won position often stops before the five (decided positions are
+    // not stored): from the last position with the winner to move, its shortest win by
+    // threats finishes the line when it needs no more stones than the search's count.
+    Color winner = out.winInMoves ? me : Opponent(me);
+    int count = out.winInMoves ? out.winInMoves : out.lossInMoves;
+    size_t keep = out.line.size();
+    auto toMoveAfter = [&](size_t moves) { return moves % 2 == 0 ? me : Opponent(me); };
+    if (toMoveAfter(keep) != winner) {
+        if (keep == 0) return;
+        --keep;
+    }
+    Color side = me;
+    int winnerStones = 0;
+    for (size_t i = 0; i < keep; ++i) {
+        board.Play(out.line[i], side);
+        winnerStones += side == winner;
+        side = Opponent(side);
+    }
+    if (!board.LastMoveWon()) {
+        ShortestWin wins(board, limits.stop, At(100));
+        Proof proof = Shortest(wins, winner, NodesFor(100, LINE_NODES));
+        if (proof.stones && winnerStones + proof.stones <= count) {
+            std::vector<Pos> tail = ProofLine(wins, winner, proof);
+            if (!tail.empty()) {
+                out.line.resize(keep);
+                out.line.insert(out.line.end(), tail.begin(), tail.end());
+                count = winnerStones + proof.stones;
+            }
+        }
+    }
+    for (size_t i = 0; i < keep; ++i) board.Undo();
+    PositionAnalysis finished = out.winInMoves ? Won(count, out.line) : Lost(count, out.line);
+    finished.depth = std::max(out.depth, finished.depth);
+    out = std::move(finished);
 }
 
 bool PositionAnalyser::ProveLoss(Board& board, Color me, PositionAnalysis& out) {
@@ -230,12 +269,17 @@ bool PositionAnalyser::ProveLoss(Board& board, Color me, PositionAnalysis& out) 
     GenerateMoves(board, me, moves);
     if (moves.empty()) return false;
     ShortestWin wins(board, limits.stop, At(100));
-    uint64_t perMove = NodesFor(100, LOSS_NODES) / moves.size() + 1;
+    uint64_t budget = NodesFor(100, LOSS_NODES), spent = 0;
     Pos best = NO_POS;
     Proof longest;
-    for (Pos m : moves) {
+    for (size_t i = 0; i < moves.size(); ++i) {
+        Pos m = moves[i];
+        // What one move leaves unused goes to the moves after it.
+        uint64_t perMove = (budget > spent ? budget - spent : 0) / (moves.size() - i) + 1;
+        uint64_t before = nodes;
         board.Play(m, me);
         Proof proof = Shortest(wins, opp, perMove);
+        spent += nodes - before;
         if (proof.stones > longest.stones) {
             longest = proof;
             best = m;

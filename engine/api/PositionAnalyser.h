@@ -32,6 +32,7 @@ private:
     PositionAnalysis After(Board& board, Color me, Pos move);
     PositionAnalysis Searched(Board& board, Color me);
     bool ProveLoss(Board& board, Color me, PositionAnalysis& out);
+    void CompleteLine(Board& board, Color me, PositionAnalysis& out);
     Proof Shortest(ShortestWin& wins, Color attacker, uint64_t nodes);
     std::vector<Pos> ProofLine(ShortestWin& wins, Color attacker, const Proof& proof);
     static PositionAnalysis Won(int stones, std::vector<Pos> line);

@@ -9,10 +9,10 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <mutex>
 #include <random>
 #include <string>
 #include <thread>
@@ -67,6 +67,30 @@ int Figures(int64_t ms) {
     std::printf("positions %d  mean nodes %llu  mean time %lld ms  max time %lld ms\n", count,
                 static_cast<unsigned long long>(totalNodes / std::max(count, 1)),
                 static_cast<long long>(totalMs / std::max(count, 1)), static_cast<long long>(maxMs));
+
+    // The stop flag: a 60 s analysis of each bench position stopped after 50 ms.
+    int64_t worstUs = 0, sumUs = 0;
+    for (size_t i = 0; i < BENCH_POSITIONS.size(); ++i) {
+        engine.NewGame(15);
+        for (const auto& [x, y] : BENCH_POSITIONS[i]) engine.Play(x, y);
+        std::atomic<bool> stop{false};
+        AnalysisLimits longRun;
+        longRun.timeMs = 60'000;
+        longRun.stop = &stop;
+        std::chrono::steady_clock::time_point raised;
+        std::thread worker([&] { engine.Analyse(longRun); });
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        raised = std::chrono::steady_clock::now();
+        stop = true;
+        worker.join();
+        int64_t us =
+            std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - raised)
+                .count();
+        worstUs = std::max(worstUs, us);
+        sumUs += us;
+    }
+    std::printf("stop flag: returned %.2f ms after it was raised on average, %.2f ms at most\n",
+                sumUs / 1000.0 / double(BENCH_POSITIONS.size()), worstUs / 1000.0);
     return 0;
 }
 
@@ -79,7 +103,12 @@ struct Sample {
 // Plays one game at full strength from a random opening: black in the centre, then
 // `openingStones` more stones in the 5x5 centre, alternating. Every later position is
 // analysed within `nodes`; the game's moves are the analysis' best moves.
-std::vector<Sample> PlayGame(uint64_t seed, uint64_t nodes) {
+struct Game {
+    std::vector<Sample> samples;
+    Color winner = EMPTY;  // EMPTY: drawn
+};
+
+Game PlayGame(uint64_t seed, uint64_t nodes) {
     std::mt19937_64 rng(seed);
     Engine engine(15, size_t(16) << 20);
     engine.NewGame(15);
@@ -111,10 +140,11 @@ std::vector<Sample> PlayGame(uint64_t seed, uint64_t nodes) {
             break;
         }
     }
-    std::vector<Sample> samples;
+    Game game;
+    game.winner = winner;
     for (const Pending& p : pending)
-        samples.push_back({p.score, winner == EMPTY ? 0.5 : winner == p.mover ? 1.0 : 0.0});
-    return samples;
+        game.samples.push_back({p.score, winner == EMPTY ? 0.5 : winner == p.mover ? 1.0 : 0.0});
+    return game;
 }
 
 double LogLoss(const std::vector<Sample>& samples, double scale) {
@@ -127,41 +157,64 @@ double LogLoss(const std::vector<Sample>& samples, double scale) {
     return sum / double(samples.size());
 }
 
-int Calibrate(int games, uint64_t nodes, int threads) {
-    std::vector<Sample> samples;
-    std::mutex mutex;
-    std::atomic<int> next{0};
-    int wins[3] = {0, 0, 0};  // first mover, second mover, draws
-    std::vector<std::thread> workers;
-    for (int t = 0; t < threads; ++t)
-        workers.emplace_back([&] {
-            for (int g; (g = next++) < games;) {
-                std::vector<Sample> game = PlayGame(0x5eed0000u + uint64_t(g), nodes);
-                std::lock_guard<std::mutex> lock(mutex);
-                samples.insert(samples.end(), game.begin(), game.end());
-                (void)wins;
-            }
-        });
-    for (std::thread& w : workers) w.join();
-    if (samples.empty()) {
-        std::printf("no samples\n");
-        return 1;
-    }
-    // The log-loss is smooth and single-dipped in the scale: a golden-section search finds it.
+// The scale that minimises the log-loss: it is smooth and single-dipped in the scale, so a
+// golden-section search finds it.
+double FitScale(const std::vector<Sample>& samples) {
     double lo = 20, hi = 5000;
     const double phi = (std::sqrt(5.0) - 1) / 2;
-    for (int i = 0; i < 80; ++i) {
+    for (int i = 0; i < 60; ++i) {
         double a = hi - phi * (hi - lo), b = lo + phi * (hi - lo);
         if (LogLoss(samples, a) < LogLoss(samples, b))
             hi = b;
         else
             lo = a;
     }
-    double scale = (lo + hi) / 2;
-    std::printf("games %d  positions %zu  nodes per position %llu\n", games, samples.size(),
+    return (lo + hi) / 2;
+}
+
+int Calibrate(int games, uint64_t nodes, int threads) {
+    std::vector<Game> played(size_t(std::max(games, 0)));
+    std::atomic<int> next{0};
+    std::vector<std::thread> workers;
+    for (int t = 0; t < threads; ++t)
+        workers.emplace_back([&] {
+            for (int g; (g = next++) < games;) played[size_t(g)] = PlayGame(0x5eed0000u + uint64_t(g), nodes);
+        });
+    for (std::thread& w : workers) w.join();
+    std::vector<std::vector<Sample>> byGame;
+    std::vector<Sample> samples;
+    int blackWins = 0, whiteWins = 0;
+    for (const Game& game : played) {
+        byGame.push_back(game.samples);
+        samples.insert(samples.end(), game.samples.begin(), game.samples.end());
+        blackWins += game.winner == BLACK;
+        whiteWins += game.winner == WHITE;
+    }
+    if (samples.empty()) {
+        std::printf("no samples\n");
+        return 1;
+    }
+    double scale = FitScale(samples);
+    // Positions of one game are not independent: resample whole games for the interval.
+    std::mt19937_64 rng(1);
+    std::vector<double> fits;
+    for (int r = 0; r < 100; ++r) {
+        std::vector<Sample> resampled;
+        for (int g = 0; g < games; ++g) {
+            const auto& game = byGame[rng() % byGame.size()];
+            resampled.insert(resampled.end(), game.begin(), game.end());
+        }
+        if (!resampled.empty()) fits.push_back(FitScale(resampled));
+    }
+    std::sort(fits.begin(), fits.end());
+    std::printf("games %d (black won %d, white %d, drawn %d)  positions %zu  nodes per position %llu\n",
+                games, blackWins, whiteWins, games - blackWins - whiteWins, samples.size(),
                 static_cast<unsigned long long>(nodes));
-    std::printf("fitted scale %.0f  log-loss %.4f (scale %.0f: %.4f, coin: %.4f)\n", scale, LogLoss(samples, scale),
-                WIN_CHANCE_SCALE, LogLoss(samples, WIN_CHANCE_SCALE), std::log(2.0));
+    std::printf(
+        "fitted scale %.0f (games resampled: 90%% within %.0f..%.0f)  log-loss %.4f (scale %.0f: %.4f, "
+        "coin: %.4f)\n",
+        scale, fits[fits.size() * 5 / 100], fits[fits.size() * 95 / 100], LogLoss(samples, scale),
+        WIN_CHANCE_SCALE, LogLoss(samples, WIN_CHANCE_SCALE), std::log(2.0));
     // Calibration by score band: predicted against observed.
     const int edges[] = {-100000, -1500, -800, -400, -150, 150, 400, 800, 1500, 100000};
     for (int b = 0; b + 1 < int(std::size(edges)); ++b) {
@@ -174,8 +227,8 @@ int Calibrate(int games, uint64_t nodes, int threads) {
                 ++n;
             }
         if (n)
-            std::printf("  score [%6d, %6d)  positions %5d  predicted %.3f  observed %.3f\n", edges[b], edges[b + 1],
-                        n, predicted / n, observed / n);
+            std::printf("  score [%6d, %6d)  positions %5d  predicted %.3f  observed %.3f\n", edges[b],
+                        edges[b + 1], n, predicted / n, observed / n);
     }
     return 0;
 }

@@ -1,6 +1,7 @@
 #include "engine/threat/ShortestWin.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 namespace gomoku {
 namespace {
@@ -39,10 +40,26 @@ void ShortestWin::Attacks(Color a, bool fours, std::vector<Pos>& out) const {
 
 void ShortestWin::Defences(Color a, std::vector<Pos>& out) const {
     Color d = Opponent(a);
+    // A stone changes the shapes only of crossings within four along its lines: a reply that
+    // leaves one of the attacker's open-four crossings untouched lets that open four through.
+    std::vector<Pos> openFours;
+    board.ForEachThreat(a, true, [&](Pos q) {
+        if (board.ThreatAt(a, q) == T_FLEX4) openFours.push_back(q);
+    });
+    auto touchesAll = [&](Pos q) {
+        for (Pos f : openFours) {
+            int dx = std::abs(PosX(q) - PosX(f)), dy = std::abs(PosY(q) - PosY(f));
+            bool aligned = dx == 0 || dy == 0 || dx == dy;
+            if (!aligned || std::max(dx, dy) > 4) return false;
+        }
+        return true;
+    };
     out.clear();
-    board.ForEachThreat(a, true, [&](Pos q) { out.push_back(q); });
+    board.ForEachThreat(a, true, [&](Pos q) {
+        if (board.ThreatAt(d, q) >= T_B4 || touchesAll(q)) out.push_back(q);
+    });
     board.ForEachThreat(d, true, [&](Pos q) {
-        if (board.ThreatAt(a, q) < T_B4) out.push_back(q);
+        if (board.ThreatAt(a, q) < T_B4) out.push_back(q);  // a four of our own always forces
     });
     SortByThreat(board, a, out);
 }
@@ -178,13 +195,10 @@ std::vector<Pos> ShortestWin::Line(Color attacker, Threats threats, int stones, 
             }
         }
         if (reply == NO_POS) {
-            // Every crossing loses at once: no defence worth showing, so none is shown.
-            for (Pos q : board.AllCrossings())
-                if (board.IsEmpty(q)) {
-                    reply = q;
-                    break;
-                }
-            longest = stones;
+            // No stone stops every open four: block one, and the other wins in two.
+            reply = board.FindThreat(a, T_FLEX4);
+            if (reply == NO_POS) return give_up();
+            longest = 2;
         }
         board.Play(reply, d);
         line.push_back(reply);
