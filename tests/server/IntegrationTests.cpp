@@ -682,6 +682,10 @@ TEST(ServerLimits, UnfinishedHandshakesCannotTakeEverySlot) {
     ASSERT_TRUE(server.Started());
     TestClient early(KEY);
     ASSERT_TRUE(early.Connect(server.Port()));
+    // The client sees its handshake done before the server's side of it has run; a first
+    // reply shows the server counts the connection as finished, not as the oldest handshake.
+    early.SendText("what");
+    ASSERT_TRUE(early.ExpectText());
 
     // Six addresses, each under its own cap, together more than every slot.
     std::vector<int> silent;
