@@ -144,6 +144,15 @@ TEST_F(WebSocketClientTest, MessagesOfBothKindsTravelBothWaysInOrder) {
     EXPECT_FALSE(second->binary);
     EXPECT_EQ(second->Text(), "hello");
     EXPECT_EQ(third->data.size(), 1000u);
+    // A send completes on the network thread once written, which may be just after the peer
+    // has read it.
+    auto allDone = [&] {
+        std::lock_guard lock(mutex);
+        return completions.size() == 3;
+    };
+    for (auto until = std::chrono::steady_clock::now() + WAIT;
+         !allDone() && std::chrono::steady_clock::now() < until;)
+        std::this_thread::sleep_for(1ms);
     {
         std::lock_guard lock(mutex);
         EXPECT_EQ(completions, (std::vector<int>{1, 2, 3}));
