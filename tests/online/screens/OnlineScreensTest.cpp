@@ -143,7 +143,10 @@ TEST_F(MenuOnlineTest, RefusedSignInShowsTheReasonAndStopsReconnecting) {
         EXPECT_FALSE(Usable(RANKING));
         EXPECT_FALSE(GomokuOnline::instance()->CanReconnect);
         ASSERT_TRUE(PumpToState("Offline"));
-        EXPECT_NEAR(platform::Time::time - refusedAt, HomeReceiver::DISCONNECT_AFTER_REFUSAL_SECONDS, 0.2);
+        // Not before the pause; after it, the close still has to travel (frames pass meanwhile).
+        const double waited = platform::Time::time - refusedAt;
+        EXPECT_GE(waited, HomeReceiver::DISCONNECT_AFTER_REFUSAL_SECONDS - 0.05);
+        EXPECT_LT(waited, HomeReceiver::DISCONNECT_AFTER_REFUSAL_SECONDS + 1.0);
         EXPECT_EQ(TextAt(std::string(ONLINE) + "/Label"), c.text);
         EXPECT_EQ(CaptionColour(ONLINE), DISCONNECTED);
         PumpGameSeconds(8);
