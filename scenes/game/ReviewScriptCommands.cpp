@@ -21,25 +21,12 @@
 #include "platform/scene/SceneManager.h"
 #include "records/ReviewSession.h"
 #include "scenes/game/GameSceneParts.h"
+#include "scenes/game/ScriptWords.h"
 
 using platform::ScriptDriver;
 
 namespace game_scene {
 namespace {
-
-bool ParseInt(const std::string& word, int& out) {
-    try {
-        size_t used = 0;
-        out = std::stoi(word, &used);
-        return used == word.size();
-    } catch (...) {
-        return false;
-    }
-}
-
-std::string Bool(bool b) {
-    return b ? "true" : "false";
-}
 
 // An optional seconds argument (default 60).
 bool ParseTimeout(const ScriptDriver::Args& args, int& seconds) {

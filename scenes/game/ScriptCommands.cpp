@@ -27,6 +27,7 @@
 #include "platform/scene/Component.h"
 #include "platform/scene/GameObject.h"
 #include "scenes/game/GameSceneParts.h"
+#include "scenes/game/ScriptWords.h"
 #include "scenes/game/ScriptedGestures.h"
 #include "shell/MsgDialog.h"
 
@@ -36,21 +37,8 @@ using platform::Vector2;
 namespace game_scene {
 namespace {
 
-bool ParseInt(const std::string& word, int& out) {
-    try {
-        size_t used = 0;
-        out = std::stoi(word, &used);
-        return used == word.size();
-    } catch (...) {
-        return false;
-    }
-}
-
 std::string Colour(ChessGroup c) {
     return c == ChessGroup::Red ? "Red" : "Blue";
-}
-std::string Bool(bool b) {
-    return b ? "true" : "false";
 }
 
 std::string CrossingCommand(const ScriptDriver::Args& args) {
