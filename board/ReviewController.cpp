@@ -15,6 +15,7 @@
 #include "platform/ui/Canvas.h"
 #include "records/RecordStore.h"
 #include "records/ReviewSession.h"
+#include "shell/MsgDialog.h"
 
 namespace {
 
@@ -97,6 +98,14 @@ void ReviewController::Start() {
     OpenRecord(*opening);
     opening.reset();
     if (bar) bar->Show();
+    // A file read only up to a bad move says so over the match it opened.
+    std::string notice = records::ReviewSession::TakeNotice();
+    UIManager* ui = UIManager::instance();
+    if (!notice.empty() && ui && ui->msgDialog) {
+        LanguageManager* texts = LanguageManager::instance();
+        ui->msgDialog->ShowMessageOnly(texts->GetStringByKey(notice), texts->GetStringByKey("message"),
+                                       [](bool) {});
+    }
 }
 
 void ReviewController::Begin() {

@@ -70,7 +70,9 @@ int ReadScore(const platform::Text* label) {
 
 void UIManager::Start() {
     GameData& data = GameData::GetData();
-    if (!data.hasGestureGuide && gestureGuideDialog) {
+    // The guide teaches placing stones: an opened record's review has none to place, so the
+    // guide waits for the first match that does.
+    if (!data.hasGestureGuide && gestureGuideDialog && BoardManager::chessMode != ChessMode::Review) {
         gestureGuideDialog->GetGameObject()->SetActive(true);
         data.hasGestureGuide = true;
         data.Save();

@@ -6,7 +6,16 @@ namespace records {
 namespace {
 std::optional<MatchRecord> pending;
 std::optional<MatchRecord> current;
+std::string notice;
 }  // namespace
+
+void ReviewSession::SetNotice(std::string keyWithArguments) {
+    notice = std::move(keyWithArguments);
+}
+
+std::string ReviewSession::TakeNotice() {
+    return std::exchange(notice, "");
+}
 
 void ReviewSession::OpenNext(MatchRecord record) {
     pending = std::move(record);
@@ -27,6 +36,7 @@ MatchRecord* ReviewSession::Current() {
 void ReviewSession::Clear() {
     pending.reset();
     current.reset();
+    notice.clear();
 }
 
 }  // namespace records

@@ -31,6 +31,16 @@ ChessMode ModeFor(const records::MatchRecord& record) {
     return record.mode == records::Mode::TwoPlayer ? ChessMode::TwoPlayer : ChessMode::SinglePlayer;
 }
 
+// The file's name as an argument of a message: short, and with no '|', which would split it.
+std::string MessageName(const std::string& path) {
+    std::string name = fs::path(path).filename().string();
+    if (name.empty()) name = path;
+    name = RecordOpener::ShownName(name);
+    for (char& c : name)
+        if (c == '|') c = '/';
+    return name;
+}
+
 std::string Describe(const std::string& path, std::string& logReason) {
     std::error_code ec;
     fs::file_status status = fs::status(path, ec);
@@ -66,8 +76,12 @@ bool RecordOpener::TakeStartupRecord() {
     if (key.empty()) {
         records::ImportResult read = records::ReadRecordFile(path);
         if (read.record && !read.record->moves.empty()) {
-            if (!read.error.empty())
+            if (!read.error.empty()) {
                 platform::Debug::LogWarning("Open " + path + ": read up to the trouble (" + read.error + ")");
+                records::ReviewSession::SetNotice(std::string(TextKey("records_open_partly")) + "|" +
+                                                  std::to_string(read.record->moves.size()) + "|" +
+                                                  MessageName(path));
+            }
             platform::Debug::Log("Open " + path + ": " + std::to_string(read.record->moves.size()) +
                                  " moves");
             BoardManager::chessMode = ModeFor(*read.record);
@@ -79,13 +93,7 @@ bool RecordOpener::TakeStartupRecord() {
         key = TextKey("records_open_not_record");
     }
     platform::Debug::LogWarning("Open " + path + ": " + reason);
-    // The name is an argument of the message: a '|' in it would split it.
-    std::string name = fs::path(path).filename().string();
-    if (name.empty()) name = path;
-    name = ShownName(name);
-    for (char& c : name)
-        if (c == '|') c = '/';
-    startupErrorKey = key + "|" + name;
+    startupErrorKey = key + "|" + MessageName(path);
     return false;
 }
 

@@ -10,6 +10,8 @@ rm -rf "$WORK"
 mkdir -p "$WORK/files"
 # A Gomocup .psq of five moves.
 printf 'Piskvorky 15x15, 11:11, 0\n8,8,0\n9,9,0\n8,9,0\n10,10,0\n8,10,0\n-1\n' > "$WORK/files/good.psq"
+# Its third move lands on the first one's crossing.
+printf 'Piskvorky 15x15, 11:11, 0\n8,8,0\n9,9,0\n8,8,0\n10,10,0\n-1\n' > "$WORK/files/taken.psq"
 : > "$WORK/files/empty.sgf"
 printf '\211PNG\r\n\032\n\000\000\000\rIHDR\000\000\001' > "$WORK/files/noise.psq"
 
@@ -23,6 +25,7 @@ run() {  # name file script
     fi
 }
 run good "$WORK/files/good.psq" open_review.script
+run partial "$WORK/files/taken.psq" open_partial.script
 run missing "$WORK/files/none.psq" open_refused.script
 run empty "$WORK/files/empty.sgf" open_refused.script
 run noise "$WORK/files/noise.psq" open_refused.script
