@@ -2,10 +2,13 @@
 //   A match of the engine against itself (level 10 on both sides, 60 ms a move, up to 60 moves) is opened as
 //   the record list opens one; then, on the main thread:
 //   - frames while idle in the review, and while the analysis runs on its worker
-//     (mean, 99th percentile and worst wall time of a whole frame);
+//     (mean, 99th percentile and worst wall time of a whole frame: the update, and the drawing
+//     with the software renderer at 750 × 1334, as a phone without a GPU path would draw it);
 //   - a step forward (the ghosts placed and the curve redrawn) once analysed;
 //   - the analysis' wall time for the match, and how long a Stop takes to end the worker.
 // Usage: review-bench [MS_PER_POSITION]   (300 by default, the review's own budget)
+#include <SDL.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -17,6 +20,7 @@
 #include "board/ReviewController.h"
 #include "engine/api/Engine.h"
 #include "platform/app/Runtime.h"
+#include "platform/render/RenderSystem.h"
 #include "platform/scene/GameObject.h"
 #include "platform/scene/SceneManager.h"
 #include "records/ReviewSession.h"
@@ -44,12 +48,16 @@ records::MatchRecord SelfPlayMatch() {
     return record;
 }
 
+constexpr int WIDTH = 750, HEIGHT = 1334;
+SDL_Renderer* renderer = nullptr;  // software, onto a surface: every frame is drawn in full
+
 struct Frames {
     std::vector<double> ms;
     void Run(int count) {
         for (int i = 0; i < count; ++i) {
             auto t0 = Clock::now();
             Runtime::RunFrame();
+            if (renderer) platform::RenderSystem::DrawFrame(renderer, WIDTH, HEIGHT);
             ms.push_back(Ms(Clock::now() - t0));
         }
     }
@@ -72,7 +80,13 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: review-bench [MS_PER_POSITION > 0]\n");
         return 2;
     }
-    std::string dataDir = bench::StartHeadlessGame("gomoku-review-bench", 750, 1334);
+    std::string dataDir = bench::StartHeadlessGame("gomoku-review-bench", WIDTH, HEIGHT);
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, WIDTH, HEIGHT, 32, SDL_PIXELFORMAT_RGB888);
+    renderer = surface ? SDL_CreateSoftwareRenderer(surface) : nullptr;
+    if (!renderer) {
+        std::fprintf(stderr, "no software renderer: %s\n", SDL_GetError());
+        return 1;
+    }
     records::MatchRecord record = SelfPlayMatch();
     std::printf("match: %zu moves of the engine against itself\n", record.moves.size());
     records::ReviewSession::OpenNext(record);
@@ -117,6 +131,9 @@ int main(int argc, char** argv) {
     review->WaitForAnalyser(30);
     std::printf("stop: the worker ended %.1f ms after Stop\n", Ms(Clock::now() - stopAt));
 
+    platform::RenderSystem::ReleaseRendererResources();
+    SDL_DestroyRenderer(renderer);
+    SDL_FreeSurface(surface);
     Runtime::Shutdown();
     std::filesystem::remove_all(dataDir);
     return 0;
