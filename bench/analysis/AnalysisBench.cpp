@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "analysis/MatchAnalyser.h"
+#include "bench/common/Measure.h"
 #include "engine/api/Engine.h"
 
 namespace {
@@ -27,18 +28,6 @@ using Clock = std::chrono::steady_clock;
 
 constexpr int MATCH_MOVES = 60;
 constexpr auto FRAME = std::chrono::microseconds(16667);
-
-double Ms(Clock::duration d) {
-    return std::chrono::duration<double, std::milli>(d).count();
-}
-
-long ResidentKiB() {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind("VmRSS:", 0) == 0) return std::stol(line.substr(6));
-    return -1;
-}
 
 // A match of the engine against itself at 20 ms a move, so the 300 ms review still finds
 // moves to mark: the first that lasts MATCH_MOVES moves, cut there (unfinished, so the last
@@ -77,7 +66,7 @@ long CalibrateFrameWork(double targetMs) {
     for (;;) {
         auto t0 = Clock::now();
         FrameWork(iterations);
-        double ms = Ms(Clock::now() - t0);
+        double ms = bench::Ms(Clock::now() - t0);
         if (ms > 2) return static_cast<long>(iterations * targetMs / ms);
         iterations *= 2;
     }
@@ -97,7 +86,7 @@ FrameFigures RunFrames(long iterations, Poll keepGoing) {
         auto t0 = Clock::now();
         if (t0 - tick > FRAME) ++figures.late;
         FrameWork(iterations);
-        figures.workMs.push_back(Ms(Clock::now() - t0));
+        figures.workMs.push_back(bench::Ms(Clock::now() - t0));
         tick += FRAME;
         if (tick < Clock::now())
             tick = Clock::now();  // a late frame does not make the next ones run back to back
@@ -135,7 +124,7 @@ int main(int argc, char** argv) {
     int baselineFrames = 120;
     FrameFigures alone = RunFrames(iterations, [&] { return baselineFrames-- > 0; });
 
-    long rssBefore = ResidentKiB();
+    long rssBefore = bench::StatusKiB();
     long rssPeak = rssBefore;
     analysis::MatchAnalyser analyser;
     auto start = Clock::now();
@@ -150,14 +139,14 @@ int main(int argc, char** argv) {
         monotonic = monotonic && progress >= lastProgress;
         if (progress > lastProgress) {
             auto now = Clock::now();
-            slowestMs = std::max(slowestMs, Ms(now - lastStep));
+            slowestMs = std::max(slowestMs, bench::Ms(now - lastStep));
             lastStep = now;
         }
         lastProgress = progress;
-        rssPeak = std::max(rssPeak, ResidentKiB());
+        rssPeak = std::max(rssPeak, bench::StatusKiB());
         return !analyser.Done();
     });
-    double totalS = Ms(Clock::now() - start) / 1000;
+    double totalS = bench::Ms(Clock::now() - start) / 1000;
     if (!analyser.Finished()) {
         std::printf("analysis did not finish: %s\n", analyser.Error().c_str());
         return 1;
@@ -198,7 +187,7 @@ int main(int argc, char** argv) {
     auto stopAt = Clock::now();
     stopping.Stop();
     while (!stopping.Done()) std::this_thread::sleep_for(std::chrono::microseconds(100));
-    std::printf("stop: Done %.1f ms after Stop, finished: %s\n", Ms(Clock::now() - stopAt),
+    std::printf("stop: Done %.1f ms after Stop, finished: %s\n", bench::Ms(Clock::now() - stopAt),
                 stopping.Finished() ? "yes" : "no");
     return 0;
 }

@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/common/Measure.h"
 #include "data/AppConfig.h"
 #include "net/endpoint/AbstractHandler.h"
 #include "net/endpoint/Websocket.h"
@@ -35,17 +36,6 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-double Ms(Clock::duration d) {
-    return std::chrono::duration<double, std::milli>(d).count();
-}
-
-long ResidentKb() {
-    std::ifstream in("/proc/self/status");
-    for (std::string line; std::getline(in, line);)
-        if (line.rfind("VmRSS:", 0) == 0) return std::atol(line.c_str() + 6);
-    return -1;
-}
 
 // gomoku-server as a child process; its port is read from its "listening" log line.
 struct ServerProcess {
@@ -162,7 +152,7 @@ int main(int argc, char** argv) {
     // then the same menu once the server is up and the connection open.
     platform::SceneManager::LoadScene(FIRST_SCENE);
     for (int i = 0; i < 300; ++i) platform::Runtime::RunFrame();
-    long offlineKb = ResidentKb();
+    long offlineKb = bench::StatusKiB();
 
     ServerProcess server;
     if (!server.Start(platform::Application::ExecutableFolder(), work + "/server", config.payloadKey, port)) {
@@ -184,10 +174,10 @@ int main(int argc, char** argv) {
         if (!RunUntil([&] { return online->IsConnected(); })) break;
         online->SendData(GuestSignIn(online->Version()));
         if (!RunUntil([&] { return watcher->answers > before; })) break;
-        roundTrips.push_back(Ms(Clock::now() - start));
+        roundTrips.push_back(bench::Ms(Clock::now() - start));
     }
     for (int i = 0; i < 300; ++i) platform::Runtime::RunFrame();
-    long connectedKb = ResidentKb();
+    long connectedKb = bench::StatusKiB();
 
     if (roundTrips.empty()) {
         std::fprintf(stderr, "connection_bench: no sign-in answered\n");

@@ -17,6 +17,7 @@
 #include <thread>
 
 #include "bench/common/HeadlessGame.h"
+#include "bench/common/Measure.h"
 #include "board/AIEngine.h"
 #include "board/BoardManager.h"
 #include "data/GameData.h"
@@ -37,18 +38,6 @@ using platform::Runtime;
 namespace {
 
 constexpr int WIDTH = 750, HEIGHT = 1334;
-
-double Ms(Clock::duration d) {
-    return std::chrono::duration<double, std::milli>(d).count();
-}
-
-long ResidentKiB() {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind("VmRSS:", 0) == 0) return std::stol(line.substr(6));
-    return -1;
-}
 
 std::string dataDir;
 
@@ -89,7 +78,7 @@ void BenchFrames() {
     const int frames = 1200;
     auto t0 = Clock::now();
     Runtime::RunFrames(frames);
-    double update = Ms(Clock::now() - t0) / frames;
+    double update = bench::Ms(Clock::now() - t0) / frames;
     std::printf("frames: %zu stones, headless update %.3f ms per frame (%d frames)\n", board->State.size(),
                 update, frames);
 
@@ -115,7 +104,7 @@ void BenchFrames() {
         std::printf(
             "frames: stone skin %d drawn with the software renderer at %dx%d: %.3f ms per frame (%d "
             "frames)\n",
-            skin, WIDTH, HEIGHT, Ms(Clock::now() - t0) / draws, draws);
+            skin, WIDTH, HEIGHT, bench::Ms(Clock::now() - t0) / draws, draws);
     }
     platform::RenderSystem::ReleaseRendererResources();
     SDL_DestroyRenderer(renderer);
@@ -153,7 +142,7 @@ void BenchAnswers(int slot, int moves, double& mean, double& worst, double& wait
             ++frames;
             if (frames > 70) std::this_thread::sleep_for(std::chrono::microseconds(100));
         }
-        double ms = Ms(Clock::now() - t0);
+        double ms = bench::Ms(Clock::now() - t0);
         if (getenv("GAME_BENCH_VERBOSE"))
             std::printf("  move %d: %zu stones, %.2f ms, %d frames\n", i, board->State.size(), ms, frames);
         mean += ms;
@@ -181,11 +170,11 @@ void BenchAllAnswers() {
 }
 
 void BenchMemory() {
-    long before = ResidentKiB();
+    long before = bench::StatusKiB();
     double mean, worst, frames;
     BenchAnswers(4, 6, mean, worst, frames);  // level 8: the engine's table in use
     std::printf("memory: resident %.1f MB during a level-8 match (%.1f MB before the scene)\n",
-                ResidentKiB() / 1024.0, before / 1024.0);
+                bench::StatusKiB() / 1024.0, before / 1024.0);
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "bench/common/HeadlessGame.h"
+#include "bench/common/Measure.h"
 #include "board/BoardManager.h"
 #include "data/GameData.h"
 #include "online/ChatMessageArea.h"
@@ -33,10 +34,6 @@ using platform::Runtime;
 namespace {
 
 constexpr int WIDTH = 750, HEIGHT = 1334;
-double Ms(Clock::duration d) {
-    return std::chrono::duration<double, std::milli>(d).count();
-}
-
 double Percentile(std::vector<double> v, double p) {
     std::sort(v.begin(), v.end());
     return v[static_cast<size_t>(p * (v.size() - 1))];
@@ -75,7 +72,7 @@ int main() {
     const int frames = 600;
     auto t0 = Clock::now();
     Runtime::RunFrames(frames);
-    double update = Ms(Clock::now() - t0) / frames;
+    double update = bench::Ms(Clock::now() - t0) / frames;
 
     SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, WIDTH, HEIGHT, 32, SDL_PIXELFORMAT_RGB888);
     SDL_Renderer* renderer = surface ? SDL_CreateSoftwareRenderer(surface) : nullptr;
@@ -85,7 +82,7 @@ int main() {
     }
     t0 = Clock::now();
     platform::RenderSystem::DrawFrame(renderer, WIDTH, HEIGHT);
-    double first = Ms(Clock::now() - t0);
+    double first = bench::Ms(Clock::now() - t0);
     for (int i = 0; i < 5; ++i) platform::RenderSystem::DrawFrame(renderer, WIDTH, HEIGHT);
     std::vector<double> times;
     for (int i = 0; i < 300; ++i) {
@@ -99,7 +96,7 @@ int main() {
         SDL_RenderClear(renderer);
         platform::RenderSystem::DrawFrame(renderer, WIDTH, HEIGHT);
         SDL_RenderFlush(renderer);
-        times.push_back(Ms(Clock::now() - t));
+        times.push_back(bench::Ms(Clock::now() - t));
     }
     double mean = 0;
     for (double t : times) mean += t;

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/common/Measure.h"
 #include "platform/app/Runtime.h"
 #include "platform/render/Camera.h"
 #include "platform/render/RenderSystem.h"
@@ -89,18 +90,6 @@ void BuildGameLikeScene(LoadedScene&) {
     }
 }
 
-double Milliseconds(std::chrono::steady_clock::duration d) {
-    return std::chrono::duration<double, std::milli>(d).count();
-}
-
-long ResidentKiB(const char* field) {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind(field, 0) == 0) return std::stol(line.substr(std::string(field).size()));
-    return -1;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -122,12 +111,12 @@ int main(int argc, char** argv) {
     Runtime::RunFrame();
     auto start = std::chrono::steady_clock::now();
     RenderSystem::DrawFrame(renderer, WIDTH, HEIGHT);
-    double first = Milliseconds(std::chrono::steady_clock::now() - start);
+    double first = bench::Ms(std::chrono::steady_clock::now() - start);
     std::vector<double> times;
     for (int i = 0; i < frames; ++i) {
         auto t0 = std::chrono::steady_clock::now();
         RenderSystem::DrawFrame(renderer, WIDTH, HEIGHT);
-        times.push_back(Milliseconds(std::chrono::steady_clock::now() - t0));
+        times.push_back(bench::Ms(std::chrono::steady_clock::now() - t0));
     }
     std::sort(times.begin(), times.end());
     double mean = 0;
@@ -147,7 +136,7 @@ int main(int argc, char** argv) {
         camera->orthographicSize = 6.67f * (1 - 0.005f * i);
         auto t0 = std::chrono::steady_clock::now();
         RenderSystem::DrawFrame(renderer, WIDTH, HEIGHT);
-        double ms = Milliseconds(std::chrono::steady_clock::now() - t0);
+        double ms = bench::Ms(std::chrono::steady_clock::now() - t0);
         zoomTotal += ms;
         zoomWorst = std::max(zoomWorst, ms);
     }
@@ -162,7 +151,7 @@ int main(int argc, char** argv) {
             RenderSystem::DrawFrame(renderer, WIDTH, HEIGHT);
         }
         std::printf("gallery: resident %.1f MB now, %.1f MB peak (software renderer)\n",
-                    ResidentKiB("VmRSS:") / 1024.0, ResidentKiB("VmHWM:") / 1024.0);
+                    bench::StatusKiB("VmRSS:") / 1024.0, bench::StatusKiB("VmHWM:") / 1024.0);
     }
     RenderSystem::ReleaseRendererResources();
     SDL_DestroyRenderer(renderer);

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "bench/common/HeadlessGame.h"
+#include "bench/common/Measure.h"
 #include "board/ReviewController.h"
 #include "engine/api/Engine.h"
 #include "platform/app/Runtime.h"
@@ -29,10 +30,6 @@ using Clock = std::chrono::steady_clock;
 using platform::Runtime;
 
 namespace {
-
-double Ms(Clock::duration d) {
-    return std::chrono::duration<double, std::milli>(d).count();
-}
 
 records::MatchRecord SelfPlayMatch() {
     gomoku::Engine engine;
@@ -58,7 +55,7 @@ struct Frames {
             auto t0 = Clock::now();
             Runtime::RunFrame();
             if (renderer) platform::RenderSystem::DrawFrame(renderer, WIDTH, HEIGHT);
-            ms.push_back(Ms(Clock::now() - t0));
+            ms.push_back(bench::Ms(Clock::now() - t0));
         }
     }
     void Print(const char* what) {
@@ -107,7 +104,7 @@ int main(int argc, char** argv) {
     review->OnAnalyse();
     Frames busy;
     while (review->State() == ReviewController::AnalysisState::Running) busy.Run(1);
-    double wall = Ms(Clock::now() - started);
+    double wall = bench::Ms(Clock::now() - started);
     busy.Print("analysing");
     std::printf("analysis: %s after %.0f ms for %zu positions at %ld ms each\n",
                 ReviewController::StateName(review->State()), wall, record.moves.size(), msPerPosition);
@@ -129,7 +126,7 @@ int main(int argc, char** argv) {
     auto stopAt = Clock::now();
     review->OnStop();
     review->WaitForAnalyser(30);
-    std::printf("stop: the worker ended %.1f ms after Stop\n", Ms(Clock::now() - stopAt));
+    std::printf("stop: the worker ended %.1f ms after Stop\n", bench::Ms(Clock::now() - stopAt));
 
     platform::RenderSystem::ReleaseRendererResources();
     SDL_DestroyRenderer(renderer);
