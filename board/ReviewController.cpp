@@ -6,9 +6,10 @@
 #include <thread>
 
 #include "board/AIEngine.h"
-#include "board/FinishedMatchRecord.h"
 #include "board/MoveMarkStyle.h"
+#include "board/RecordMoves.h"
 #include "data/LanguageManager.h"
+#include "match/RecordKeeper.h"
 #include "match/UIManager.h"
 #include "platform/core/Log.h"
 #include "platform/scene/GameObject.h"
@@ -116,17 +117,15 @@ void ReviewController::Begin() {
     std::vector<std::int32_t> packed = board->PackedMoves();
     records::MatchRecord* current = Record();
     if (!current || PackedMovesOf(*current) != packed) {
-        FinishedMatch match;
-        match.packedMoves = std::move(packed);
+        EndedMatch match;
         match.mode = RecordMode(BoardManager::chessMode);
-        match.playerMovedFirst = board->whoMoveFirst == board->meChess;
         match.level = AIEngine::currentLevel;
-        match.hintsUsed = board->hintsUsed;
-        match.unixTime = static_cast<std::int64_t>(std::time(nullptr));
         UIManager* ui = UIManager::instance();
-        match.playerName = TextOf(ui->me.name);
-        match.opponentName = TextOf(ui->opponent.name);
-        records::ReviewSession::SetCurrent(RecordOfMatch(match));
+        match.localName = TextOf(ui->me.name);
+        match.otherName = TextOf(ui->opponent.name);
+        RecordKeeper::ReadBoard(*board, match);
+        match.result = RecordKeeper::ResultOnBoard(match);
+        records::ReviewSession::SetCurrent(RecordKeeper::BuildRecord(match));
     }
     if (state != AnalysisState::Running)
         state = Analysed(Record()) ? AnalysisState::Done : AnalysisState::None;

@@ -3,6 +3,7 @@
 #include <chrono>
 
 #include "board/BoardManager.h"
+#include "board/FiveInRow.h"
 #include "platform/core/Log.h"
 #include "records/RecordStore.h"
 #include "records/ReviewSession.h"
@@ -50,6 +51,16 @@ std::string RecordKeeper::Keep(const EndedMatch& match) {
     record.id = id;
     records::ReviewSession::SetCurrent(std::move(record));
     return id;
+}
+
+LocalResult RecordKeeper::ResultOnBoard(const EndedMatch& match) {
+    std::vector<std::int32_t> packed;
+    packed.reserve(match.moves.size());
+    for (const records::Move& m : match.moves) packed.push_back(PackMove(m.x, m.y));
+    const int five = five_in_row::FirstFive(packed);
+    if (five < 0) return LocalResult::Draw;
+    const bool firstMoverWon = five % 2 == 0;
+    return firstMoverWon == match.localMovedFirst ? LocalResult::Won : LocalResult::Lost;
 }
 
 void RecordKeeper::ReadBoard(const BoardManager& board, EndedMatch& match) {

@@ -30,6 +30,8 @@ public:
     // Stores the match and makes it the current one; returns its id, "" when nothing was
     // kept (no move was played, or the write failed and was logged).
     static std::string Keep(const EndedMatch& match);
-    // The stones in play order and who moved first, read off the board.
+    // The stones in play order, who moved first and the hints used, read off the board.
     static void ReadBoard(const BoardManager& board, EndedMatch& match);
+    // The result the stones show for the local player: a five decides it, else a draw.
+    static LocalResult ResultOnBoard(const EndedMatch& match);
 };

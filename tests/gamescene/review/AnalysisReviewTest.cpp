@@ -5,12 +5,13 @@
 #include <chrono>
 #include <thread>
 
-#include "board/FinishedMatchRecord.h"
 #include "board/HintAdvisor.h"
+#include "board/RecordMoves.h"
 #include "board/ReviewController.h"
 #include "board/WinChanceCurve.h"
 #include "data/LanguageManager.h"
 #include "data/LanguageType.h"
+#include "match/RecordKeeper.h"
 #include "match/SelectOpponentDialog.h"
 #include "platform/core/Time.h"
 #include "platform/input/Input.h"
@@ -29,7 +30,9 @@ std::vector<std::int32_t> Packed(std::initializer_list<std::pair<int, int>> move
     return packed;
 }
 
-TEST(FinishedMatchRecord, OutcomeAndSidesFollowTheStones) {
+// The review's own record of a match, when the record list holds another: the stones decide
+// the outcome, the sides follow who moved first.
+TEST(ReviewRecord, OutcomeAndSidesFollowTheStones) {
     struct Case {
         const char* name;
         std::vector<std::int32_t> moves;
@@ -43,22 +46,34 @@ TEST(FinishedMatchRecord, OutcomeAndSidesFollowTheStones) {
         {"second mover's five",
          Packed({{9, 9}, {0, 0}, {9, 11}, {1, 1}, {9, 13}, {2, 2}, {12, 9}, {3, 3}, {14, 14}, {4, 4}}), false,
          records::Outcome::SecondMoverWins},
-        {"no five yet", Packed({{7, 7}, {7, 8}}), true, records::Outcome::Unfinished},
+        {"no five: a draw", Packed({{7, 7}, {7, 8}}), true, records::Outcome::Draw},
     };
     for (const Case& c : cases) {
-        FinishedMatch match{c.moves,   records::Mode::SinglePlayer, c.playerFirst, 6, "Ann", "Bot", 2,
-                            1700000000};
-        records::MatchRecord record = RecordOfMatch(match);
-        EXPECT_EQ(record.outcome, c.outcome) << c.name;
-        EXPECT_EQ(PackedMovesOf(record), c.moves) << c.name;
-        EXPECT_EQ(record.firstMoverName, c.playerFirst ? "Ann" : "Bot") << c.name;
-        EXPECT_EQ(record.secondMoverName, c.playerFirst ? "Bot" : "Ann") << c.name;
+        SCOPED_TRACE(c.name);
+        EndedMatch match;
+        match.mode = records::Mode::SinglePlayer;
+        for (std::int32_t packed : c.moves) match.moves.push_back({packed & 0xFFFF, packed >> 16});
+        match.localMovedFirst = c.playerFirst;
+        match.level = 6;
+        match.localName = "Ann";
+        match.otherName = "Bot";
+        match.hintsUsed = 2;
+        match.unixTime = 1700000000;
+        match.result = RecordKeeper::ResultOnBoard(match);
+        records::MatchRecord record = RecordKeeper::BuildRecord(match);
+        EXPECT_EQ(record.outcome, c.outcome);
+        EXPECT_EQ(PackedMovesOf(record), c.moves);
+        EXPECT_EQ(record.firstMoverName, c.playerFirst ? "Ann" : "Bot");
+        EXPECT_EQ(record.secondMoverName, c.playerFirst ? "Bot" : "Ann");
         EXPECT_EQ(record.level, 6);
         EXPECT_EQ(record.hintsUsed, 2);
         EXPECT_TRUE(record.review.empty());
     }
-    FinishedMatch twoPlayer{Packed({{7, 7}}), records::Mode::TwoPlayer, true, 6, "You", "Friend", 0, 0};
-    EXPECT_EQ(RecordOfMatch(twoPlayer).level, 0) << "a level belongs to the computer only";
+    EndedMatch twoPlayer;
+    twoPlayer.mode = records::Mode::TwoPlayer;
+    twoPlayer.moves = {{7, 7}};
+    twoPlayer.level = 6;
+    EXPECT_EQ(RecordKeeper::BuildRecord(twoPlayer).level, 0) << "a level belongs to the computer only";
 }
 
 TEST(WinChanceCurve, PicksTheNearestPointAndDrawsThePlayersSideUp) {
