@@ -5,6 +5,7 @@
 #include "board/AIEngine.h"
 #include "board/BoardManager.h"
 #include "board/CameraConfig.h"
+#include "data/GameData.h"
 #include "online/GomokuOnline.h"
 #include "platform/input/Input.h"
 #include "platform/physics/Collider2D.h"
@@ -136,14 +137,20 @@ void BoardManager::CreateChessShadow(ChessGroup chessGroup, int x, int y) {
         shadow->SetName(chessGroup == ChessGroup::Red ? "PreviewRed" : "PreviewBlue");
     }
     shadow->GetTransform()->SetParent(StonesParent());
+    auto* chess = shadow->GetComponent<Chess>();
+    // The current skin's picture, as the stone placed here would have; like the review's
+    // ghosts, the default skin keeps its (equally translucent) shadow so a white stone
+    // stays readable on the wood.
+    if (chess) chess->OnChessSkinChange(GameData::GetData().chessSkin);
     if (auto* renderer = shadow->GetComponent<platform::SpriteRenderer>()) {
         renderer->sortingOrder = LAYER_MOVING_CHESS;
-        renderer->color = platform::Color(1, 1, 1, 0.4f);
+        renderer->color = platform::Color::White().WithAlpha(PREVIEW_ALPHA);
     }
+    if (chess && chess->Shadow)
+        if (auto* shade = chess->Shadow->GetComponent<platform::SpriteRenderer>())
+            shade->color = platform::Color::White().WithAlpha(PREVIEW_ALPHA);
     shadow->GetTransform()->localPosition = CrossingPosition(x, y);
     shadow->SetActive(true);
-    // A shadow under a translucent stone would show through it.
-    if (auto* chess = shadow->GetComponent<Chess>(); chess && chess->Shadow) chess->Shadow->SetActive(false);
 }
 
 void BoardManager::HideShadows() {

@@ -25,6 +25,8 @@ public:
     static constexpr float DELTA = 3.5f;
     static constexpr int LAYER_CHESS_NORMAL = 1;
     static constexpr int LAYER_MOVING_CHESS = 10;
+    // The held-finger preview: the stone to be placed, its own skin, half seen through.
+    static constexpr float PREVIEW_ALPHA = 0.6f;
     static constexpr int LAYER_SELECT_SIGNAL = 11;
     static constexpr float WEAK_MOVE_DELAY = 0.8f;    // seconds before a weak computer move
     static constexpr float STRONG_MOVE_DELAY = 1.0f;  // seconds of disabled HUD before a search

@@ -240,8 +240,12 @@ void UIManager::UpdateFlashAvatar() {
     BoardManager* board = Board();
     if (!board) return;
     bool mine = board->chessToAction == board->meChess;
-    if (me.flash) me.flash->GetGameObject()->SetActive(mine);
-    if (opponent.flash) opponent.flash->GetGameObject()->SetActive(!mine);
+    for (OpponentView* view : {&me, &opponent}) {
+        const bool moving = (view == &me) == mine;
+        if (view->flash) view->flash->GetGameObject()->SetActive(moving);
+        if (view->turnFrame) view->turnFrame->SetActive(moving);
+        if (view->waitShade) view->waitShade->SetActive(!moving);
+    }
 }
 
 void UIManager::SetHUDInteractable(bool interactable) {

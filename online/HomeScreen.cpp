@@ -13,6 +13,7 @@
 #include "platform/scene/GameObject.h"
 #include "platform/scene/SceneManager.h"
 #include "platform/services/Application.h"
+#include "shell/MsgText.h"
 
 namespace {
 
@@ -138,6 +139,28 @@ void HomeScreen::SetCaption(const std::string& key) {
 
 void HomeScreen::LateUpdate() {
     if (playOnlineText && playOnlineText->GetText() != fittedText) FitCaption();
+    SyncCatchers();
+}
+
+void HomeScreen::SyncCatchers() {
+    for (auto [button, catcher] :
+         {std::pair{onlineButton, onlineCatcher}, std::pair{rankingButton, rankingCatcher}})
+        if (button && catcher) {
+            const bool wanted = !button->IsInteractable();
+            if (catcher->GetGameObject()->ActiveSelf() != wanted) catcher->GetGameObject()->SetActive(wanted);
+        }
+}
+
+std::string HomeScreen::UnavailableReasonKey() const {
+    // While connecting or offline the caption says only "Offline": the toast says more.
+    if (captionKey.empty() || captionKey == "connecting" || captionKey == "disconnected")
+        return "not_connected";
+    return captionKey;
+}
+
+void HomeScreen::OnUnavailableTap() {
+    if (MsgText* toast = MsgText::instance())
+        toast->Show(LanguageManager::instance()->GetStringByKey(UnavailableReasonKey()), TOAST_SECONDS);
 }
 
 void HomeScreen::FitCaption() {

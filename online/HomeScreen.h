@@ -20,6 +20,7 @@ public:
     enum class OnlineState { Offline, SigningIn, SignedIn, Refused };
 
     static constexpr float RECONNECT_SECONDS = 3;
+    static constexpr float TOAST_SECONDS = 2;
     static constexpr platform::Color CONNECTED_COLOR = platform::Color::FromBytes(225, 225, 225, 255);
     static constexpr platform::Color DISCONNECTED_COLOR = platform::Color::FromBytes(113, 113, 113, 255);
     static constexpr int GUEST_NUMBER_MAX = 9999;
@@ -32,12 +33,20 @@ public:
     platform::SpritePtr online, offline;
     InviteJoinRoomDialog* inviteDialog = nullptr;
     platform::GameObject* roomNotAvailableDialog = nullptr;
+    // Transparent buttons over the online and ranking buttons, active while those are
+    // unusable: a disabled button takes no click, and the tap must still get an answer.
+    platform::Button* onlineCatcher = nullptr;
+    platform::Button* rankingCatcher = nullptr;
 
     void OnNetworkStatusChanged(bool connected);
     void OnNeedUpdateVersion();
     void OnServerMaintenance();
     void OnInviteJoinRoom(const std::string& inviterName);
     void OnRoomNotAvailable();
+    // A tap on an unusable online or ranking button: a toast saying why.
+    void OnUnavailableTap();
+    // The key of that toast's text: the refusal or sign-in caption, else "not_connected".
+    std::string UnavailableReasonKey() const;
 
     OnlineState State() const { return state; }
     static const char* StateName(OnlineState s);
@@ -53,6 +62,8 @@ private:
     // Long captions (the two refusals) wrap and shrink until they fit the button.
     void FitCaption();
     void SetButtons(bool onlineUsable, bool rankingUsable);
+    // Each catcher is active exactly while its button is unusable.
+    void SyncCatchers();
     platform::Task _WaitToSignedin();
     platform::Task _WaitToReconnect();
 

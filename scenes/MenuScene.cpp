@@ -108,6 +108,20 @@ void WireOnlineButtons(HomeScreen* home, platform::Button* online, platform::But
         b->GetTransform()->Find("Label")->GetGameObject()->GetComponent<platform::Text>()->color =
             HomeScreen::DISCONNECTED_COLOR;
     }
+    // Over each button, last child: takes the taps the disabled button ignores.
+    auto catcher = [home](platform::Button* over) {
+        platform::RectTransform* rect = ui::MakeRect(over->GetTransform(), "UnavailableCatcher");
+        auto* area = rect->GetGameObject()->AddComponent<platform::Image>();
+        area->color = platform::Color(0, 0, 0, 0);
+        area->raycastTarget = true;
+        rect->Stretch();
+        auto* button = area->GetGameObject()->AddComponent<platform::Button>();
+        button->targetGraphic = area;
+        ui::OnClick(button, [home] { home->OnUnavailableTap(); });
+        return button;
+    };
+    home->onlineCatcher = catcher(online);
+    home->rankingCatcher = catcher(ranking);
 }
 
 void BuildMainPage(UIMenu* menu, HomeScreen* home, platform::Transform* canvas) {

@@ -111,6 +111,19 @@ OpponentView BuildPanel(Transform* parent, const std::string& name, bool upper, 
     Place(RectOf(view.gold), {0, 0.5f}, {0, 0.5f}, {120, 36}, {38, 0});
     view.goldRow = goldRow->GetGameObject();
     view.goldRow->SetActive(false);  // the online room shows it
+
+    // The turn marks, over everything on the card; UpdateFlashAvatar shows one of the two.
+    platform::Image* shade = ui::MakePanel(t, "WaitShade", "panel_dark");
+    shade->raycastTarget = false;
+    shade->color = platform::Color(0, 0, 0, 0.45f);
+    RectOf(shade)->Stretch();
+    view.waitShade = shade->GetGameObject();
+    view.waitShade->SetActive(false);
+    platform::Image* frame = ui::MakePanel(t, "TurnFrame", "turn_frame");
+    frame->raycastTarget = false;
+    RectOf(frame)->Stretch(-4, -4, -4, -4);
+    view.turnFrame = frame->GetGameObject();
+    view.turnFrame->SetActive(false);
     return view;
 }
 

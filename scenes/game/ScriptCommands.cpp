@@ -1,5 +1,7 @@
 // Scripted-driver commands and properties of the game scene.
 //   crossing X Y      tap the board crossing (X, Y): press and release on its screen point
+//   hold X Y          press a finger on the crossing and keep it there (the placing preview)
+//   release X Y       lift that finger on the crossing (places the stone)
 //   pinch DELTA       two fingers move apart (DELTA > 0, zoom in) or together, DELTA px each
 //   pan DX DY         one finger drags DX, DY pixels in one frame (a pan), then lifts
 //   waitcomputer [S]  blocks until the computer's worker-thread search has ended
@@ -48,6 +50,21 @@ std::string CrossingCommand(const ScriptDriver::Args& args) {
     if (!BoardManager::IsOnBoard(x, y)) return "crossing outside the board: " + args.rest;
     if (!BoardManager::instance) return "no board in this scene";
     ScriptedGestures::Tap(CrossingScreenPoint(*BoardManager::instance, x, y));
+    return "";
+}
+
+// A finger held on a crossing (the placing preview shows) until `release X Y` lifts it there.
+std::string HoldOrReleaseCommand(const ScriptDriver::Args& args, bool hold) {
+    int x = 0, y = 0;
+    if (args.words.size() != 2 || !ParseInt(args.words[0], x) || !ParseInt(args.words[1], y))
+        return hold ? "usage: hold X Y" : "usage: release X Y";
+    if (!BoardManager::IsOnBoard(x, y)) return "crossing outside the board: " + args.rest;
+    if (!BoardManager::instance) return "no board in this scene";
+    Vector2 point = CrossingScreenPoint(*BoardManager::instance, x, y);
+    if (hold)
+        ScriptedGestures::Press(point);
+    else
+        ScriptedGestures::Release(point);
     return "";
 }
 
@@ -116,6 +133,10 @@ void RegisterScriptCommands() {
     if (done) return;
     done = true;
     ScriptDriver::RegisterCommand("crossing", CrossingCommand);
+    ScriptDriver::RegisterCommand("hold",
+                                  [](const ScriptDriver::Args& a) { return HoldOrReleaseCommand(a, true); });
+    ScriptDriver::RegisterCommand("release",
+                                  [](const ScriptDriver::Args& a) { return HoldOrReleaseCommand(a, false); });
     ScriptDriver::RegisterCommand("pinch", PinchCommand);
     ScriptDriver::RegisterCommand("pan", PanCommand);
     ScriptDriver::RegisterCommand("waitcomputer", WaitComputerCommand);

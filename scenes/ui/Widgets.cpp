@@ -19,14 +19,19 @@ struct Insets {
 };
 
 const std::map<std::string, Insets>& SliceTable() {
+    // One art name a line (clang-format would pack the table into columns).
+    // clang-format off
     static const std::map<std::string, Insets> table = {
         {"panel", {32, 32, 32, 32}},
         {"panel_dark", {32, 32, 32, 32}},
+        {"turn_frame", {32, 32, 32, 32}},
         {"dialog_frame", {64, 64, 64, 64}},
         {"button_primary", {48, 40, 48, 40}},
         {"button_secondary", {48, 40, 48, 40}},
         {"tab_on", {32, 32, 32, 32}},
         {"tab_off", {32, 32, 32, 32}},
+        {"chip_on", {32, 32, 32, 32}},
+        {"chip_off", {32, 32, 32, 32}},
         {"input_field", {32, 32, 32, 32}},
         {"toast_bg", {40, 32, 40, 32}},
         {"scroll_bg", {32, 32, 32, 32}},
@@ -35,8 +40,20 @@ const std::map<std::string, Insets>& SliceTable() {
         {"balloon_left", {48, 40, 48, 56}},
         {"balloon_right", {48, 40, 48, 56}},
     };
+    // clang-format on
     return table;
 }
+
+// A chip's label is light on the filled (chosen) chip and dark on the plain ones. Read
+// every frame: a group or a silent SetIsOnWithoutNotify changes a chip without an event.
+class ChipLabelTint : public platform::Component {
+public:
+    platform::Toggle* toggle = nullptr;
+    platform::Text* label = nullptr;
+    void LateUpdate() override {
+        if (toggle && label) label->color = toggle->IsOn() ? colors::CREAM : colors::INK;
+    }
+};
 
 }  // namespace
 
@@ -179,8 +196,8 @@ platform::Toggle* MakeToggleRow(platform::Transform* parent, const std::string& 
 
 platform::Toggle* MakeChip(platform::Transform* parent, const std::string& name, const std::string& text,
                            bool localized, platform::ToggleGroup* group, int fontSize) {
-    platform::Image* off = MakePanel(parent, name, "tab_off");
-    platform::Image* on = MakePanel(off->GetTransform(), "Check", "tab_on");
+    platform::Image* off = MakePanel(parent, name, "chip_off");
+    platform::Image* on = MakePanel(off->GetTransform(), "Check", "chip_on");
     on->raycastTarget = false;
     on->GetRect()->Stretch();
     platform::Text* label = localized ? MakeLocalizedLabel(off->GetTransform(), "Label", text, fontSize)
@@ -191,6 +208,10 @@ platform::Toggle* MakeChip(platform::Transform* parent, const std::string& name,
     toggle->targetGraphic = off;
     toggle->graphic = on;
     if (group) toggle->SetGroup(group);
+    auto* tint = off->GetGameObject()->AddComponent<ChipLabelTint>();
+    tint->toggle = toggle;
+    tint->label = label;
+    tint->LateUpdate();
     return toggle;
 }
 

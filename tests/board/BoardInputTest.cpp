@@ -1,5 +1,6 @@
 // Board touches and camera: taps, pans, holds, rounding, the board's edge, pinch and easing.
 #include "board/CameraConfig.h"
+#include "data/GameData.h"
 #include "platform/input/Input.h"
 #include "platform/render/Camera.h"
 #include "platform/scene/GameObject.h"
@@ -36,6 +37,27 @@ TEST_F(BoardInputTest, TapPlacesExactlyOneStone) {
     EXPECT_EQ(StoneAt(0, 0), 2);
 }
 
+// Whose turn it is shows on the panels: a rim on the side to move, a shade over the other,
+// passing from one panel to the other with each stone of a two-player match.
+TEST_F(BoardInputTest, TurnMarksFollowTheSideToMove) {
+    auto marks = [](const OpponentView& v) {
+        return std::pair{v.turnFrame->ActiveSelf(), v.waitShade->ActiveSelf()};
+    };
+    ASSERT_NE(Ui()->me.turnFrame, nullptr);
+    ASSERT_NE(Ui()->opponent.waitShade, nullptr);
+    for (auto [x, mineNext] : {std::pair{3, false}, std::pair{4, true}, std::pair{5, false}}) {
+        SCOPED_TRACE(x);
+        const bool mine = Board()->chessToAction == Board()->meChess;
+        EXPECT_EQ(marks(Ui()->me), (std::pair{mine, !mine}));
+        EXPECT_EQ(marks(Ui()->opponent), (std::pair{!mine, mine}));
+        Tap(x, 0);
+        RunFrames(2);
+        EXPECT_EQ(Board()->chessToAction == Board()->meChess, mineNext);
+    }
+    EXPECT_EQ(marks(Ui()->me), (std::pair{false, true}));
+    EXPECT_EQ(marks(Ui()->opponent), (std::pair{true, false}));
+}
+
 TEST_F(BoardInputTest, PressPreviewsAndReleaseConfirms) {
     using game_scene::ScriptedGestures;
     ScriptedGestures::Press(ScreenOf(3, 4));
@@ -44,7 +66,11 @@ TEST_F(BoardInputTest, PressPreviewsAndReleaseConfirms) {
     EXPECT_TRUE(Preview()->ActiveSelf());
     EXPECT_EQ(Preview()->GetTransform()->localPosition, BoardManager::CrossingPosition(3, 4));
     auto* previewImg = Preview()->GetComponent<platform::SpriteRenderer>();
-    EXPECT_EQ(previewImg->color, platform::Color(1, 1, 1, 0.4f));
+    EXPECT_EQ(previewImg->color, platform::Color(1, 1, 1, BoardManager::PREVIEW_ALPHA));
+    ASSERT_NE(previewImg->sprite, nullptr);
+    EXPECT_EQ(previewImg->sprite->name,
+              Board()->redChessSampler->chessSprite[GameData::GetData().chessSkin]->name)
+        << "the stone's own art, not a pale disc";
     EXPECT_EQ(previewImg->sortingOrder, BoardManager::LAYER_MOVING_CHESS) << "even on its first showing";
     EXPECT_TRUE(Board()->State.empty()) << "a preview is not a stone";
     ScriptedGestures::Release(ScreenOf(3, 4));
@@ -59,6 +85,40 @@ TEST_F(BoardInputTest, PressPreviewsAndReleaseConfirms) {
     ScriptedGestures::Release(ScreenOf(3, 4));
     RunFrames(2);
     EXPECT_EQ(Board()->State.size(), 1u);
+}
+
+TEST_F(BoardInputTest, PreviewIsTheTranslucentStoneOfEachColourAndSkin) {
+    using game_scene::ScriptedGestures;
+    // Each step previews the colour to move, checks it, then places it (colours alternate).
+    struct Step {
+        int skin, x, y;
+        ChessGroup colour;
+    } steps[] = {{0, 2, 2, ChessGroup::Red},
+                 {1, 6, 6, ChessGroup::Blue},
+                 {1, 8, 8, ChessGroup::Red},  // made at skin 0, shown again at skin 1
+                 {0, 9, 9, ChessGroup::Blue}};
+    for (const Step& step : steps) {
+        GameData::GetData().chessSkin = step.skin;
+        ScriptedGestures::Press(ScreenOf(step.x, step.y));
+        RunFrames(2);
+        const bool red = step.colour == ChessGroup::Red;
+        platform::GameObject* preview = red ? Board()->chessShadowRed : Board()->chessShadowBlue;
+        ASSERT_NE(preview, nullptr);
+        ASSERT_TRUE(preview->ActiveSelf());
+        Chess* sampler = red ? Board()->redChessSampler : Board()->blueChessSampler;
+        auto* img = preview->GetComponent<platform::SpriteRenderer>();
+        ASSERT_NE(img->sprite, nullptr);
+        EXPECT_EQ(img->sprite->name, sampler->chessSprite[step.skin]->name)
+            << step.x << " skin " << step.skin;
+        EXPECT_GE(img->color.a, 0.5f);
+        EXPECT_LE(img->color.a, 0.6f);
+        platform::Transform* shade = preview->GetTransform()->Find("Shadow");
+        ASSERT_NE(shade, nullptr);
+        EXPECT_EQ(shade->GetGameObject()->ActiveSelf(), step.skin == 0) << "the shadow is the default skin's";
+        ScriptedGestures::Release(ScreenOf(step.x, step.y));
+        RunFrames(2);
+    }
+    EXPECT_EQ(Board()->State.size(), 4u);
 }
 
 TEST_F(BoardInputTest, FastDragPansAndPlacesNothing) {

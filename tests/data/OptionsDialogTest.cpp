@@ -136,6 +136,33 @@ TEST_F(OptionsDialogTest, EveryLanguageHasAChipAndKoreanLightsWhenStored) {
     EXPECT_EQ(d->meName->GetText(), "나");
 }
 
+// The chosen chip is the strong one: a filled teal chip with a light label, the others plain
+// with a dark label, however the choice was made (a tap, or the stored value set silently).
+TEST_F(OptionsDialogTest, ChosenChipIsFilledWithALightLabel) {
+    OptionsDialog* d = Build();
+    Open(d);
+    auto label = [](platform::Toggle* t) {
+        return t->GetTransform()->Find("Label")->GetGameObject()->GetComponent<platform::Text>();
+    };
+    auto check = [&](const char* when) {
+        for (platform::Toggle* t : {d->defaultSkin, d->westernSkin}) {
+            EXPECT_EQ(label(t)->color, t->IsOn() ? ui::colors::CREAM : ui::colors::INK)
+                << when << " " << t->GetGameObject()->GetName();
+            auto* fill = t->GetTransform()->Find("Check")->GetGameObject()->GetComponent<platform::Image>();
+            EXPECT_EQ(fill->sprite->name, "chip_on") << when;
+        }
+    };
+    check("opened");
+    d->westernSkin->OnPointerClick();
+    platform::Runtime::RunFrame();
+    ASSERT_TRUE(d->westernSkin->IsOn());
+    check("tapped");
+    d->defaultSkin->SetIsOnWithoutNotify(true);
+    platform::Runtime::RunFrame();
+    ASSERT_FALSE(d->westernSkin->IsOn());
+    check("set silently");
+}
+
 // Each chip lies inside the card, apart from the others, with its label on one line inside
 // the chip, in both orientations and in the language with the longest first-move label.
 TEST_F(OptionsDialogTest, LanguageAndFirstMoveChipsFitInPortraitAndLandscape) {

@@ -63,6 +63,8 @@ TEST_F(MenuOnlineTest, SignsInAsAGuestThenGoesOfflineAndRetriesEveryThreeSeconds
     EXPECT_EQ(TextAt(std::string(ONLINE) + "/Label"), "Play online");
     EXPECT_TRUE(Usable(ONLINE));
     EXPECT_TRUE(Usable(RANKING));
+    EXPECT_FALSE(At(std::string(ONLINE) + "/UnavailableCatcher")->ActiveSelf()) << "taps reach the button";
+    EXPECT_FALSE(At(std::string(RANKING) + "/UnavailableCatcher")->ActiveSelf());
     EXPECT_EQ(CaptionColour(ONLINE), CONNECTED);
     EXPECT_EQ(CaptionColour(RANKING), CONNECTED);
     EXPECT_EQ(Home()->img->sprite, Home()->online);
@@ -98,6 +100,13 @@ TEST_F(MenuOnlineTest, SignsInAsAGuestThenGoesOfflineAndRetriesEveryThreeSeconds
     EXPECT_EQ(Home()->img->sprite, Home()->offline);
     EXPECT_TRUE(GomokuOnline::Opponent.Id.empty());
     EXPECT_FALSE(GomokuOnline::instance()->IsSigned);
+    // A tap on the unusable ranking button lands on its catcher and says why in a toast.
+    platform::GameObject* catcher = At(std::string(RANKING) + "/UnavailableCatcher");
+    ASSERT_TRUE(catcher && catcher->ActiveInHierarchy());
+    catcher->GetComponent<platform::Button>()->OnPointerClick();
+    Runtime::RunFrame();
+    EXPECT_TRUE(At("Canvas/Dialogs/MsgText/Text")->ActiveInHierarchy());
+    EXPECT_EQ(TextAt("Canvas/Dialogs/MsgText/Text"), "Not connected to the server");
 
     // Down for 7 s: attempts at 3 and 6 fail, the one at 9 s finds the server back.
     PumpGameSeconds(7);
