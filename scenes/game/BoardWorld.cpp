@@ -67,7 +67,9 @@ BoardWorld BuildBoardWorld(const Layout& layout) {
     cameraObject->GetTransform()->localPosition = {0, 0, -10};
     auto* camera = cameraObject->AddComponent<platform::Camera>();
     camera->orthographicSize = CameraConfig::START_SIZE;
-    camera->backgroundColor = platform::Color::FromBytes(38, 44, 56);
+    // The cloth's own edge colour: a pinch out past the largest size, before it eases back,
+    // may show beyond the cloth.
+    camera->backgroundColor = platform::Color::FromBytes(23, 56, 63);
     camera->MakeMain();
     world.cameraConfig = cameraObject->AddComponent<CameraConfig>();
     world.cameraConfig->theCamera = camera;
