@@ -22,13 +22,21 @@ void CameraConfig::ApplyStartSize(int screenWidth, int screenHeight) {
         theCamera->GetTransform()->SetPosition({-1.65f, -0.42f, -10});
         size = LANDSCAPE_SIZE;
     } else {
-        size = START_SIZE / SCREEN_HEIGHT * SCREEN_WIDTH / screenWidth * screenHeight;
-        if (aspect < 1.5f) size += 1.3f;
+        size = PortraitStartSize(screenWidth, screenHeight);
     }
     theCamera->orthographicSize = size;
     CAMERA_MAX_SIZE = size;
     homePosition = theCamera->GetTransform()->localPosition;
     CamRealPos = homePosition;
+}
+
+float CameraConfig::PortraitStartSize(int screenWidth, int screenHeight) {
+    float aspect = static_cast<float>(screenHeight) / screenWidth;
+    float size = START_SIZE / SCREEN_HEIGHT * SCREEN_WIDTH * aspect;
+    if (aspect < 1.5f) size += 1.3f;
+    // Half the view's width must hold the board's half width and the margin.
+    float fitHalfWidth = BOARD_HALF_WIDTH / (1 - 2 * PORTRAIT_SIDE_MARGIN);
+    return std::max(size, fitHalfWidth * aspect);
 }
 
 // After the board's Update, so a pan of this frame moves the camera in the same frame.

@@ -13,6 +13,10 @@ public:
     static constexpr float START_SIZE = 6.7f;
     static constexpr float LANDSCAPE_SIZE = 4.5f;
     static constexpr float EASE_RATE = 10;
+    // The board with its frame is 8 world units wide; in portrait the start view leaves this
+    // share of the screen's width free on either side (16 px at 750 wide).
+    static constexpr float BOARD_HALF_WIDTH = 4;
+    static constexpr float PORTRAIT_SIDE_MARGIN = 16.0f / 750;
 
     float CAMERA_MAX_SIZE = START_SIZE;
     platform::Camera* theCamera = nullptr;
@@ -25,6 +29,8 @@ public:
 
     // Size and position for a screen of this many pixels (first frame).
     void ApplyStartSize(int screenWidth, int screenHeight);
+    // The portrait start size: the old view's size, widened where the board would not fit.
+    static float PortraitStartSize(int screenWidth, int screenHeight);
 
 protected:
     void Start() override;

@@ -20,6 +20,12 @@ namespace {
 constexpr float BOARD_PIXELS_PER_UNIT = 128;
 constexpr float STONE_PIXELS_PER_UNIT = 256;
 constexpr float BOARD_WORLD_SIZE = 8;
+// The table cloth under the board: the screen background's art, laid out in the world so it
+// moves with the board and reaches past every view the pan and zoom limits allow (the
+// landscape view at its banner-widened size, panned 2 units, stays inside 15 units).
+constexpr float CLOTH_WORLD_WIDTH = 30;
+constexpr float CLOTH_ART_WIDTH = 750;
+constexpr int LAYER_CLOTH = -1;
 constexpr int LAYER_BOARD = 0;
 constexpr int LAYER_SHADOW = 1;
 
@@ -61,7 +67,9 @@ BoardWorld BuildBoardWorld(const Layout& layout) {
     cameraObject->GetTransform()->localPosition = {0, 0, -10};
     auto* camera = cameraObject->AddComponent<platform::Camera>();
     camera->orthographicSize = CameraConfig::START_SIZE;
-    camera->backgroundColor = platform::Color::FromBytes(38, 44, 56);
+    // The cloth's own edge colour: a pinch out past the largest size, before it eases back,
+    // may show beyond the cloth.
+    camera->backgroundColor = platform::Color::FromBytes(23, 56, 63);
     camera->MakeMain();
     world.cameraConfig = cameraObject->AddComponent<CameraConfig>();
     world.cameraConfig->theCamera = camera;
@@ -69,6 +77,11 @@ BoardWorld BuildBoardWorld(const Layout& layout) {
     auto* bannerFit = rig->AddComponent<BoardBannerFit>();  // after CameraConfig: starts after it
     bannerFit->cameraConfig = world.cameraConfig;
     bannerFit->landscape = layout.landscape;
+
+    GameObject* cloth = GameObject::Create("TableCloth");
+    auto* clothImg = cloth->AddComponent<SpriteRenderer>();
+    clothImg->sprite = Art("game_bg", CLOTH_ART_WIDTH / CLOTH_WORLD_WIDTH);
+    clothImg->sortingOrder = LAYER_CLOTH;
 
     GameObject* boardObject = GameObject::Create("Board");
     auto* picture = boardObject->AddComponent<SpriteRenderer>();

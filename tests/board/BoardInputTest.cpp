@@ -180,13 +180,16 @@ TEST_F(BoardInputTest, TapOutsideTheBoardPlacesNothing) {
 TEST_F(BoardInputTest, CameraStartSizeByScreenShape) {
     CameraConfig* config = Board()->gameCamera->GetComponent<CameraConfig>();
     platform::Camera* camera = config->theCamera;
+    // The width the board and its frame take in portrait: 16 px free each side at 750 wide.
+    const float fitHalfWidth = 4 / (1 - 32.0f / 750);
     struct Case {
         int w, h;
         float size;
     } cases[] = {
-        {750, 1334, 6.7f},
-        {1080, 1920, 6.7f / 1334 * 750 / 1080 * 1920},
-        {768, 1024, 6.7f / 1334 * 750 / 768 * 1024 + 1.3f},  // below 1.5: a little wider
+        {750, 1334, fitHalfWidth * 1334 / 750},
+        {1080, 1920, fitHalfWidth * 1920 / 1080},
+        {1080, 2340, fitHalfWidth * 2340 / 1080},
+        {768, 1024, 6.7f / 1334 * 750 / 768 * 1024 + 1.3f},  // below 1.5: already wider than the board
         {1200, 900, 4.5f},                                   // landscape
     };
     for (auto& c : cases) {
@@ -198,6 +201,25 @@ TEST_F(BoardInputTest, CameraStartSizeByScreenShape) {
     EXPECT_EQ(camera->GetTransform()->GetPosition(), platform::Vector3(-1.65f, -0.42f, -10));
     EXPECT_EQ(CameraConfig::CamRealPos, camera->GetTransform()->localPosition)
         << "the view rests where it starts";
+}
+
+// The board's frame (8 world units square, centred) lies inside the portrait screen with a
+// margin of at least 12 px at 750 wide, scaled with the width, on each side.
+TEST_F(BoardInputTest, PortraitStartViewHoldsTheWholeFrame) {
+    struct Shape {
+        int w, h;
+    } shapes[] = {{750, 1334}, {1080, 2340}, {768, 1024}, {1080, 1920}, {720, 1280}};
+    for (auto& s : shapes) {
+        SCOPED_TRACE(std::to_string(s.w) + "x" + std::to_string(s.h));
+        float size = CameraConfig::PortraitStartSize(s.w, s.h);
+        float pixelsPerUnit = s.h / (2 * size);
+        float sideMargin = s.w / 2.0f - 4 * pixelsPerUnit;
+        float topMargin = s.h / 2.0f - 4 * pixelsPerUnit;
+        EXPECT_GE(sideMargin, 12.0f * s.w / 750);
+        EXPECT_GE(topMargin, sideMargin);
+        if (s.h >= 1.5f * s.w)
+            EXPECT_LE(sideMargin, 20.0f * s.w / 750) << "no more shrinking than the fit needs";
+    }
 }
 
 TEST_F(BoardInputTest, PinchClampsAtOneAndEasesBackToThree) {
