@@ -7,6 +7,7 @@
 #include <boost/asio/ssl.hpp>
 
 #include "tests/support/LoopbackHttpServer.h"
+#include "tests/support/LoopbackListener.h"
 
 #include "tests/support/SelfSignedCertificate.h"
 
@@ -185,11 +186,7 @@ struct LoopbackHttpServer::Impl {
 
     explicit Impl(Options o) : options(o) {
         if (options.tls) SetUpTls();
-        tcp::endpoint endpoint(asio::ip::make_address("127.0.0.1"), 0);
-        acceptor.open(endpoint.protocol());
-        acceptor.set_option(asio::socket_base::reuse_address(true));
-        acceptor.bind(endpoint);
-        acceptor.listen();
+        ListenOnLoopback(acceptor);
         DoAccept();
         thread = std::thread([this] { ioc.run(); });
     }

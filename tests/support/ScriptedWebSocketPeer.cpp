@@ -10,6 +10,7 @@
 #include <boost/beast/websocket.hpp>
 #include <boost/beast/websocket/ssl.hpp>
 
+#include "tests/support/LoopbackListener.h"
 #include "tests/support/ScriptedWebSocketPeer.h"
 
 #include "tests/support/SelfSignedCertificate.h"
@@ -277,11 +278,7 @@ struct ScriptedWebSocketPeer::Impl {
 
     explicit Impl(Options o) : options(o) {
         if (options.tls) SetUpTls();
-        tcp::endpoint endpoint(asio::ip::make_address("127.0.0.1"), 0);
-        acceptor.open(endpoint.protocol());
-        acceptor.set_option(asio::socket_base::reuse_address(true));
-        acceptor.bind(endpoint);
-        acceptor.listen();
+        ListenOnLoopback(acceptor);
         DoAccept();
         thread = std::thread([this] { ioc.run(); });
     }
