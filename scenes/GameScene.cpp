@@ -47,6 +47,7 @@
 #include "platform/scene/SceneManager.h"
 #include "records/ReviewSession.h"
 #include "scenes/game/GameSceneParts.h"
+#include "scenes/game/ResultCard.h"
 #include "scenes/game/ScriptedGestures.h"
 #include "scenes/ui/CommonDialogs.h"
 #include "scenes/ui/OnlineDialogs.h"
@@ -112,6 +113,7 @@ void BuildGameScene(platform::LoadedScene&) {
     controller->bottomButton = hud.bottomButton;
     controller->matchReviewBar = hud.reviewBar;
 
+    hud.resultCard->AttachBoard(world.board);
     hud.review->board = world.board;
     hud.review->ghosts->board = world.board;
     hud.review->cameraConfig = world.cameraConfig;

@@ -42,6 +42,7 @@ struct BoardWorld {
 // Camera, board picture and collider, stone templates, last-move mark.
 BoardWorld BuildBoardWorld(const Layout& layout);
 
+class ResultCard;
 struct Hud {
     OpponentView me, opponent;
     platform::Text *winText = nullptr, *lostText = nullptr, *drawText = nullptr;
@@ -51,6 +52,7 @@ struct Hud {
     UIMatchReviewBar* reviewBar = nullptr;
     ReviewController* review = nullptr;  // HUD/Review: the analysis review (and its ghost numbers)
     HintAdvisor* hint = nullptr;         // HUD/Hint (single player)
+    ResultCard* resultCard = nullptr;    // HUD/ResultCard: the result over the board
 };
 // Background, player panels, bottom bar, result labels, review bar, review and hint.
 Hud BuildHud(const Layout& layout, UIManager* controller, platform::Canvas* canvas);

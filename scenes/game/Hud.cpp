@@ -9,6 +9,7 @@
 #include "platform/scene/GameObject.h"
 #include "platform/services/Application.h"
 #include "scenes/game/GameSceneParts.h"
+#include "scenes/game/ResultCard.h"
 #include "scenes/ui/Widgets.h"
 #include "services/AdmobAffectedObject.h"
 #include "shell/AudioClient.h"
@@ -328,6 +329,16 @@ Hud BuildHud(const Layout& layout, UIManager* controller, platform::Canvas* canv
     hud.winText = ResultLabel(r, "WinText", ui::TextKey("you_win"), WIN_COLOUR);
     hud.lostText = ResultLabel(r, "LostText", ui::TextKey("you_lose"), LOSS_COLOUR);
     hud.drawText = ResultLabel(r, "DrawText", ui::TextKey("we_are_draw"), ui::colors::INK);
+    // The result is shown on a card over the board; the labels above keep its state and timing.
+    auto panelOf = [](const OpponentView& view) {
+        return view.name->GetTransform()->GetParent()->GetGameObject()->GetComponent<RectTransform>();
+    };
+    hud.resultCard = ResultCard::Build(root, {hud.winText,
+                                              hud.lostText,
+                                              hud.drawText,
+                                              hud.me,
+                                              hud.opponent,
+                                              {panelOf(hud.opponent), panelOf(hud.me), bar}});
 
     // Review bar, hidden until a result has been shown.
     RectTransform* reviewRect = ui::MakeRect(bottom, "ReviewBar");
