@@ -21,8 +21,8 @@ constexpr float STAR_TWINKLE = 0.9f;  // seconds a star shows
 constexpr float TAU = 6.2831853f;
 
 // The kit's festive colours: amber, gold, terracotta, jade, water, cream, teal.
-constexpr Color CONFETTI[] = {Color::FromBytes(240, 167, 58), Color::FromBytes(255, 210, 122),
-                              Color::FromBytes(217, 86, 59),  Color::FromBytes(79, 175, 126),
+constexpr Color CONFETTI[] = {Color::FromBytes(240, 167, 58),  Color::FromBytes(255, 210, 122),
+                              Color::FromBytes(217, 86, 59),   Color::FromBytes(79, 175, 126),
                               Color::FromBytes(110, 195, 232), Color::FromBytes(255, 249, 238),
                               Color::FromBytes(47, 122, 128)};
 

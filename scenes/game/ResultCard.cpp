@@ -173,12 +173,12 @@ ResultCard::Face ResultCard::BuildFace(platform::Transform* parent, const std::s
     RectOf(face.ribbon)->Place({0.5f, 0.5f}, {0.5f, 0.5f}, {DESIGN_WIDTH, RIBBON_HEIGHT}, {0, RIBBON_Y});
     keep(face.ribbon);
     // The band of the ribbon between its folded ends, a little above its middle.
-    face.title = ui::MakeLabel(t, "Title", "", 60, WOOD_INK);
+    face.title = ui::MakeLabel(t, "Title", "", 58, WOOD_INK);
     face.title->bold = true;
     face.title->bestFit = true;
     face.title->wrap = false;
     face.title->minFontSize = 26;
-    RectOf(face.title)->Place({0.5f, 0.5f}, {0.5f, 0.5f}, {420, 72}, {0, RIBBON_Y + 6});
+    RectOf(face.title)->Place({0.5f, 0.5f}, {0.5f, 0.5f}, {420, 90}, {0, RIBBON_Y + 6});
     keep(face.title);
 
     face.tally = ui::MakeRect(t, "Tally");
@@ -320,7 +320,9 @@ void ResultCard::Fill(Face& face, const std::string& title, Kind faceKind, bool 
     const OpponentView& first = firstIsMe ? sources.me : sources.opponent;
     const OpponentView& second = firstIsMe ? sources.opponent : sources.me;
     // The side whose counter this result raised.
-    const OpponentView* raised = kind == Kind::Won ? &sources.me : kind == Kind::Lost ? &sources.opponent : nullptr;
+    const OpponentView* raised = kind == Kind::Won    ? &sources.me
+                                 : kind == Kind::Lost ? &sources.opponent
+                                                      : nullptr;
     auto stoneOf = [](const OpponentView& view) -> platform::SpritePtr {
         if (!view.name) return nullptr;
         platform::Transform* icon = view.name->GetTransform()->GetParent()->Find("Stone");
@@ -429,30 +431,38 @@ bool ResultCard::IsAnimating() const {
 }
 
 void ResultCard::LateUpdate() {
-    Vector2 screen{static_cast<float>(platform::Screen::Width()), static_cast<float>(platform::Screen::Height())};
+    Vector2 screen{static_cast<float>(platform::Screen::Width()),
+                   static_cast<float>(platform::Screen::Height())};
     if (!(screen == laidOutFor)) Layout(screen);
 
-    // The result on show: the upright label (the bottom player's), else whichever is active.
-    Text* main = nullptr;
-    Text* other = nullptr;
-    for (Text* label : {sources.winText, sources.lostText, sources.drawText}) {
-        if (!label || !label->GetGameObject()->ActiveSelf()) continue;
-        bool upright = std::fabs(label->GetTransform()->localEulerAngles.z) < 1;
-        if (!main || (upright && std::fabs(main->GetTransform()->localEulerAngles.z) >= 1)) {
-            if (main) other = main;
-            main = label;
-        } else {
-            other = label;
-        }
+    // A result starts when one of the controller's labels starts its fade (it shows, or drops
+    // back to nothing); in two-player mode two start together, the upright one the bottom
+    // player's. A label left up by a game that a restart cut short starts nothing.
+    Text* labels[] = {sources.winText, sources.lostText, sources.drawText};
+    auto active = [](const Text* label) { return label && label->GetGameObject()->ActiveSelf(); };
+    auto upright = [](const Text* label) { return std::fabs(label->GetTransform()->localEulerAngles.z) < 1; };
+    Text* started = nullptr;
+    for (int i = 0; i < 3; ++i) {
+        Text* label = labels[i];
+        const bool on = active(label);
+        const float a = on ? label->color.a : 0;
+        const bool starts = on && a < 0.5f && (!wasActive[i] || a < lastAlpha[i] - 0.3f);
+        if (starts && (!started || (upright(label) && !upright(started)))) started = label;
+        wasActive[i] = on;
+        lastAlpha[i] = a;
     }
-    // A label's fade starts from nothing: a label still up from a game that a restart cut
-    // short is not a new result.
-    const bool fresh = main && main->color.a < 0.5f;
-    const bool boardChanged = showing && BoardKey() != shownKey;
-    if (fresh && (!showing || boardChanged)) {
-        Begin(main, other);
+    if (started) {
+        Text* other = nullptr;
+        for (Text* label : labels)
+            if (label != started && active(label) && !upright(label)) other = label;
+        Begin(started, other);
         return;
     }
+    Text* main = showing && active(mainLabel) ? mainLabel : nullptr;
+    Text* other = nullptr;
+    for (Text* label : labels)
+        if (label != main && active(label) && !upright(label)) other = label;
+    const bool boardChanged = showing && BoardKey() != shownKey;
     if (showing && (!main || boardChanged)) End();
     if (!showing) {
         scoreBefore = GameData::GetData().totalScore;

@@ -31,10 +31,11 @@ class WinLineMarks;
 class ResultCard : public platform::Component {
 public:
     static constexpr float ENTRANCE_SECONDS = 0.3f;
-    static constexpr float DESIGN_WIDTH = 600;  // the ribbon, the card's widest part (canvas units at scale 1)
-    static constexpr float FACE_HEIGHT = 250;   // a face with its shadow and ribbon
-    static constexpr float FACE_GAP = 28;       // two-player: between the faces
-    static constexpr float MARGIN = 14;         // kept free along the board's and the HUD's edges
+    static constexpr float DESIGN_WIDTH =
+        600;                                   // the ribbon, the card's widest part (canvas units at scale 1)
+    static constexpr float FACE_HEIGHT = 250;  // a face with its shadow and ribbon
+    static constexpr float FACE_GAP = 28;      // two-player: between the faces
+    static constexpr float MARGIN = 14;        // kept free along the board's and the HUD's edges
     static constexpr float MIN_SCALE = 0.42f;
 
     struct Sources {
@@ -108,7 +109,9 @@ private:
     float elapsed = 0;
     float peakAlpha = 0;
     float scale = 1;
-    int scoreBefore = 0;  // the running total before this result
+    int scoreBefore = 0;                        // the running total before this result
+    bool wasActive[3] = {false, false, false};  // the labels (win, lost, draw) in the last frame
+    float lastAlpha[3] = {0, 0, 0};
     std::pair<size_t, const Chess*> shownKey{0, nullptr};
 };
 

@@ -96,7 +96,8 @@ void WinLineMarks::Pose(float seconds) {
 void WinLineMarks::Update() {
     if (!IsShown()) return;
     // The finished position has changed: the line no longer stands as it did.
-    if (!board || board->State.size() != shownStones || board->ShownMoves() != static_cast<int>(shownStones)) {
+    if (!board || board->State.size() != shownStones ||
+        board->ShownMoves() != static_cast<int>(shownStones)) {
         Hide();
         return;
     }

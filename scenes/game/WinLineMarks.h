@@ -14,8 +14,8 @@ namespace game_scene {
 
 class WinLineMarks : public platform::Component {
 public:
-    using Crossing = std::pair<int, int>;  // x, y
-    static constexpr int MAX_RUN = 9;      // the longest run a 15 × 15 line can hold in one direction
+    using Crossing = std::pair<int, int>;       // x, y
+    static constexpr int MAX_RUN = 9;           // the longest run a 15 × 15 line can hold in one direction
     static constexpr float RING_DELAY = 0.07f;  // seconds between one ring and the next
     static constexpr float RING_GROW = 0.24f;   // seconds a ring takes to settle
     static constexpr int LAYER = BoardManager::LAYER_SELECT_SIGNAL + 1;
