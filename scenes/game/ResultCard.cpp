@@ -29,17 +29,18 @@ namespace game_scene {
 namespace {
 
 constexpr float PANEL_WIDTH = 560;
-constexpr float PANEL_HEIGHT = 232;
+constexpr float PANEL_HEIGHT = 204;
 constexpr float RIBBON_HEIGHT = 112;
-constexpr float RIBBON_Y = 50;
-constexpr float TALLY_Y = -62;
-constexpr float SLIDE = 44;  // canvas units the card rises while it comes in
-constexpr float START_SCALE = 0.9f;
+constexpr float RIBBON_Y = 42;
+constexpr float TALLY_Y = -52;
+constexpr float SLIDE = 56;  // canvas units the card rises while it comes in
+constexpr float AREA_SHARE = 0.92f;
 // The ribbon's 9-slice insets (sprite pixels): its folded ends stay whole.
 constexpr float RIBBON_ENDS = 120, RIBBON_RIMS = 40;
 
 constexpr Color WOOD_INK = Color::FromBytes(90, 50, 22);
 constexpr Color SHADOW = Color(0, 0, 0, 0.3f);
+constexpr float SHADOW_BAND = 64;  // canvas units of the shadow's height
 
 float EaseOut(float t) {
     t = std::clamp(t, 0.0f, 1.0f);
@@ -159,9 +160,11 @@ ResultCard::Face ResultCard::BuildFace(platform::Transform* parent, const std::s
         face.graphics.push_back({g, g->color});
     };
 
+    // The drop shadow: only its lower band, the part the card does not cover (a translucent
+    // picture under the whole card would be blended pixel by pixel for nothing).
     Image* shadow = ui::MakePanel(t, "Shadow", "panel_dark");
     shadow->color = SHADOW;
-    RectOf(shadow)->Place({0.5f, 0.5f}, {0.5f, 0.5f}, {PANEL_WIDTH, PANEL_HEIGHT}, {0, -9});
+    RectOf(shadow)->Place({0.5f, 0.5f}, {0.5f, 0}, {PANEL_WIDTH, SHADOW_BAND}, {0, -PANEL_HEIGHT / 2 - 10});
     keep(shadow);
     Image* panel = ui::MakePanel(t, "Panel", "panel");
     RectOf(panel)->Place({0.5f, 0.5f}, {0.5f, 0.5f}, {PANEL_WIDTH, PANEL_HEIGHT}, {0, 0});
@@ -277,7 +280,8 @@ void ResultCard::Layout(Vector2 screenSize) {
 void ResultCard::Place() {
     const Rect area = FreeArea();
     const float stacked = twoFaces ? 2 * FACE_HEIGHT + FACE_GAP : FACE_HEIGHT;
-    scale = std::min({1.0f, area.width / DESIGN_WIDTH, area.height / stacked});
+    // A little of the board shows round the card: it lies on the board, it does not replace it.
+    scale = std::min({1.0f, AREA_SHARE * area.width / DESIGN_WIDTH, AREA_SHARE * area.height / stacked});
     scale = std::max(scale, MIN_SCALE);
     const Vector2 size{DESIGN_WIDTH * scale, FACE_HEIGHT * scale};
 
@@ -400,7 +404,9 @@ void ResultCard::End() {
 void ResultCard::Pose() {
     const float entrance = EaseOut(elapsed / ENTRANCE_SECONDS);
     const float alpha = leaving && mainLabel ? std::clamp(mainLabel->color.a, 0.0f, 1.0f) : entrance;
-    const float s = scale * (START_SCALE + (1 - START_SCALE) * entrance);
+    // The card keeps its size while it comes in: a changing size would lay out and draw
+    // every label afresh each frame.
+    const float s = scale;
     const float rise = (1 - entrance) * SLIDE * scale;
     for (Face* face : {&near, &across}) {
         if (!face->root->GetGameObject()->ActiveSelf()) continue;

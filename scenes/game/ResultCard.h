@@ -33,7 +33,7 @@ public:
     static constexpr float ENTRANCE_SECONDS = 0.3f;
     static constexpr float DESIGN_WIDTH =
         600;                                   // the ribbon, the card's widest part (canvas units at scale 1)
-    static constexpr float FACE_HEIGHT = 250;  // a face with its shadow and ribbon
+    static constexpr float FACE_HEIGHT = 222;  // a face with its shadow and ribbon
     static constexpr float FACE_GAP = 28;      // two-player: between the faces
     static constexpr float MARGIN = 14;        // kept free along the board's and the HUD's edges
     static constexpr float MIN_SCALE = 0.42f;

@@ -6,6 +6,7 @@
 #include "data/GameData.h"
 #include "platform/scene/GameObject.h"
 #include "platform/scene/SceneManager.h"
+#include "platform/services/Settings.h"
 #include "platform/text/TextLayout.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/RectTransform.h"
@@ -61,8 +62,7 @@ TEST_F(ResultCardTest, TwoPlayerCardFacesBothPlayersAndRingsTheFive) {
     EXPECT_FALSE(Ui()->lostText->visible) << "the flat label is no longer drawn over the stones";
     const std::vector<WinLineMarks::Crossing> five = {{3, 9}, {4, 9}, {5, 9}, {6, 9}, {7, 9}};
     EXPECT_EQ(card->Marks()->Crossings(), five);
-    for (int i = 0; i < 5; ++i)
-        EXPECT_TRUE(IsShown("Board/Stones/WinLine/Ring" + std::to_string(i))) << i;
+    for (int i = 0; i < 5; ++i) EXPECT_TRUE(IsShown("Board/Stones/WinLine/Ring" + std::to_string(i))) << i;
     EXPECT_FALSE(IsShown("Board/Stones/WinLine/Ring5"));
 
     // The faces keep clear of the winning row and of each other.
@@ -147,7 +147,7 @@ TEST_F(ResultCardTest, FitsEveryScreenAndLanguage) {
             TearDown();
             SetUp();
             UseScreen(shape.w, shape.h);
-            GameData::GetData().language = language;
+            platform::Settings::SetString("lang", language);
             StartTwoPlayerWin(true);
             RunSeconds(0.6);
             ResultCard* card = Card();
@@ -164,6 +164,7 @@ TEST_F(ResultCardTest, FitsEveryScreenAndLanguage) {
             }
             for (const platform::Text* title : {card->NearTitle(), card->AcrossTitle()}) {
                 ASSERT_FALSE(title->GetText().empty());
+                if (std::string(language) != "en") EXPECT_NE(title->GetText().substr(0, 3), "You");
                 float drawn = ppu * Face("Near")->GetTransform()->localScale.y;
                 const platform::TextLayout& layout = title->Layout(drawn);
                 platform::Vector2 box = title->GetRect()->GetSize();

@@ -88,10 +88,22 @@ void SoftwareFrame::Blit(const PremultipliedImage& image, IntRect src, int dx, i
         const std::uint32_t* row = image.pixels.data() + static_cast<size_t>(sy) * image.width;
         std::uint32_t* out = pixels.data() + static_cast<size_t>(y) * width;
         if (flipX) {
-            for (int x = area.x; x < area.x + area.w; ++x) {
-                std::uint32_t p = row[src.x + src.w - 1 - (x - dx)];
-                if (!plain) p = Tinted(p, tint);
-                if (p >> 24) out[x] = Over(p, out[x]);
+            // Source column sx lands at out[mirror - sx]; the row's runs still skip what is
+            // empty and copy what is covered (a card turned to the player across is mostly that).
+            const int mirror = dx + src.x + src.w - 1;
+            const int from = mirror - (area.x + area.w - 1), to = mirror - area.x + 1;
+            for (std::uint32_t k = image.rowRuns[sy]; k < image.rowRuns[sy + 1]; ++k) {
+                const PixelRun& run = image.runs[k];
+                int a = std::max(from, run.start), b = std::min(to, run.start + run.length);
+                if (a >= b || run.kind == PixelRun::Empty) continue;
+                if (run.kind == PixelRun::Covered && plain) {
+                    for (int sx = a; sx < b; ++sx) out[mirror - sx] = row[sx];
+                    continue;
+                }
+                for (int sx = a; sx < b; ++sx) {
+                    std::uint32_t p = plain ? row[sx] : Tinted(row[sx], tint);
+                    out[mirror - sx] = Over(p, out[mirror - sx]);
+                }
             }
             continue;
         }

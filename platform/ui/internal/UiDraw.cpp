@@ -43,8 +43,17 @@ void Put(const Placement& at, Texture2D& texture, PixelRect src, Rect dst, Color
         DrawTexture(at.target, texture, src, dst, tint);
         return;
     }
-    float rad = at.degrees * 0.0174532925f, c = std::cos(rad), s = std::sin(rad);
     Vector2 d = dst.Center() - at.centre;
+    if (std::fabs(std::fabs(at.degrees) - 180) < 0.01f) {
+        // A half turn mirrors both axes: a flipped copy, as cheap as an upright one (a turned
+        // blit samples every pixel).
+        DrawTexture(
+            at.target, texture, src,
+            {at.centre.x - d.x - dst.width / 2, at.centre.y - d.y - dst.height / 2, dst.width, dst.height},
+            tint, 0, {0.5f, 0.5f}, true, true);
+        return;
+    }
+    float rad = at.degrees * 0.0174532925f, c = std::cos(rad), s = std::sin(rad);
     Vector2 turned{at.centre.x + d.x * c - d.y * s, at.centre.y + d.x * s + d.y * c};
     DrawTexture(at.target, texture, src,
                 {turned.x - dst.width / 2, turned.y - dst.height / 2, dst.width, dst.height}, tint,
