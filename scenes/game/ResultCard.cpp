@@ -391,6 +391,13 @@ void ResultCard::Begin(Text* main, Text* other) {
         }
     }
     Pose();
+    if (framesTask) StopCoroutine(framesTask);
+    framesTask = StartCoroutine(_KeepFrames());
+}
+
+platform::Task ResultCard::_KeepFrames() {
+    while (IsAnimating()) co_await platform::NextFrame{};
+    framesTask = 0;
 }
 
 void ResultCard::End() {

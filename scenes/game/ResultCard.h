@@ -17,6 +17,7 @@
 
 #include "match/OpponentView.h"
 #include "platform/scene/Component.h"
+#include "platform/tasks/Task.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
 
@@ -87,6 +88,9 @@ private:
     static Face BuildFace(platform::Transform* parent, const std::string& name, bool turned);
     void Fill(Face& face, const std::string& title, Kind kind, bool firstIsMe, int gained);
     void Begin(platform::Text* main, platform::Text* other);
+    // Asks the frame loop for a frame each frame while something of the result moves: a
+    // window at rest sleeps, and its frames cost nothing once the result holds still.
+    platform::Task _KeepFrames();
     void End();
     void Place();
     void Pose();
@@ -112,6 +116,7 @@ private:
     int scoreBefore = 0;                        // the running total before this result
     bool wasActive[3] = {false, false, false};  // the labels (win, lost, draw) in the last frame
     float lastAlpha[3] = {0, 0, 0};
+    platform::TaskHandle framesTask = 0;  // _KeepFrames while it runs
     std::pair<size_t, const Chess*> shownKey{0, nullptr};
 };
 

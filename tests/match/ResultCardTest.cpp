@@ -7,6 +7,7 @@
 #include "platform/scene/GameObject.h"
 #include "platform/scene/SceneManager.h"
 #include "platform/services/Settings.h"
+#include "platform/tasks/TaskScheduler.h"
 #include "platform/text/TextLayout.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/RectTransform.h"
@@ -122,10 +123,13 @@ TEST_F(ResultCardTest, StillAfterItsAnimation) {
     StartTwoPlayerWin(true);
     ResultCard* card = Card();
     EXPECT_TRUE(card->IsAnimating());
+    EXPECT_TRUE(platform::TaskScheduler::NextWakeups().nextFrame) << "a window must not sleep mid-animation";
     RunSeconds(game_scene::Celebration::DURATION + 0.1);
     ASSERT_TRUE(Ui()->winText->GetGameObject()->ActiveSelf()) << "the result still holds";
     EXPECT_FALSE(card->IsAnimating());
     EXPECT_FALSE(IsShown("HUD/ResultCard/Celebration"));
+    EXPECT_FALSE(platform::TaskScheduler::NextWakeups().nextFrame)
+        << "nothing asks for frames while the result holds";
     platform::Vector2 before = Face("Near")->GetAnchoredPosition();
     float alpha = card->NearTitle()->color.a;
     RunFrames(10);
