@@ -1,5 +1,6 @@
 // The result card over the board: its titles and faces, the winning line ringed, the points of a
 // scored win, its fit on every screen shape and language, and that it holds still at rest.
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -135,6 +136,28 @@ TEST_F(ResultCardTest, StillAfterItsAnimation) {
     RunFrames(10);
     EXPECT_EQ(Face("Near")->GetAnchoredPosition(), before);
     EXPECT_EQ(card->NearTitle()->color.a, alpha);
+}
+
+// Laid out again (a resize, the board moved under it), the card follows the board and keeps
+// clear of the winning line, mid-entrance or at rest.
+TEST_F(ResultCardTest, LayoutAgainFollowsTheBoard) {
+    StartTwoPlayerWin(true);
+    ResultCard* card = Card();
+    RunSeconds(0.5);
+    platform::Transform* camera = Board()->gameCamera->GetTransform();
+    camera->localPosition.x += 1.5f;  // the board now lies left of where it was
+    card->Layout({750, 1334});
+    platform::Canvas* canvas = platform::Canvas::Of(card);
+    float ppu = canvas->ScaleFactor();
+    platform::Vector2 left = game_scene::CrossingScreenPoint(*Board(), 0, 7) / ppu;
+    platform::Vector2 right = game_scene::CrossingScreenPoint(*Board(), 14, 7) / ppu;
+    float cell = (right.x - left.x) / 14;
+    // The part of the board on screen, its picture reaching a cell past the outer crossings.
+    float from = std::max(0.0f, left.x - cell), to = std::min(canvas->CanvasSize().x, right.x + cell);
+    platform::Rect nearRect = Face("Near")->CanvasRect();
+    EXPECT_NEAR(nearRect.Center().x, (from + to) / 2, 1) << "centred on the board as it now lies";
+    EXPECT_GE(nearRect.x, 0);
+    EXPECT_TRUE(left.y < nearRect.y || left.y > nearRect.y + nearRect.height) << "the line stays clear";
 }
 
 // Every screen shape and language: both faces inside the screen, and each title on one line
