@@ -15,7 +15,9 @@
 //   HUD/Bottom/BottomBar/{SearchButton, DrawButton, ResignButton, ChatButton, EmojiButton}  online only
 //   HUD/Bottom/ReviewBar/{Caption, ReplayButton, NextButton}
 //   HUD/Bottom/ReviewRest                where the review bar rests (landscape and short portrait)
-//   HUD/Results/{WinText, LostText, DrawText}
+//   HUD/Results/{WinText, LostText, DrawText}   the result's state and timing, not drawn
+//   HUD/ResultCard/{Celebration, Near, Across}  the result over the board (ResultCard)
+//   Board/Stones/WinLine/Ring0 …         rings round the winning line (WinLineMarks)
 //   Dialogs/SelectOpponent/Frame/Opponent0 … Opponent5     (Avatar, Name, Level inside each)
 //   Dialogs/MsgDialog/Frame/{Title, Content, YesButton, NoButton, OkButton}
 //   Dialogs/MsgText/{Background, Text}
