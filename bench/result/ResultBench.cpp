@@ -63,8 +63,8 @@ struct Frames {
         std::sort(sorted.begin(), sorted.end());
         double sum = 0;
         for (double m : sorted) sum += m;
-        std::printf("%-44s %4zu frames, mean %.3f ms, p99 %.3f ms, worst %.3f ms\n", what.c_str(), sorted.size(),
-                    sum / sorted.size(), sorted[sorted.size() * 99 / 100], sorted.back());
+        std::printf("%-44s %4zu frames, mean %.3f ms, p99 %.3f ms, worst %.3f ms\n", what.c_str(),
+                    sorted.size(), sum / sorted.size(), sorted[sorted.size() * 99 / 100], sorted.back());
     }
 };
 

@@ -116,6 +116,19 @@ TEST_F(ResultCardTest, ScoredWinShowsThePointsAndOneFace) {
     EXPECT_EQ(card->NearTitle()->GetText(), "You lose");
     EXPECT_FALSE(IsShown("HUD/ResultCard/Near/Points"));
     EXPECT_FALSE(IsShown("HUD/ResultCard/Celebration"));
+
+    // Nor is a draw, whose card lights neither counter.
+    Ui()->NewGame();
+    RunFrames(2);
+    Ui()->StartDrawEffect();
+    RunFrames(2);
+    EXPECT_TRUE(card->IsShowing());
+    EXPECT_EQ(card->NearTitle()->GetText(), Ui()->drawText->GetText());
+    EXPECT_FALSE(IsShown("HUD/ResultCard/Celebration"));
+    auto* first = platform::SceneManager::FindByPath("HUD/ResultCard/Near/Tally/FirstCount");
+    auto* second = platform::SceneManager::FindByPath("HUD/ResultCard/Near/Tally/SecondCount");
+    EXPECT_EQ(first->GetComponent<platform::Text>()->color.r,
+              second->GetComponent<platform::Text>()->color.r);
 }
 
 // Once the card has come in, the rings have settled and the confetti is gone, nothing moves
