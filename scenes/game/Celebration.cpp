@@ -60,8 +60,9 @@ float Celebration::Random01() {
     return static_cast<float>(seed >> 8) / static_cast<float>(1u << 24);
 }
 
-void Celebration::Play(Vector2 origin, platform::Rect around, float cardScale) {
+void Celebration::Play(Vector2 origin, platform::Rect around, float cardScale, bool turned) {
     scale = std::max(0.4f, cardScale);
+    up = turned ? -1.0f : 1.0f;
     seed = 20261224u;
     elapsed = 0;
     for (Flake& f : flakes) {
@@ -69,7 +70,7 @@ void Celebration::Play(Vector2 origin, platform::Rect around, float cardScale) {
         float angle = (90 + (Random01() * 2 - 1) * 62) * TAU / 360;
         float speed = (620 + Random01() * 760) * scale;
         f.position = {origin.x + (Random01() * 2 - 1) * around.width * 0.3f, origin.y};
-        f.velocity = {std::cos(angle) * speed, std::sin(angle) * speed};
+        f.velocity = {std::cos(angle) * speed, std::sin(angle) * speed * up};
         f.width = (10 + Random01() * 8) * scale;
         f.height = (14 + Random01() * 10) * scale;
         f.spin = (2.5f + Random01() * 4) * (Random01() < 0.5f ? -1 : 1);
@@ -82,7 +83,8 @@ void Celebration::Play(Vector2 origin, platform::Rect around, float cardScale) {
         float side = i % 2 == 0 ? -1.0f : 1.0f;
         float row = static_cast<float>(i / 2) / std::max<size_t>(1, (stars.size() - 1) / 2);
         float x = around.Center().x + side * (around.width / 2 + (Random01() * 10 - 18) * scale);
-        float y = around.y + around.height * (1 - row * 0.9f) + (Random01() * 16 - 8) * scale;
+        float fromTop = row * 0.9f;  // from the card's top as its player sees it
+        float y = around.y + around.height * (turned ? fromTop : 1 - fromTop) + (Random01() * 16 - 8) * scale;
         auto* rect = s.image->GetComponent<platform::RectTransform>();
         float size = STAR_SIZE * scale;
         rect->sizeDelta = {size, size};
@@ -125,7 +127,7 @@ void Celebration::Update() {
         return;
     }
     for (Flake& f : flakes) {
-        f.velocity.y -= GRAVITY * scale * dt;
+        f.velocity.y -= GRAVITY * scale * dt * up;
         float keep = std::max(0.0f, 1 - DRAG * dt);
         f.velocity = {f.velocity.x * keep, f.velocity.y * keep};
         // Paper drifts sideways as it falls.

@@ -20,8 +20,9 @@ public:
     // A full-screen layer under `parent` holding the flakes and stars; inactive until Play.
     static Celebration* Build(platform::Transform* parent);
     // Throws the confetti up from `origin` and sets the stars round `around` (canvas units);
-    // `scale` sizes both with the card.
-    void Play(platform::Vector2 origin, platform::Rect around, float scale);
+    // `scale` sizes both with the card. `turned`: for the player across the device, whose up
+    // is the screen's down.
+    void Play(platform::Vector2 origin, platform::Rect around, float scale, bool turned = false);
     void Stop();
     bool IsPlaying() const;
 
@@ -45,6 +46,7 @@ private:
     std::vector<Star> stars;
     float elapsed = 0;
     float scale = 1;
+    float up = 1;  // +1: the screen's up, -1: turned for the player across
     std::uint32_t seed = 0;
 };
 

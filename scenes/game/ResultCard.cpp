@@ -385,7 +385,9 @@ void ResultCard::Begin(Text* main, Text* other) {
         if (celebrate) {
             const Face& winner = kind == Kind::Won ? near : across;
             Vector2 size{DESIGN_WIDTH * scale, FACE_HEIGHT * scale};
-            celebration->Play(winner.place + Vector2{0, size.y * 0.25f}, Around(winner.place, size), scale);
+            // From the top of the winner's face, as its player sees it.
+            Vector2 origin = winner.place + Vector2{0, (winner.turned ? -0.25f : 0.25f) * size.y};
+            celebration->Play(origin, Around(winner.place, size), scale, winner.turned);
         } else {
             celebration->Stop();
         }
