@@ -15,9 +15,7 @@
 //   HUD/Bottom/BottomBar/{SearchButton, DrawButton, ResignButton, ChatButton, EmojiButton}  online only
 //   HUD/Bottom/ReviewBar/{Caption, ReplayButton, NextButton}
 //   HUD/Bottom/ReviewRest                where the review bar rests (landscape and short portrait)
-//   HUD/Results/{WinText, LostText, DrawText}   the result's state and timing, not drawn
-//   HUD/ResultCard/{Celebration, Near, Across}  the result over the board (ResultCard)
-//   Board/Stones/WinLine/Ring0 …         rings round the winning line (WinLineMarks)
+//   HUD/Results/{WinText, LostText, DrawText}
 //   Dialogs/SelectOpponent/Frame/Opponent0 … Opponent5     (Avatar, Name, Level inside each)
 //   Dialogs/MsgDialog/Frame/{Title, Content, YesButton, NoButton, OkButton}
 //   Dialogs/MsgText/{Background, Text}
@@ -38,6 +36,9 @@
 //                         FirstButton, BackButton, ForwardButton, LastButton}      the analysis review
 //   HUD/Review                           ReviewController; the ghost stones' numbers
 //   HUD/Hint                             HintAdvisor (single player)
+//   HUD/ResultCard/{Celebration, Near, Across}   the result over the board (ResultCard); the labels
+//                                        in HUD/Results keep its state and timing, undrawn
+//   Board/Stones/WinLine/Ring0 …         rings round the winning line (WinLineMarks)
 //
 // Scripted-driver additions: `crossing X Y`, `pinch DELTA`, `pan DX DY`, `waitcomputer`; properties of
 // Board: stones, toMove, whoMoveFirst, isPause, isLost, isReviewing, cameraSize, lastStone; of HUD:
