@@ -269,8 +269,15 @@ Rect ResultCard::FreeArea() const {
     return Inset(area, MARGIN);
 }
 
+ResultCard::ViewKey ResultCard::CurrentView() const {
+    if (!board || !board->gameCamera) return {};
+    platform::Vector3 at = board->gameCamera->GetTransform()->GetPosition();
+    return {at.x, at.y, board->gameCamera->orthographicSize};
+}
+
 void ResultCard::Layout(Vector2 screenSize) {
     laidOutFor = screenSize;
+    laidOutView = CurrentView();
     if (showing) {
         Place();
         Pose();
@@ -379,6 +386,7 @@ void ResultCard::Begin(Text* main, Text* other) {
             marks->ShowForNewestStone();
     }
     Place();
+    laidOutView = CurrentView();
     // A won match is celebrated; two players always have a winner unless it is a draw.
     const bool celebrate = kind == Kind::Won || (twoFaces && kind == Kind::Lost);
     if (celebration) {
@@ -448,7 +456,9 @@ bool ResultCard::IsAnimating() const {
 void ResultCard::LateUpdate() {
     Vector2 screen{static_cast<float>(platform::Screen::Width()),
                    static_cast<float>(platform::Screen::Height())};
-    if (!(screen == laidOutFor)) Layout(screen);
+    // The screen or the view of the board changed (a resize, a relayout of the camera, a pan):
+    // the card lies on the board as it now is.
+    if (!(screen == laidOutFor) || (showing && !(CurrentView() == laidOutView))) Layout(screen);
 
     // A result starts when one of the controller's labels starts its fade (it shows, or drops
     // back to nothing); in two-player mode two start together, the upright one the bottom

@@ -98,6 +98,12 @@ private:
     platform::Rect FreeArea() const;
     float PixelsPerUnit() const;
     std::pair<size_t, const Chess*> BoardKey() const;
+    // Where the board camera stands and how much it shows.
+    struct ViewKey {
+        float x = 0, y = 0, size = 0;
+        bool operator==(const ViewKey&) const = default;
+    };
+    ViewKey CurrentView() const;
 
     Sources sources;
     BoardManager* board = nullptr;
@@ -105,6 +111,7 @@ private:
     Celebration* celebration = nullptr;
     Face near, across;
     platform::Vector2 laidOutFor;
+    ViewKey laidOutView;
     bool showing = false;
     bool twoFaces = false;
     bool leaving = false;  // the controller has begun to fade its label out

@@ -171,6 +171,14 @@ TEST_F(ResultCardTest, LayoutAgainFollowsTheBoard) {
     EXPECT_NEAR(nearRect.Center().x, (from + to) / 2, 1) << "centred on the board as it now lies";
     EXPECT_GE(nearRect.x, 0);
     EXPECT_TRUE(left.y < nearRect.y || left.y > nearRect.y + nearRect.height) << "the line stays clear";
+
+    // A view that changes by itself (the camera laid out again, a pan) is followed too.
+    camera->localPosition.x -= 1.5f;
+    RunFrames(1);
+    left = game_scene::CrossingScreenPoint(*Board(), 0, 7) / ppu;
+    right = game_scene::CrossingScreenPoint(*Board(), 14, 7) / ppu;
+    from = std::max(0.0f, left.x - cell), to = std::min(canvas->CanvasSize().x, right.x + cell);
+    EXPECT_NEAR(Face("Near")->CanvasRect().Center().x, (from + to) / 2, 1);
 }
 
 // Every screen shape and language: both faces inside the screen, and each title on one line
