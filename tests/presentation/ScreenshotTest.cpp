@@ -192,5 +192,56 @@ TEST_F(ScreenshotTest, LinesOutsideAScrollViewAreNotRasterised) {
     EXPECT_LT(clipped * 10, whole) << "clipped " << clipped << " bytes, whole " << whole;
 }
 
+// A card turned half way round for the player across the table is drawn as mirrored copies,
+// not sampled pixel by pixel: its picture is the upright one turned, pixel for pixel (centred
+// on the screen, whose middle falls between pixels, so the turn maps pixels onto pixels).
+class HalfTurnTest : public UiFixture {
+protected:
+    void SetUp() override { Start(750, 1334); }
+};
+
+TEST_F(HalfTurnTest, HalfTurnedCardIsTheUprightOneTurned) {
+    GameObject* card =
+        MakeRect("Card", canvas->GetTransform(), {0.5f, 0.5f}, {0.5f, 0.5f}, {520, 300}, {0, 0});
+    auto* image = card->AddComponent<Image>();
+    image->sprite = Frame9(48, 12);
+    image->type = Image::Type::Sliced;
+    GameObject* corner = MakeRect("Corner", card->GetTransform(), {0, 1}, {0, 1}, {90, 60}, {20, -20});
+    auto* disc = corner->AddComponent<Image>();
+    disc->sprite = Sprite::FromTexture(Disc(64));
+    disc->color = Color::FromBytes(200, 60, 40, 200);
+    GameObject* line = MakeRect("Title", card->GetTransform(), {0, 0}, {0, 0}, {480, 120}, {20, 20});
+    auto* title = line->AddComponent<Text>();
+    title->SetText("Победа! 勝ち");
+    title->fontSize = 48;
+    title->color = Color::FromBytes(90, 50, 22);
+
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, 750, 1334, 32, SDL_PIXELFORMAT_RGB888);
+    SDL_Renderer* renderer = SDL_CreateSoftwareRenderer(surface);
+    ASSERT_TRUE(renderer) << SDL_GetError();
+    auto capture = [&] {
+        Runtime::RunFrame();
+        RenderSystem::DrawFrame(renderer, 750, 1334);
+        return Screenshot::Capture(renderer, 750, 1334);
+    };
+    TexturePtr upright = capture();
+    card->GetTransform()->localEulerAngles = {0, 0, 180};
+    TexturePtr turned = capture();
+    RenderSystem::ReleaseRendererResources();
+    SDL_DestroyRenderer(renderer);
+    SDL_FreeSurface(surface);
+    ASSERT_TRUE(upright && turned);
+    const auto& a = upright->Pixels();
+    const auto& b = turned->Pixels();
+    int differing = 0;
+    for (int y = 0; y < 1334; ++y)
+        for (int x = 0; x < 750; ++x) {
+            size_t i = (static_cast<size_t>(y) * 750 + x) * 4;
+            size_t j = (static_cast<size_t>(1333 - y) * 750 + (749 - x)) * 4;
+            for (int c = 0; c < 3; ++c) differing += a[i + c] != b[j + c];
+        }
+    EXPECT_EQ(differing, 0);
+}
+
 }  // namespace
 }  // namespace presentation_test
