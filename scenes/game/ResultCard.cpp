@@ -131,7 +131,7 @@ void RegisterProperties() {
             return std::nullopt;
         };
     };
-    ScriptDriver::RegisterProperty("showing",
+    ScriptDriver::RegisterProperty("cardShowing",
                                    cardProperty([](ResultCard& c) { return Bool(c.IsShowing()); }));
     ScriptDriver::RegisterProperty("acrossTurned",
                                    cardProperty([](ResultCard& c) { return Bool(c.AcrossTurned()); }));

@@ -9,7 +9,7 @@
 //
 // Paths: HUD/ResultCard/{Celebration, Near, Across}, each face with {Shadow, Panel, Ribbon,
 // Title, Tally/{FirstStone, FirstCount, Dash, SecondCount, SecondStone}, Points/{Star, Value}};
-// Board/Stones/WinLine/Ring0 … (WinLineMarks). Script properties on HUD/ResultCard: showing,
+// Board/Stones/WinLine/Ring0 … (WinLineMarks). Script properties on HUD/ResultCard: cardShowing,
 // winLine ("x y,x y,…" or ""), acrossTurned.
 #include <string>
 #include <utility>
