@@ -35,6 +35,7 @@ constexpr float RIBBON_Y = 42;
 constexpr float TALLY_Y = -52;
 constexpr float SLIDE = 56;  // canvas units the card rises while it comes in
 constexpr float AREA_SHARE = 0.92f;
+constexpr float TWO_FACES_SCALE = 0.86f;
 // The ribbon's 9-slice insets (sprite pixels): its folded ends stay whole.
 constexpr float RIBBON_ENDS = 120, RIBBON_RIMS = 40;
 
@@ -288,7 +289,9 @@ void ResultCard::Place() {
     const Rect area = FreeArea();
     const float stacked = twoFaces ? 2 * FACE_HEIGHT + FACE_GAP : FACE_HEIGHT;
     // A little of the board shows round the card: it lies on the board, it does not replace it.
-    scale = std::min({1.0f, AREA_SHARE * area.width / DESIGN_WIDTH, AREA_SHARE * area.height / stacked});
+    // Two faces are kept a little smaller: between them the board, and the line, stay in view.
+    const float largest = twoFaces ? TWO_FACES_SCALE : 1.0f;
+    scale = std::min({largest, AREA_SHARE * area.width / DESIGN_WIDTH, AREA_SHARE * area.height / stacked});
     scale = std::max(scale, MIN_SCALE);
     const Vector2 size{DESIGN_WIDTH * scale, FACE_HEIGHT * scale};
 
