@@ -187,7 +187,7 @@ TEST_F(ResultCardTest, FitsEveryScreenAndLanguage) {
     struct Shape {
         int w, h;
     };
-    const Shape shapes[] = {{750, 1334}, {1334, 750}, {768, 1024}, {1080, 2340}, {1024, 768}};
+    const Shape shapes[] = {{750, 1334}, {1334, 750}, {768, 1024}, {1080, 2340}, {1024, 768}, {2340, 1080}};
     const char* languages[] = {"en", "ru", "jp", "kr", "cn", "tw", "vi"};
     for (const Shape& shape : shapes)
         for (const char* language : languages) {
