@@ -1,5 +1,6 @@
 #include "board/ReviewController.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <ctime>
@@ -129,25 +130,7 @@ void ReviewController::Begin() {
     }
     if (state != AnalysisState::Running)
         state = Analysed(Record()) ? AnalysisState::Done : AnalysisState::None;
-    if (platform::Transform* rig = cameraConfig ? cameraConfig->GetTransform()->GetParent() : nullptr;
-        rig && !rigRaised && (boardRise != 0 || boardZoom > 1)) {
-        if (boardZoom > 1 && cameraConfig->theCamera) {
-            // The camera eases back to its largest size: widen that, and start there.
-            restMaxSize = cameraConfig->CAMERA_MAX_SIZE;
-            cameraConfig->CAMERA_MAX_SIZE = restMaxSize * boardZoom;
-            cameraConfig->theCamera->orthographicSize = cameraConfig->CAMERA_MAX_SIZE;
-        }
-        // Canvas units to world units at the camera's resting size, as the banner fit does.
-        float worldPerUnit = 2 * cameraConfig->CAMERA_MAX_SIZE / platform::Canvas::ScreenCanvasSize().y;
-        rigRise = boardRise * worldPerUnit;
-        rig->localPosition.y -= rigRise;
-        rigRaised = true;
-    }
-    for (platform::GameObject* object : covered)
-        if (object && object->ActiveSelf()) {
-            object->SetActive(false);
-            uncover.push_back(object);
-        }
+    if (!rigRaised) FitBoardToBand();
     refreshedCount = -1;
     Refresh();
 }
@@ -164,16 +147,69 @@ void ReviewController::End() {
         if (board->LastMoveMark) board->LastMoveMark->SetActive(true);
     }
     hiddenStone = -1;
-    // By the rise itself: the banner fit may have moved the rig meanwhile.
-    if (rigRaised && cameraConfig) cameraConfig->GetTransform()->GetParent()->localPosition.y += rigRise;
+    // By the shift itself: the banner fit may have moved the rig meanwhile.
+    if (rigRaised && cameraConfig) {
+        platform::Vector3& rig = cameraConfig->GetTransform()->GetParent()->localPosition;
+        rig.x -= rigShift.x;
+        rig.y -= rigShift.y;
+    }
+    rigShift = {};
     rigRaised = false;
     if (restMaxSize > 0 && cameraConfig) {
         cameraConfig->CAMERA_MAX_SIZE = restMaxSize;
         if (cameraConfig->theCamera) cameraConfig->theCamera->orthographicSize = restMaxSize;
     }
     restMaxSize = 0;
-    for (platform::GameObject* object : uncover) object->SetActive(true);
-    uncover.clear();
+}
+
+void ReviewController::FitBoardToBand() {
+    platform::Transform* rig = cameraConfig ? cameraConfig->GetTransform()->GetParent() : nullptr;
+    platform::Camera* camera = cameraConfig ? cameraConfig->theCamera : nullptr;
+    if (!rig || !camera || !board || stonesBand.width <= 0 || stonesBand.height <= 0) return;
+    platform::Rect band = stonesBand;
+    // The bottom group (the bar, the player's panel) rises with a banner; the band's top stays.
+    if (bar && bar->rect && bar->rect->GetTransform()->GetParent()) {
+        auto* group =
+            bar->rect->GetTransform()->GetParent()->GetGameObject()->GetComponent<platform::RectTransform>();
+        float lift = group ? std::max(0.0f, group->GetAnchoredPosition().y) : 0;
+        band.y += lift;
+        band.height -= lift;
+    }
+    if (band.height <= 0) return;
+    const platform::Vector2 canvas = platform::Canvas::ScreenCanvasSize();
+    // The stones' outer edges: crossing 0 lies 3.5 units from the board's centre, a stone
+    // reaches 0.25 beyond.
+    constexpr float STONE_REACH = 3.75f;
+    const float restSize = cameraConfig->CAMERA_MAX_SIZE;
+    const float span = 2 * STONE_REACH * canvas.y / (2 * restSize);
+    const float zoom = std::max(1.0f, span / std::min(band.width, band.height));
+    const float size = restSize * zoom;
+    const float unitsPerWorld = canvas.y / (2 * size);
+    const float half = STONE_REACH * unitsPerWorld;
+    // Where the board's centre shows with the camera at home, and where it must go: the least
+    // way into the band, or the band's middle when the stones fill it.
+    const platform::Vector3 home = rig->localPosition + cameraConfig->homePosition;
+    const platform::Vector3 centre = board->GetTransform()->GetPosition();
+    auto into = [half](float at, float from, float length) {
+        if (2 * half >= length) return from + length / 2;
+        return std::clamp(at, from + half, from + length - half);
+    };
+    const float atX = canvas.x / 2 + (centre.x - home.x) * unitsPerWorld;
+    const float atY = canvas.y / 2 + (centre.y - home.y) * unitsPerWorld;
+    const float wantX = into(atX, band.x, band.width), wantY = into(atY, band.y, band.height);
+    rigShift = {(atX - wantX) / unitsPerWorld, (atY - wantY) / unitsPerWorld, 0};
+    if (zoom > 1) {
+        restMaxSize = restSize;
+        cameraConfig->CAMERA_MAX_SIZE = size;
+    }
+    // The review shows the whole board: the camera back home at its resting size.
+    camera->orthographicSize = size;
+    const float z = camera->GetTransform()->localPosition.z;
+    camera->GetTransform()->localPosition = {cameraConfig->homePosition.x, cameraConfig->homePosition.y, z};
+    CameraConfig::CamRealPos = camera->GetTransform()->localPosition;
+    rig->localPosition.x += rigShift.x;
+    rig->localPosition.y += rigShift.y;
+    rigRaised = true;
 }
 
 void ReviewController::OpenRecord(const records::MatchRecord& record) {

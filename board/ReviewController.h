@@ -40,10 +40,11 @@ public:
     platform::RectTransform* progressFill = nullptr;
     platform::Button* lineButton = nullptr;
     platform::Text* lineLabel = nullptr;
-    CameraConfig* cameraConfig = nullptr;        // its parent, the camera rig, rises while the review shows
-    float boardRise = 0;                         // canvas units the board rises meanwhile (portrait)
-    float boardZoom = 1;                         // and how many times wider its view is (short screens)
-    std::vector<platform::GameObject*> covered;  // hidden while the review shows (landscape panels)
+    CameraConfig* cameraConfig = nullptr;  // its parent, the camera rig, moves while the review shows
+    // The part of the canvas (units from the lower left, before the bottom group rises for a
+    // banner) the stones keep to while the review shows, clear of the bar and the panels:
+    // the board moves the least way into it, its view widened when it is too small.
+    platform::Rect stonesBand;
     UIMatchReviewBar* bar = nullptr;
     // A match opened from the record list: shown finished, in review, as the scene starts.
     std::optional<records::MatchRecord> opening;
@@ -96,9 +97,11 @@ private:
     bool lineShown = false;
     bool active = false;
     int refreshedCount = -1;
-    int hiddenStone = -1;   // the current stone, hidden while its line shows the position before it
-    float rigRise = 0;      // world units the rig went down by
-    float restMaxSize = 0;  // the camera's resting size before a zoom (0: not zoomed)
+    int hiddenStone = -1;        // the current stone, hidden while its line shows the position before it
+    platform::Vector3 rigShift;  // world units the rig moved by
+    float restMaxSize = 0;       // the camera's resting size before a zoom (0: not zoomed)
     bool rigRaised = false;
-    std::vector<platform::GameObject*> uncover;  // what Begin hid and End shows again
+
+private:
+    void FitBoardToBand();
 };

@@ -38,7 +38,8 @@ void UIMatchReviewBar::OnBannerShow() {
     if (bannerAffected) return;
     bannerAffected = true;
     top = Pexa::AdManager::instance()->CalculateBannerHeight() + 45 + 50;
-    bottom = 60;
+    // `bottom` stays: the bar's group rises with the banner, and a higher start would show the
+    // hidden bar above the player's panel it slides in behind.
 }
 
 void UIMatchReviewBar::Show() {
