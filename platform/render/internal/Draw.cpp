@@ -22,6 +22,9 @@ namespace {
 // A texture can be drawn at several sizes at once (a stone on the board and in the HUD, the
 // nine pieces of a sliced panel at each panel size); the least recently used go first.
 constexpr size_t MAX_SIZED_COPIES = 32;
+// A hardware renderer's copies of one picture stay under this many bytes of video memory (a
+// board pinched through many sizes keeps only its latest few).
+constexpr size_t MAX_HARDWARE_COPY_BYTES = 16u << 20;
 
 // A resized copy: premultiplied pixels for the software compositor, or an SDL texture of
 // its own for a hardware renderer (linear filtering alone skips texels when it shrinks a
@@ -181,7 +184,14 @@ const SizedCopy* SizedCopyOf(Texture2D& texture, GpuTexture& gpu, PixelRect src,
         copy.image = Premultiply(pixels.data(), w, h);
     }
     gpu.copies.push_front(std::move(copy));
-    if (gpu.copies.size() > MAX_SIZED_COPIES) {
+    auto hardwareBytes = [&gpu] {
+        size_t bytes = 0;
+        for (const SizedCopy& c : gpu.copies)
+            if (c.hardware) bytes += static_cast<size_t>(c.w) * c.h * 4;
+        return bytes;
+    };
+    while (gpu.copies.size() > MAX_SIZED_COPIES ||
+           (hardware && gpu.copies.size() > 1 && hardwareBytes() > MAX_HARDWARE_COPY_BYTES)) {
         ReleaseCopy(gpu.copies.back());
         gpu.copies.pop_back();
     }
