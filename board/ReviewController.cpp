@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <ctime>
 #include <thread>
+#include <utility>
 
 #include "board/AIEngine.h"
 #include "board/MoveMarkStyle.h"
@@ -147,19 +148,40 @@ void ReviewController::End() {
         if (board->LastMoveMark) board->LastMoveMark->SetActive(true);
     }
     hiddenStone = -1;
-    // By the shift itself: the banner fit may have moved the rig meanwhile.
+    RestoreBoard();
+    refitPending = false;
+}
+
+void ReviewController::RefitAfterBanner() {
+    refitPending = active && rigRaised;
+}
+
+void ReviewController::LateUpdate() {
+    // After every banner listener of the frame has run: the band has moved with the bar.
+    if (!std::exchange(refitPending, false) || !active) return;
+    RestoreBoard();
+    FitBoardToBand();
+}
+
+void ReviewController::RestoreBoard() {
     if (rigRaised && cameraConfig) {
         platform::Vector3& rig = cameraConfig->GetTransform()->GetParent()->localPosition;
+        // A banner that came meanwhile set the rig's height and the largest size from the
+        // review's view, which is `fittedZoom` times the resting one: scaled back, they are the
+        // banner's resting values; otherwise the shift itself is undone.
+        const bool bannerMoved = rig.y != fittedRigY || cameraConfig->CAMERA_MAX_SIZE != fittedMaxSize;
         rig.x -= rigShift.x;
-        rig.y -= rigShift.y;
+        rig.y = bannerMoved ? rig.y / fittedZoom : rig.y - rigShift.y;
+        if (restMaxSize > 0) {
+            const float rest = bannerMoved ? cameraConfig->CAMERA_MAX_SIZE / fittedZoom : restMaxSize;
+            cameraConfig->CAMERA_MAX_SIZE = rest;
+            if (cameraConfig->theCamera) cameraConfig->theCamera->orthographicSize = rest;
+        }
     }
     rigShift = {};
     rigRaised = false;
-    if (restMaxSize > 0 && cameraConfig) {
-        cameraConfig->CAMERA_MAX_SIZE = restMaxSize;
-        if (cameraConfig->theCamera) cameraConfig->theCamera->orthographicSize = restMaxSize;
-    }
     restMaxSize = 0;
+    fittedZoom = 1;
 }
 
 void ReviewController::FitBoardToBand() {
@@ -210,6 +232,9 @@ void ReviewController::FitBoardToBand() {
     rig->localPosition.x += rigShift.x;
     rig->localPosition.y += rigShift.y;
     rigRaised = true;
+    fittedZoom = zoom;
+    fittedRigY = rig->localPosition.y;
+    fittedMaxSize = cameraConfig->CAMERA_MAX_SIZE;
 }
 
 void ReviewController::OpenRecord(const records::MatchRecord& record) {

@@ -53,6 +53,8 @@ public:
     void Begin();
     // The bar goes: stop the analysis, clear the ghosts, put the board back.
     void End();
+    // A banner came while the review shows: the board fits the moved band in the next LateUpdate.
+    void RefitAfterBanner();
     // Opened from the record list: the record's match, finished, on the board.
     void OpenRecord(const records::MatchRecord& record);
 
@@ -82,9 +84,11 @@ public:
 protected:
     void Start() override;
     void Update() override;
+    void LateUpdate() override;
     void OnDestroy() override;
 
 private:
+    void RestoreBoard();
     records::MatchRecord* Record() const;
     void TakeAnalysis();
     void Refresh();
@@ -101,6 +105,10 @@ private:
     platform::Vector3 rigShift;  // world units the rig moved by
     float restMaxSize = 0;       // the camera's resting size before a zoom (0: not zoomed)
     bool rigRaised = false;
+    float fittedZoom = 1;  // what the fit left, to tell a banner's later changes from it
+    float fittedRigY = 0;
+    float fittedMaxSize = 0;
+    bool refitPending = false;
 
 private:
     void FitBoardToBand();

@@ -39,7 +39,8 @@ void UIMatchReviewBar::OnBannerShow() {
     bannerAffected = true;
     top = Pexa::AdManager::instance()->CalculateBannerHeight() + 45 + 50;
     // `bottom` stays: the bar's group rises with the banner, and a higher start would show the
-    // hidden bar above the player's panel it slides in behind.
+    // hidden bar above the edge it slides out from. The board fits the band left above the bar.
+    if (review) review->RefitAfterBanner();
 }
 
 void UIMatchReviewBar::Show() {

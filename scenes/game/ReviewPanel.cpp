@@ -10,9 +10,11 @@
 #include "board/HintAdvisor.h"
 #include "board/ReviewController.h"
 #include "board/WinChanceCurve.h"
+#include "data/AppConfig.h"
 #include "platform/ui/RectMask.h"
 #include "scenes/game/GameSceneParts.h"
 #include "scenes/ui/Widgets.h"
+#include "services/AdManager.h"
 
 using platform::Button;
 using platform::RectTransform;
@@ -25,7 +27,7 @@ namespace game_scene {
 namespace {
 
 constexpr float PORTRAIT_HEIGHT = 262;
-constexpr float LANDSCAPE_MAX_HEIGHT = 336;
+constexpr float LANDSCAPE_HEIGHT = 336;   // the column's pieces need it all; a lower screen scales it
 constexpr float SIDE_COLUMN_WIDTH = 222;  // as the HUD's landscape column
 constexpr float PANEL_GAP = 6;            // as the HUD's
 constexpr float TOP_PANEL_EDGE = 160;     // the opponent's panel reaches this far down from the top
@@ -132,9 +134,21 @@ void Put(platform::Component* c, const Slots::Slot& slot) {
 
 }  // namespace
 
+// Canvas units a banner takes (or will take) at the bottom: the landscape column rises by it.
+static float BannerReserve() {
+    Pexa::AdManager* ads = Pexa::AdManager::instance();
+    return AppConfig::Get().adsEnabled || ads->isBannerLoaded() ? ads->CalculateBannerHeight() : 0;
+}
+
 float ReviewBarHeight(const Layout& layout) {
-    if (!layout.landscape) return PORTRAIT_HEIGHT;
-    return std::min(LANDSCAPE_MAX_HEIGHT, layout.canvasHeight);
+    return layout.landscape ? LANDSCAPE_HEIGHT : PORTRAIT_HEIGHT;
+}
+
+// Landscape: the column scaled down, about its lower right corner, to the height above the
+// banner (very wide screens, a tall banner); portrait: 1.
+static float BarScale(const Layout& layout) {
+    if (!layout.landscape) return 1;
+    return std::clamp((layout.canvasHeight - BannerReserve()) / LANDSCAPE_HEIGHT, 0.1f, 1.0f);
 }
 
 // Canvas height of the bar's lower edge at rest: above the player's panel in portrait, the
@@ -150,12 +164,15 @@ void PlaceReviewBar(const Layout& layout, RectTransform* barRect, RectTransform*
     const float y = barRect->GetAnchoredPosition().y;  // the bar may be showing
     if (layout.landscape) {
         // Flush with the right edge (the slide keeps x at 0), hidden below the screen.
+        const float scale = BarScale(layout);
         barRect->Place({1, 0}, {1, 0}, {SIDE_COLUMN_WIDTH, height}, {0, y});
+        barRect->GetTransform()->localScale = {scale, scale, 1};
         rest->Place({1, 0}, {1, 0}, {SIDE_COLUMN_WIDTH, 0},
                     {0, RestBottom(layout) - UIMatchReviewBar::SHOWN_OFFSET});
-        bar->bottom = -height - STONE_CLEARANCE;
+        bar->bottom = -height * scale - STONE_CLEARANCE;
     } else {
         barRect->Place({0.5f, 0}, {0.5f, 0}, {750, height}, {0, y});
+        barRect->GetTransform()->localScale = {1, 1, 1};
         rest->Place({0.5f, 0}, {0.5f, 0}, {750, 0}, {0, RestBottom(layout) - UIMatchReviewBar::SHOWN_OFFSET});
         bar->bottom = -height + SLIDE_FROM_HEIGHT - HIDDEN_BELOW;  // its top hidden behind the bottom bar
     }
@@ -176,9 +193,10 @@ ReviewBoardFit ReviewBoardPlace(const Layout& layout) {
     if (layout.landscape) {
         // Between the panels' column on the left and the bar's on the right.
         const float left = SIDE_COLUMN_WIDTH + STONE_CLEARANCE;
-        fit.stones = {left, STONE_CLEARANCE,
-                      platform::Canvas::REFERENCE_WIDTH - SIDE_COLUMN_WIDTH - STONE_CLEARANCE - left,
-                      layout.canvasHeight - 2 * STONE_CLEARANCE};
+        fit.stones = {
+            left, STONE_CLEARANCE,
+            platform::Canvas::REFERENCE_WIDTH - SIDE_COLUMN_WIDTH * BarScale(layout) - STONE_CLEARANCE - left,
+            layout.canvasHeight - 2 * STONE_CLEARANCE};
         return fit;
     }
     // Above the bar, below the opponent's panel.

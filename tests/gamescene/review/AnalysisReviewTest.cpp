@@ -385,7 +385,8 @@ TEST_F(AnalysisReviewTest, OnlyTheSinglePlayerHasAHint) {
 TEST_F(AnalysisReviewTest, TheBarAndTheStonesKeepClearOfThePanels) {
     struct Shape {
         int width, height;
-    } shapes[] = {{750, 1334}, {768, 1024}, {1080, 2340}, {1334, 750}, {2340, 1080}, {1200, 900}};
+    } shapes[] = {{750, 1334},  {768, 1024},  {1080, 2340}, {1334, 750},
+                  {2340, 1080}, {2560, 1080}, {1200, 900}};
     auto screenRect = [](const char* path) {
         platform::GameObject* o = platform::SceneManager::FindByPath(path);
         EXPECT_NE(o, nullptr) << path;
