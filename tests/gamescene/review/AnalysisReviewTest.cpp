@@ -19,6 +19,8 @@
 #include "platform/scene/SceneManager.h"
 #include "records/ReviewSession.h"
 #include "scenes/game/GameSceneParts.h"
+#include "services/AdManager.h"
+#include "services/AdService.h"
 #include "tests/board/GameSceneFixture.h"
 
 namespace {
@@ -438,6 +440,71 @@ TEST_F(AnalysisReviewTest, TheBarAndTheStonesKeepClearOfThePanels) {
         EXPECT_NEAR(rig->localPosition.y, rigAtRest.y, 1e-4);
         EXPECT_NEAR(Board()->gameCamera->orthographicSize, sizeAtRest, 1e-4);
     }
+}
+
+// A banner that loads only when told: the moment it comes is the test's.
+class LateBanner : public Pexa::AdService {
+public:
+    explicit LateBanner(int pixels) : pixels(pixels) {}
+    void Initialize(std::function<void()> done) override { done(); }
+    void SetTestDevices(const std::vector<std::string>&) override {}
+    void SetEvents(Events e) override { events = std::move(e); }
+    void CreateBanner(const std::string&) override {}
+    void LoadBanner() override {}
+    void ShowBanner() override {}
+    void HideBanner() override {}
+    void CreateInterstitial(const std::string&) override {}
+    void LoadInterstitial() override {}
+    void ShowInterstitial() override {}
+    int BannerHeightPixels() override { return pixels; }
+    void Arrive() { events.bannerLoaded(); }
+
+private:
+    int pixels;
+    Events events;
+};
+
+// A banner that comes while the review shows lifts the bar: the board fits the band left
+// above it, and the next game finds the board where that banner alone puts it.
+TEST_F(AnalysisReviewTest, ABannerDuringTheReviewRefitsTheBoardAndTheNextGameRestsForIt) {
+    auto bannerAt = [this](bool duringReview) {
+        UseScreen(768, 1024);
+        auto service = std::make_unique<LateBanner>(90);
+        LateBanner* banner = service.get();
+        Pexa::AdManager::UseServiceForNextStart(std::move(service));
+        StartScene(ChessMode::TwoPlayer);
+        RunFrames(2);
+        if (!duringReview) banner->Arrive(), RunFrames(3);
+        FinishNineStoneMatch();
+        if (duringReview) banner->Arrive(), RunSeconds(1);
+        EXPECT_GT(platform::SceneManager::FindByPath("HUD/Bottom")
+                      ->GetComponent<platform::RectTransform>()
+                      ->GetAnchoredPosition()
+                      .y,
+                  10)
+            << "the banner is up";
+        const platform::Rect bar = platform::SceneManager::FindByPath("HUD/Bottom/ReviewBar")
+                                       ->GetComponent<platform::RectTransform>()
+                                       ->ScreenRect();
+        const platform::Rect top = platform::SceneManager::FindByPath("HUD/TopPanel")
+                                       ->GetComponent<platform::RectTransform>()
+                                       ->ScreenRect();
+        const float stone = game_scene::CrossingScreenPoint(*Board(), 1, 0).x -
+                            game_scene::CrossingScreenPoint(*Board(), 0, 0).x;
+        EXPECT_GE(game_scene::CrossingScreenPoint(*Board(), 0, 0).y - stone / 2, bar.y + bar.height)
+            << "the lowest row above the bar";
+        EXPECT_LE(game_scene::CrossingScreenPoint(*Board(), 0, 14).y + stone / 2, top.y)
+            << "the highest row below the opponent's panel";
+        Ui()->matchReviewBar->OnNextMatch();
+        RunFrames(2);
+        return std::pair{
+            platform::SceneManager::FindByPath("BoardCameraRig")->GetTransform()->localPosition.y,
+            Board()->gameCamera->orthographicSize};
+    };
+    const auto before = bannerAt(false);
+    const auto during = bannerAt(true);
+    EXPECT_NEAR(during.first, before.first, 1e-3);
+    EXPECT_NEAR(during.second, before.second, 1e-3);
 }
 
 // Every analysis text in every language fits its control, in portrait and in landscape: the
