@@ -131,7 +131,7 @@ void ReviewController::Begin() {
     }
     if (state != AnalysisState::Running)
         state = Analysed(Record()) ? AnalysisState::Done : AnalysisState::None;
-    if (!rigRaised) FitBoardToBand();
+    if (!boardMoved) FitBoardToBand();
     refreshedCount = -1;
     Refresh();
 }
@@ -152,42 +152,33 @@ void ReviewController::End() {
     refitPending = false;
 }
 
-void ReviewController::RefitAfterBanner() {
-    refitPending = active && rigRaised;
+void ReviewController::Refit() {
+    refitPending = active && boardMoved;
 }
 
 void ReviewController::LateUpdate() {
     // After every banner listener of the frame has run: the band has moved with the bar.
-    if (!std::exchange(refitPending, false) || !active) return;
-    RestoreBoard();
-    FitBoardToBand();
+    if (std::exchange(refitPending, false) && active) FitBoardToBand();
 }
 
 void ReviewController::RestoreBoard() {
-    if (rigRaised && cameraConfig) {
-        platform::Vector3& rig = cameraConfig->GetTransform()->GetParent()->localPosition;
-        // A banner that came meanwhile set the rig's height and the largest size from the
-        // review's view, which is `fittedZoom` times the resting one: scaled back, they are the
-        // banner's resting values; otherwise the shift itself is undone.
-        const bool bannerMoved = rig.y != fittedRigY || cameraConfig->CAMERA_MAX_SIZE != fittedMaxSize;
-        rig.x -= rigShift.x;
-        rig.y = bannerMoved ? rig.y / fittedZoom : rig.y - rigShift.y;
-        if (restMaxSize > 0) {
-            const float rest = bannerMoved ? cameraConfig->CAMERA_MAX_SIZE / fittedZoom : restMaxSize;
-            cameraConfig->CAMERA_MAX_SIZE = rest;
-            if (cameraConfig->theCamera) cameraConfig->theCamera->orthographicSize = rest;
-        }
+    if (boardMoved && board) {
+        board->GetTransform()->localPosition = boardRestPosition;
+        board->GetTransform()->localScale = boardRestScale;
     }
-    rigShift = {};
-    rigRaised = false;
-    restMaxSize = 0;
-    fittedZoom = 1;
+    boardMoved = false;
 }
 
+// The board itself moves and shrinks, not the camera: the camera's view, its limits and what
+// the banner fit makes of them stay the camera's own, and End puts the board back exactly.
 void ReviewController::FitBoardToBand() {
-    platform::Transform* rig = cameraConfig ? cameraConfig->GetTransform()->GetParent() : nullptr;
     platform::Camera* camera = cameraConfig ? cameraConfig->theCamera : nullptr;
-    if (!rig || !camera || !board || stonesBand.width <= 0 || stonesBand.height <= 0) return;
+    if (!camera || !board || stonesBand.width <= 0 || stonesBand.height <= 0) return;
+    platform::Transform* boardTransform = board->GetTransform();
+    if (!boardMoved) {
+        boardRestPosition = boardTransform->localPosition;
+        boardRestScale = boardTransform->localScale;
+    }
     platform::Rect band = stonesBand;
     // The bottom group (the bar, the player's panel) rises with a banner; the band's top stays.
     if (bar && bar->rect && bar->rect->GetTransform()->GetParent()) {
@@ -198,43 +189,36 @@ void ReviewController::FitBoardToBand() {
         band.height -= lift;
     }
     if (band.height <= 0) return;
+    // The review shows the whole board: the camera back home at its resting size.
+    camera->orthographicSize = cameraConfig->CAMERA_MAX_SIZE;
+    platform::Transform* cameraTransform = camera->GetTransform();
+    cameraTransform->localPosition = {cameraConfig->homePosition.x, cameraConfig->homePosition.y,
+                                      cameraTransform->localPosition.z};
+    CameraConfig::CamRealPos = cameraTransform->localPosition;
+    const platform::Vector3 view = cameraTransform->GetPosition();
+
     const platform::Vector2 canvas = platform::Canvas::ScreenCanvasSize();
+    const float unitsPerWorld = canvas.y / (2 * cameraConfig->CAMERA_MAX_SIZE);
     // The stones' outer edges: crossing 0 lies 3.5 units from the board's centre, a stone
     // reaches 0.25 beyond.
     constexpr float STONE_REACH = 3.75f;
-    const float restSize = cameraConfig->CAMERA_MAX_SIZE;
-    const float span = 2 * STONE_REACH * canvas.y / (2 * restSize);
+    const float span = 2 * STONE_REACH * boardRestScale.x * unitsPerWorld;
     const float zoom = std::max(1.0f, span / std::min(band.width, band.height));
-    const float size = restSize * zoom;
-    const float unitsPerWorld = canvas.y / (2 * size);
-    const float half = STONE_REACH * unitsPerWorld;
-    // Where the board's centre shows with the camera at home, and where it must go: the least
-    // way into the band, or the band's middle when the stones fill it.
-    const platform::Vector3 home = rig->localPosition + cameraConfig->homePosition;
-    const platform::Vector3 centre = board->GetTransform()->GetPosition();
+    const float half = span / zoom / 2;
+    // Where the board's centre shows at rest, and where it must go: the least way into the
+    // band, or the band's middle when the stones fill it.
     auto into = [half](float at, float from, float length) {
         if (2 * half >= length) return from + length / 2;
         return std::clamp(at, from + half, from + length - half);
     };
-    const float atX = canvas.x / 2 + (centre.x - home.x) * unitsPerWorld;
-    const float atY = canvas.y / 2 + (centre.y - home.y) * unitsPerWorld;
+    const float atX = canvas.x / 2 + (boardRestPosition.x - view.x) * unitsPerWorld;
+    const float atY = canvas.y / 2 + (boardRestPosition.y - view.y) * unitsPerWorld;
     const float wantX = into(atX, band.x, band.width), wantY = into(atY, band.y, band.height);
-    rigShift = {(atX - wantX) / unitsPerWorld, (atY - wantY) / unitsPerWorld, 0};
-    if (zoom > 1) {
-        restMaxSize = restSize;
-        cameraConfig->CAMERA_MAX_SIZE = size;
-    }
-    // The review shows the whole board: the camera back home at its resting size.
-    camera->orthographicSize = size;
-    const float z = camera->GetTransform()->localPosition.z;
-    camera->GetTransform()->localPosition = {cameraConfig->homePosition.x, cameraConfig->homePosition.y, z};
-    CameraConfig::CamRealPos = camera->GetTransform()->localPosition;
-    rig->localPosition.x += rigShift.x;
-    rig->localPosition.y += rigShift.y;
-    rigRaised = true;
-    fittedZoom = zoom;
-    fittedRigY = rig->localPosition.y;
-    fittedMaxSize = cameraConfig->CAMERA_MAX_SIZE;
+    boardTransform->localPosition = {boardRestPosition.x + (wantX - atX) / unitsPerWorld,
+                                     boardRestPosition.y + (wantY - atY) / unitsPerWorld,
+                                     boardRestPosition.z};
+    boardTransform->localScale = {boardRestScale.x / zoom, boardRestScale.y / zoom, boardRestScale.z};
+    boardMoved = true;
 }
 
 void ReviewController::OpenRecord(const records::MatchRecord& record) {

@@ -40,10 +40,10 @@ public:
     platform::RectTransform* progressFill = nullptr;
     platform::Button* lineButton = nullptr;
     platform::Text* lineLabel = nullptr;
-    CameraConfig* cameraConfig = nullptr;  // its parent, the camera rig, moves while the review shows
+    CameraConfig* cameraConfig = nullptr;  // the board camera: back at home and at rest for the review
     // The part of the canvas (units from the lower left, before the bottom group rises for a
     // banner) the stones keep to while the review shows, clear of the bar and the panels:
-    // the board moves the least way into it, its view widened when it is too small.
+    // the board moves the least way into it, and shrinks when it is too small.
     platform::Rect stonesBand;
     UIMatchReviewBar* bar = nullptr;
     // A match opened from the record list: shown finished, in review, as the scene starts.
@@ -53,8 +53,9 @@ public:
     void Begin();
     // The bar goes: stop the analysis, clear the ghosts, put the board back.
     void End();
-    // A banner came while the review shows: the board fits the moved band in the next LateUpdate.
-    void RefitAfterBanner();
+    // A banner came (or the layout changed) while the review shows: the board fits the band
+    // again in the next LateUpdate.
+    void Refit();
     // Opened from the record list: the record's match, finished, on the board.
     void OpenRecord(const records::MatchRecord& record);
 
@@ -101,13 +102,9 @@ private:
     bool lineShown = false;
     bool active = false;
     int refreshedCount = -1;
-    int hiddenStone = -1;        // the current stone, hidden while its line shows the position before it
-    platform::Vector3 rigShift;  // world units the rig moved by
-    float restMaxSize = 0;       // the camera's resting size before a zoom (0: not zoomed)
-    bool rigRaised = false;
-    float fittedZoom = 1;  // what the fit left, to tell a banner's later changes from it
-    float fittedRigY = 0;
-    float fittedMaxSize = 0;
+    int hiddenStone = -1;  // the current stone, hidden while its line shows the position before it
+    platform::Vector3 boardRestPosition, boardRestScale;  // the board's own, while the fit moves it
+    bool boardMoved = false;
     bool refitPending = false;
 
 private:

@@ -401,8 +401,6 @@ TEST_F(AnalysisReviewTest, TheBarAndTheStonesKeepClearOfThePanels) {
         SCOPED_TRACE(std::to_string(shape.width) + "x" + std::to_string(shape.height));
         UseScreen(shape.width, shape.height);
         StartScene(ChessMode::TwoPlayer);
-        platform::Transform* rig = platform::SceneManager::FindByPath("BoardCameraRig")->GetTransform();
-        const platform::Vector3 rigAtRest = rig->localPosition;
         const float sizeAtRest = Board()->gameCamera->orthographicSize;
         FinishNineStoneMatch();
         RunSeconds(1);  // the slide has settled
@@ -436,8 +434,9 @@ TEST_F(AnalysisReviewTest, TheBarAndTheStonesKeepClearOfThePanels) {
         }
 
         Ui()->matchReviewBar->OnNextMatch();
-        EXPECT_NEAR(rig->localPosition.x, rigAtRest.x, 1e-4) << "the next game puts the board back";
-        EXPECT_NEAR(rig->localPosition.y, rigAtRest.y, 1e-4);
+        platform::Transform* board = Board()->GetTransform();
+        EXPECT_EQ(board->localPosition, platform::Vector3(0, 0, 0)) << "the next game puts the board back";
+        EXPECT_EQ(board->localScale, platform::Vector3(1, 1, 1));
         EXPECT_NEAR(Board()->gameCamera->orthographicSize, sizeAtRest, 1e-4);
     }
 }
@@ -497,14 +496,16 @@ TEST_F(AnalysisReviewTest, ABannerDuringTheReviewRefitsTheBoardAndTheNextGameRes
             << "the highest row below the opponent's panel";
         Ui()->matchReviewBar->OnNextMatch();
         RunFrames(2);
-        return std::pair{
-            platform::SceneManager::FindByPath("BoardCameraRig")->GetTransform()->localPosition.y,
-            Board()->gameCamera->orthographicSize};
+        // Where the next game shows the board: two corner crossings on the screen.
+        return std::pair{game_scene::CrossingScreenPoint(*Board(), 0, 0),
+                         game_scene::CrossingScreenPoint(*Board(), 14, 14)};
     };
     const auto before = bannerAt(false);
     const auto during = bannerAt(true);
-    EXPECT_NEAR(during.first, before.first, 1e-3);
-    EXPECT_NEAR(during.second, before.second, 1e-3);
+    EXPECT_NEAR(during.first.x, before.first.x, 0.5f);
+    EXPECT_NEAR(during.first.y, before.first.y, 0.5f);
+    EXPECT_NEAR(during.second.x, before.second.x, 0.5f);
+    EXPECT_NEAR(during.second.y, before.second.y, 0.5f);
 }
 
 // Every analysis text in every language fits its control, in portrait and in landscape: the
