@@ -1,9 +1,11 @@
 #include "board/ReviewController.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <ctime>
 #include <thread>
+#include <utility>
 
 #include "board/AIEngine.h"
 #include "board/MoveMarkStyle.h"
@@ -129,25 +131,7 @@ void ReviewController::Begin() {
     }
     if (state != AnalysisState::Running)
         state = Analysed(Record()) ? AnalysisState::Done : AnalysisState::None;
-    if (platform::Transform* rig = cameraConfig ? cameraConfig->GetTransform()->GetParent() : nullptr;
-        rig && !rigRaised && (boardRise != 0 || boardZoom > 1)) {
-        if (boardZoom > 1 && cameraConfig->theCamera) {
-            // The camera eases back to its largest size: widen that, and start there.
-            restMaxSize = cameraConfig->CAMERA_MAX_SIZE;
-            cameraConfig->CAMERA_MAX_SIZE = restMaxSize * boardZoom;
-            cameraConfig->theCamera->orthographicSize = cameraConfig->CAMERA_MAX_SIZE;
-        }
-        // Canvas units to world units at the camera's resting size, as the banner fit does.
-        float worldPerUnit = 2 * cameraConfig->CAMERA_MAX_SIZE / platform::Canvas::ScreenCanvasSize().y;
-        rigRise = boardRise * worldPerUnit;
-        rig->localPosition.y -= rigRise;
-        rigRaised = true;
-    }
-    for (platform::GameObject* object : covered)
-        if (object && object->ActiveSelf()) {
-            object->SetActive(false);
-            uncover.push_back(object);
-        }
+    if (!boardMoved) FitBoardToBand();
     refreshedCount = -1;
     Refresh();
 }
@@ -164,16 +148,77 @@ void ReviewController::End() {
         if (board->LastMoveMark) board->LastMoveMark->SetActive(true);
     }
     hiddenStone = -1;
-    // By the rise itself: the banner fit may have moved the rig meanwhile.
-    if (rigRaised && cameraConfig) cameraConfig->GetTransform()->GetParent()->localPosition.y += rigRise;
-    rigRaised = false;
-    if (restMaxSize > 0 && cameraConfig) {
-        cameraConfig->CAMERA_MAX_SIZE = restMaxSize;
-        if (cameraConfig->theCamera) cameraConfig->theCamera->orthographicSize = restMaxSize;
+    RestoreBoard();
+    refitPending = false;
+}
+
+void ReviewController::Refit() {
+    refitPending = active && boardMoved;
+}
+
+void ReviewController::LateUpdate() {
+    // After every banner listener of the frame has run: the band has moved with the bar.
+    if (std::exchange(refitPending, false) && active) FitBoardToBand();
+}
+
+void ReviewController::RestoreBoard() {
+    if (boardMoved && board) {
+        board->GetTransform()->localPosition = boardRestPosition;
+        board->GetTransform()->localScale = boardRestScale;
     }
-    restMaxSize = 0;
-    for (platform::GameObject* object : uncover) object->SetActive(true);
-    uncover.clear();
+    boardMoved = false;
+}
+
+// The board itself moves and shrinks, not the camera: the camera's view, its limits and what
+// the banner fit makes of them stay the camera's own, and End puts the board back exactly.
+void ReviewController::FitBoardToBand() {
+    platform::Camera* camera = cameraConfig ? cameraConfig->theCamera : nullptr;
+    if (!camera || !board || stonesBand.width <= 0 || stonesBand.height <= 0) return;
+    platform::Transform* boardTransform = board->GetTransform();
+    if (!boardMoved) {
+        boardRestPosition = boardTransform->localPosition;
+        boardRestScale = boardTransform->localScale;
+    }
+    platform::Rect band = stonesBand;
+    // The bottom group (the bar, the player's panel) rises with a banner; the band's top stays.
+    if (bar && bar->rect && bar->rect->GetTransform()->GetParent()) {
+        auto* group =
+            bar->rect->GetTransform()->GetParent()->GetGameObject()->GetComponent<platform::RectTransform>();
+        float lift = group ? std::max(0.0f, group->GetAnchoredPosition().y) : 0;
+        band.y += lift;
+        band.height -= lift;
+    }
+    if (band.height <= 0) return;
+    // The review shows the whole board: the camera back home at its resting size.
+    camera->orthographicSize = cameraConfig->CAMERA_MAX_SIZE;
+    platform::Transform* cameraTransform = camera->GetTransform();
+    cameraTransform->localPosition = {cameraConfig->homePosition.x, cameraConfig->homePosition.y,
+                                      cameraTransform->localPosition.z};
+    CameraConfig::CamRealPos = cameraTransform->localPosition;
+    const platform::Vector3 view = cameraTransform->GetPosition();
+
+    const platform::Vector2 canvas = platform::Canvas::ScreenCanvasSize();
+    const float unitsPerWorld = canvas.y / (2 * cameraConfig->CAMERA_MAX_SIZE);
+    // The stones' outer edges: crossing 0 lies 3.5 units from the board's centre, a stone
+    // reaches 0.25 beyond.
+    constexpr float STONE_REACH = 3.75f;
+    const float span = 2 * STONE_REACH * boardRestScale.x * unitsPerWorld;
+    const float zoom = std::max(1.0f, span / std::min(band.width, band.height));
+    const float half = span / zoom / 2;
+    // Where the board's centre shows at rest, and where it must go: the least way into the
+    // band, or the band's middle when the stones fill it.
+    auto into = [half](float at, float from, float length) {
+        if (2 * half >= length) return from + length / 2;
+        return std::clamp(at, from + half, from + length - half);
+    };
+    const float atX = canvas.x / 2 + (boardRestPosition.x - view.x) * unitsPerWorld;
+    const float atY = canvas.y / 2 + (boardRestPosition.y - view.y) * unitsPerWorld;
+    const float wantX = into(atX, band.x, band.width), wantY = into(atY, band.y, band.height);
+    boardTransform->localPosition = {boardRestPosition.x + (wantX - atX) / unitsPerWorld,
+                                     boardRestPosition.y + (wantY - atY) / unitsPerWorld,
+                                     boardRestPosition.z};
+    boardTransform->localScale = {boardRestScale.x / zoom, boardRestScale.y / zoom, boardRestScale.z};
+    boardMoved = true;
 }
 
 void ReviewController::OpenRecord(const records::MatchRecord& record) {

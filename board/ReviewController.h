@@ -40,10 +40,11 @@ public:
     platform::RectTransform* progressFill = nullptr;
     platform::Button* lineButton = nullptr;
     platform::Text* lineLabel = nullptr;
-    CameraConfig* cameraConfig = nullptr;        // its parent, the camera rig, rises while the review shows
-    float boardRise = 0;                         // canvas units the board rises meanwhile (portrait)
-    float boardZoom = 1;                         // and how many times wider its view is (short screens)
-    std::vector<platform::GameObject*> covered;  // hidden while the review shows (landscape panels)
+    CameraConfig* cameraConfig = nullptr;  // the board camera: back at home and at rest for the review
+    // The part of the canvas (units from the lower left, before the bottom group rises for a
+    // banner) the stones keep to while the review shows, clear of the bar and the panels:
+    // the board moves the least way into it, and shrinks when it is too small.
+    platform::Rect stonesBand;
     UIMatchReviewBar* bar = nullptr;
     // A match opened from the record list: shown finished, in review, as the scene starts.
     std::optional<records::MatchRecord> opening;
@@ -52,6 +53,9 @@ public:
     void Begin();
     // The bar goes: stop the analysis, clear the ghosts, put the board back.
     void End();
+    // A banner came (or the layout changed) while the review shows: the board fits the band
+    // again in the next LateUpdate.
+    void Refit();
     // Opened from the record list: the record's match, finished, on the board.
     void OpenRecord(const records::MatchRecord& record);
 
@@ -81,9 +85,11 @@ public:
 protected:
     void Start() override;
     void Update() override;
+    void LateUpdate() override;
     void OnDestroy() override;
 
 private:
+    void RestoreBoard();
     records::MatchRecord* Record() const;
     void TakeAnalysis();
     void Refresh();
@@ -96,9 +102,11 @@ private:
     bool lineShown = false;
     bool active = false;
     int refreshedCount = -1;
-    int hiddenStone = -1;   // the current stone, hidden while its line shows the position before it
-    float rigRise = 0;      // world units the rig went down by
-    float restMaxSize = 0;  // the camera's resting size before a zoom (0: not zoomed)
-    bool rigRaised = false;
-    std::vector<platform::GameObject*> uncover;  // what Begin hid and End shows again
+    int hiddenStone = -1;  // the current stone, hidden while its line shows the position before it
+    platform::Vector3 boardRestPosition, boardRestScale;  // the board's own, while the fit moves it
+    bool boardMoved = false;
+    bool refitPending = false;
+
+private:
+    void FitBoardToBand();
 };

@@ -38,7 +38,9 @@ void UIMatchReviewBar::OnBannerShow() {
     if (bannerAffected) return;
     bannerAffected = true;
     top = Pexa::AdManager::instance()->CalculateBannerHeight() + 45 + 50;
-    bottom = 60;
+    // `bottom` stays: the bar's group rises with the banner, and a higher start would show the
+    // hidden bar above the edge it slides out from. The board fits the band left above the bar.
+    if (review) review->Refit();
 }
 
 void UIMatchReviewBar::Show() {

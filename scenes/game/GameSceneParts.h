@@ -26,8 +26,7 @@ struct Layout {
     float barHeight = 128;
     float panelHeight = 124;
     float avatarSize = 104;
-    // Landscape: the side column's panels. Wide screens stack them straight on the bottom bar
-    // (the review bar then rests over the player's panel, as in portrait).
+    // Landscape: the side column's panels, stacked on the bottom bar.
     float landBarHeight = 72;  // two rows of buttons in the online room
     float landPanelHeight = 136;
     float landAvatarSize = 72;
@@ -57,12 +56,14 @@ struct Hud {
 // Background, player panels, bottom bar, result labels, review bar, review and hint.
 Hud BuildHud(const Layout& layout, UIManager* controller, platform::Canvas* canvas);
 
-// The review bar's height for this layout, and how the board moves while it shows: up by
-// `rise` canvas units, its view widened `zoom` times (short portrait screens).
+// The review bar's height for this layout; its place (and its resting rectangle's, and where
+// it slides in from), clear of the player panels; and the part of the canvas the stones keep
+// to while it shows (ReviewController::stonesBand).
 float ReviewBarHeight(const Layout& layout);
+void PlaceReviewBar(const Layout& layout, platform::RectTransform* barRect, platform::RectTransform* rest,
+                    UIMatchReviewBar* bar);
 struct ReviewBoardFit {
-    float rise = 0;
-    float zoom = 1;
+    platform::Rect stones;
 };
 ReviewBoardFit ReviewBoardPlace(const Layout& layout);
 // The review bar's contents (ReviewPanel.cpp): caption, curve, Analyse and progress, mark and

@@ -29,7 +29,6 @@ constexpr float SIDE_COLUMN_WIDTH = 222;  // landscape: canvas units left of the
 constexpr float LAND_BAR_ROW = 72;
 constexpr float ONLINE_BUTTON_SPACING = 92;  // portrait: eight buttons across the 750-wide bar
 constexpr float PANEL_GAP = 6;
-constexpr float REVIEW_BAR_HEIGHT = 112;
 constexpr float BOARD_HALF_WORLD = 4;        // the board picture spans 8 world units
 constexpr float FIRST_ROW_EDGE = 3.75f / 4;  // the first row's cells end 3.75 of the board's 4 half-units
 constexpr float MAX_BANNER_SHIFT = 190;      // canvas units the board may rise for a banner
@@ -52,7 +51,7 @@ OpponentView BuildPanel(Transform* parent, const std::string& name, bool upper, 
     RectTransform* rt = RectOf(card);
     const bool land = layout.landscape;
     const float height = land ? layout.landPanelHeight : layout.panelHeight;
-    // Landscape stacks the column from the bottom: bar, review bar slot, player, opponent.
+    // Landscape stacks the column from the bottom: bar, player, opponent.
     const float landY = upper ? layout.landPlayerY + height + PANEL_GAP : layout.landPlayerY;
     if (land)
         Place(rt, {0, 0}, {0, 0}, {SIDE_COLUMN_WIDTH - 2 * PANEL_GAP, height}, {PANEL_GAP, landY});
@@ -208,9 +207,8 @@ Layout CurrentLayout() {
     }
     if (layout.landscape) {
         layout.landBarHeight = layout.online ? 2 * LAND_BAR_ROW : LAND_BAR_ROW;
-        // Offline the review bar needs its slot above the bar; the online room has none.
-        float reviewSlot = layout.online ? 0 : REVIEW_BAR_HEIGHT;
-        layout.landPlayerY = layout.landBarHeight + reviewSlot + PANEL_GAP;
+        // The review bar has a column of its own at the right edge: the panels sit on the bar.
+        layout.landPlayerY = layout.landBarHeight + PANEL_GAP;
         float roomy = layout.landPlayerY + 2 * (layout.landPanelHeight + PANEL_GAP);
         if (layout.canvasHeight < roomy) {
             float fit = (layout.canvasHeight - layout.landBarHeight - 3 * PANEL_GAP) / 2;
@@ -342,47 +340,26 @@ Hud BuildHud(const Layout& layout, UIManager* controller, platform::Canvas* canv
 
     // Review bar, hidden until a result has been shown.
     RectTransform* reviewRect = ui::MakeRect(bottom, "ReviewBar");
-    const bool land = layout.landscape;
-    const float reviewHeight = ReviewBarHeight(layout);
-    if (land)
-        Place(reviewRect, {0, 0}, {0, 0}, {SIDE_COLUMN_WIDTH, reviewHeight}, {0, -45});
-    else
-        Place(reviewRect, {0.5f, 0}, {0.5f, 0}, {750, reviewHeight}, {0, -45});
+    reviewRect->SetAnchoredPosition({0, -45});
     Transform* rv = reviewRect->GetTransform();
-    // The bar rests over the player's panel: an opaque backdrop under its translucent art.
+    // The bar rests over the board's edge: an opaque backdrop under its translucent art.
     RectTransform* backdropRect = ui::MakeRect(rv, "Backdrop");
     backdropRect->Stretch();
     backdropRect->AddComponent<platform::Image>()->color = REVIEW_BACKDROP;  // no picture: a plain panel
     RectOf(ui::MakePanel(rv, "Art", "review_bar"))->Stretch();
     UIMatchReviewBar* reviewBar = reviewRect->AddComponent<UIMatchReviewBar>();
     reviewBar->rect = reviewRect;
-    reviewBar->bottomBar = bar;
-    reviewBar->bottom = -reviewHeight + REVIEW_BAR_HEIGHT - 45;  // starts as far under the bar as before
-    if (land) {
-        // The bar rests 144 above this rectangle: in landscape right on top of the bottom bar.
-        RectTransform* rest = ui::MakeRect(bottom, "ReviewRest");
-        Place(rest, {0, 0}, {0, 0}, {SIDE_COLUMN_WIDTH, 0},
-              {0, layout.landBarHeight - UIMatchReviewBar::SHOWN_OFFSET});
-        reviewBar->bottomBar = rest;
-    } else if (layout.barHeight + PANEL_GAP != UIMatchReviewBar::SHOWN_OFFSET) {
-        // A lower bar: the review bar still rests right over the player's panel.
-        RectTransform* rest = ui::MakeRect(bottom, "ReviewRest");
-        Place(rest, {0.5f, 0}, {0.5f, 0}, {750, 0},
-              {0, layout.barHeight + PANEL_GAP - UIMatchReviewBar::SHOWN_OFFSET});
-        reviewBar->bottomBar = rest;
-    }
+    // The bar rests SHOWN_OFFSET above this rectangle, clear of the player panels.
+    RectTransform* rest = ui::MakeRect(bottom, "ReviewRest");
+    reviewBar->bottomBar = rest;
+    PlaceReviewBar(layout, reviewRect, rest, reviewBar);
     // The review's logic and the ghost stones' numbers live on a layer over the whole HUD.
     RectTransform* reviewLayer = ui::MakeRect(root, "Review");
     reviewLayer->Stretch();
     hud.review = reviewLayer->AddComponent<ReviewController>();
     hud.review->ghosts = reviewLayer->AddComponent<ReviewGhosts>();
     hud.review->ghosts->labelLayer = reviewLayer->GetTransform();
-    const ReviewBoardFit boardFit = ReviewBoardPlace(layout);
-    hud.review->boardRise = boardFit.rise;
-    hud.review->boardZoom = boardFit.zoom;
-    if (land)
-        hud.review->covered = {hud.opponent.name->GetTransform()->GetParent()->GetGameObject(),
-                               hud.me.name->GetTransform()->GetParent()->GetGameObject()};
+    hud.review->stonesBand = ReviewBoardPlace(layout).stones;
     BuildReviewPanel(layout, reviewRect, reviewBar, hud.review);
     auto* appear = reviewRect->AddComponent<platform::AudioSource>();
     appear->clip = platform::AudioClip::Load(AudioManager::ClipPath(AudioListing::Select));

@@ -1,15 +1,20 @@
 // The review bar's contents. Portrait: the win-chance curve (or the Analyse control, or the
 // progress bar with Stop) along the top, the current move's mark and the line toggle under
 // it, then the detail line with the caption, and a row of step, replay and next buttons.
-// Landscape: the same pieces stacked in the side column, which the bar then fills above the
-// bottom bar (the player panels are hidden meanwhile).
+// Landscape: the same pieces stacked in a column of its own at the right edge, the board
+// between the two columns.
+// The bar rests clear of the player panels (above the player's in portrait), so the names,
+// clocks and scores stay in view; it slides out from behind its resting edge.
 #include <algorithm>
 
 #include "board/HintAdvisor.h"
 #include "board/ReviewController.h"
 #include "board/WinChanceCurve.h"
+#include "data/AppConfig.h"
+#include "platform/ui/RectMask.h"
 #include "scenes/game/GameSceneParts.h"
 #include "scenes/ui/Widgets.h"
+#include "services/AdManager.h"
 
 using platform::Button;
 using platform::RectTransform;
@@ -22,11 +27,13 @@ namespace game_scene {
 namespace {
 
 constexpr float PORTRAIT_HEIGHT = 262;
-constexpr float LANDSCAPE_MAX_HEIGHT = 336;
+constexpr float LANDSCAPE_HEIGHT = 336;   // the column's pieces need it all; a lower screen scales it
 constexpr float SIDE_COLUMN_WIDTH = 222;  // as the HUD's landscape column
 constexpr float PANEL_GAP = 6;            // as the HUD's
 constexpr float TOP_PANEL_EDGE = 160;     // the opponent's panel reaches this far down from the top
 constexpr float STONE_CLEARANCE = 4;
+constexpr float HIDDEN_BELOW = 45;        // portrait: how far the hidden bar's art reaches under the bar
+constexpr float SLIDE_FROM_HEIGHT = 112;  // portrait: the hidden bar's top sits this high
 constexpr platform::Color TRACK = platform::Color::FromBytes(8, 24, 28, 200);
 
 RectTransform* RectOf(platform::Component* c) {
@@ -127,28 +134,75 @@ void Put(platform::Component* c, const Slots::Slot& slot) {
 
 }  // namespace
 
+// Canvas units a banner takes (or will take) at the bottom: the landscape column rises by it.
+static float BannerReserve() {
+    Pexa::AdManager* ads = Pexa::AdManager::instance();
+    return AppConfig::Get().adsEnabled || ads->isBannerLoaded() ? ads->CalculateBannerHeight() : 0;
+}
+
 float ReviewBarHeight(const Layout& layout) {
-    if (!layout.landscape) return PORTRAIT_HEIGHT;
-    return std::min(LANDSCAPE_MAX_HEIGHT, layout.canvasHeight - layout.landBarHeight - 6);
+    return layout.landscape ? LANDSCAPE_HEIGHT : PORTRAIT_HEIGHT;
+}
+
+// Landscape: the column scaled down, about its lower right corner, to the height above the
+// banner (very wide screens, a tall banner); portrait: 1.
+static float BarScale(const Layout& layout) {
+    if (!layout.landscape) return 1;
+    return std::clamp((layout.canvasHeight - BannerReserve()) / LANDSCAPE_HEIGHT, 0.1f, 1.0f);
+}
+
+// Canvas height of the bar's lower edge at rest: above the player's panel in portrait, the
+// screen's lower edge in the right-hand column of landscape.
+static float RestBottom(const Layout& layout) {
+    if (layout.landscape) return 0;
+    return layout.barHeight + PANEL_GAP + layout.panelHeight + PANEL_GAP;
+}
+
+void PlaceReviewBar(const Layout& layout, RectTransform* barRect, RectTransform* rest,
+                    UIMatchReviewBar* bar) {
+    const float height = ReviewBarHeight(layout);
+    const float y = barRect->GetAnchoredPosition().y;  // the bar may be showing
+    if (layout.landscape) {
+        // Flush with the right edge (the slide keeps x at 0), hidden below the screen.
+        const float scale = BarScale(layout);
+        barRect->Place({1, 0}, {1, 0}, {SIDE_COLUMN_WIDTH, height}, {0, y});
+        barRect->GetTransform()->localScale = {scale, scale, 1};
+        rest->Place({1, 0}, {1, 0}, {SIDE_COLUMN_WIDTH, 0},
+                    {0, RestBottom(layout) - UIMatchReviewBar::SHOWN_OFFSET});
+        bar->bottom = -height * scale - STONE_CLEARANCE;
+    } else {
+        barRect->Place({0.5f, 0}, {0.5f, 0}, {750, height}, {0, y});
+        barRect->GetTransform()->localScale = {1, 1, 1};
+        rest->Place({0.5f, 0}, {0.5f, 0}, {750, 0}, {0, RestBottom(layout) - UIMatchReviewBar::SHOWN_OFFSET});
+        bar->bottom = -height + SLIDE_FROM_HEIGHT - HIDDEN_BELOW;  // its top hidden behind the bottom bar
+    }
+    // Drawn only above its resting edge: it slides out from behind that edge, never over the
+    // player's panel or the bottom bar (the landscape column slides in from the screen's edge).
+    Transform* group = barRect->GetTransform()->GetParent();
+    Transform* found = group ? group->Find("ReviewReveal") : nullptr;
+    RectTransform* reveal = found ? found->GetGameObject()->GetComponent<RectTransform>()
+                                  : ui::MakeRect(group ? group : barRect->GetTransform(), "ReviewReveal");
+    reveal->Stretch(0, RestBottom(layout), 0, 0);
+    platform::RectMask* mask = barRect->GetComponent<platform::RectMask>();
+    if (!mask) mask = barRect->AddComponent<platform::RectMask>();
+    mask->area = reveal;
 }
 
 ReviewBoardFit ReviewBoardPlace(const Layout& layout) {
     ReviewBoardFit fit;
-    if (layout.landscape || layout.boardHalfHeight <= 0) return fit;
-    // The stones' outer edges: crossing 0 lies 3.5 of the board's 4 half-units from its
-    // centre, a stone reaches 0.25 beyond (the board sits in the middle of the canvas).
-    const float stoneReach = layout.boardHalfHeight * (3.5f + 0.25f) / 4;
-    const float centre = layout.canvasHeight / 2;
-    // The band the stones must keep to: above the bar, below the opponent's panel.
-    const float low = layout.barHeight + PANEL_GAP + PORTRAIT_HEIGHT + STONE_CLEARANCE;
-    const float high = layout.canvasHeight - TOP_PANEL_EDGE - STONE_CLEARANCE;
-    if (high - low < 2 * stoneReach) {
-        // A short (tablet) screen: the view widens until the stones fit, centred in the band.
-        fit.zoom = 2 * stoneReach / std::max(high - low, 1.0f);
-        fit.rise = (low + high) / 2 - centre;
+    if (layout.landscape) {
+        // Between the panels' column on the left and the bar's on the right.
+        const float left = SIDE_COLUMN_WIDTH + STONE_CLEARANCE;
+        fit.stones = {
+            left, STONE_CLEARANCE,
+            platform::Canvas::REFERENCE_WIDTH - SIDE_COLUMN_WIDTH * BarScale(layout) - STONE_CLEARANCE - left,
+            layout.canvasHeight - 2 * STONE_CLEARANCE};
         return fit;
     }
-    fit.rise = std::max(0.0f, low - (centre - stoneReach));
+    // Above the bar, below the opponent's panel.
+    const float low = RestBottom(layout) + PORTRAIT_HEIGHT + STONE_CLEARANCE;
+    const float high = layout.canvasHeight - TOP_PANEL_EDGE - STONE_CLEARANCE;
+    fit.stones = {0, low, platform::Canvas::REFERENCE_WIDTH, std::max(high - low, 1.0f)};
     return fit;
 }
 

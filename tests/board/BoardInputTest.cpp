@@ -1,6 +1,7 @@
 // Board touches and camera: taps, pans, holds, rounding, the board's edge, pinch and easing.
 #include "board/CameraConfig.h"
 #include "data/GameData.h"
+#include "match/AvatarFlash.h"
 #include "platform/input/Input.h"
 #include "platform/render/Camera.h"
 #include "platform/scene/GameObject.h"
@@ -56,6 +57,30 @@ TEST_F(BoardInputTest, TurnMarksFollowTheSideToMove) {
     }
     EXPECT_EQ(marks(Ui()->me), (std::pair{false, true}));
     EXPECT_EQ(marks(Ui()->opponent), (std::pair{true, false}));
+}
+
+// The avatar's flash pulses when a turn begins, then rests at its own size, so that a game
+// waiting for a move has nothing moving; the next turn of that side pulses again.
+TEST_F(BoardInputTest, TurnFlashPulsesThenRests) {
+    const float pulseSeconds = AvatarFlash::HALF_CYCLES * AvatarFlash::HALF_CYCLE_SECONDS;
+    Tap(3, 0);
+    RunFrames(2);
+    AvatarFlash* flash = Ui()->opponent.flash;
+    ASSERT_TRUE(flash->GetGameObject()->ActiveSelf());
+    RunSeconds(AvatarFlash::HALF_CYCLE_SECONDS * 0.5);
+    EXPECT_GT(flash->GetTransform()->localScale.x, 1.2f) << "a clear pulse at the start of the turn";
+    RunSeconds(pulseSeconds);
+    EXPECT_FALSE(flash->IsPulsing());
+    EXPECT_EQ(flash->GetTransform()->localScale, flash->colr[0]);
+    RunSeconds(3);
+    EXPECT_EQ(flash->GetTransform()->localScale, flash->colr[0]) << "still at rest";
+
+    Tap(4, 0);
+    RunFrames(2);
+    Tap(5, 0);
+    RunFrames(2);
+    ASSERT_TRUE(flash->GetGameObject()->ActiveSelf());
+    EXPECT_TRUE(flash->IsPulsing()) << "the side's next turn pulses again";
 }
 
 TEST_F(BoardInputTest, PressPreviewsAndReleaseConfirms) {

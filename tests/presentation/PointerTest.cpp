@@ -5,6 +5,7 @@
 #include "platform/input/PinchEmulator.h"
 #include "platform/physics/Collider2D.h"
 #include "platform/render/Camera.h"
+#include "platform/ui/RectMask.h"
 #include "platform/ui/ScrollRect.h"
 #include "platform/ui/Text.h"
 
@@ -87,6 +88,23 @@ TEST_F(PointerTest, TheTopMostControlGetsTheClick) {
     Tap({200, 200});
     EXPECT_EQ(clicks[2], 1);
     EXPECT_EQ(clicks[1], 1);
+}
+
+// A mask clips its subtree's touches to another rectangle: a control sliding out from behind
+// an edge takes no touch beyond that edge, and takes the whole once it is inside.
+TEST_F(PointerTest, AMaskedControlTakesTouchesOnlyInsideTheMaskArea) {
+    int clicks = 0;
+    Button* button = MakeButton("Sliding", canvas->GetTransform(), {100, 100, 200, 200});
+    button->onClick.AddListener([&] { ++clicks; });
+    GameObject* edge = MakeRect("Edge", canvas->GetTransform(), {0, 0}, {0, 0}, {750, 1000}, {0, 200});
+    button->GetGameObject()->AddComponent<RectMask>()->area = edge->GetComponent<RectTransform>();
+    Tap({150, 150});  // below the edge
+    EXPECT_EQ(clicks, 0);
+    Tap({150, 250});
+    EXPECT_EQ(clicks, 1);
+    edge->GetComponent<RectTransform>()->SetAnchoredPosition({0, 0});
+    Tap({150, 150});
+    EXPECT_EQ(clicks, 2);
 }
 
 TEST_F(PointerTest, LabelsLetTouchesThroughAndDisabledControlsSwallowThem) {

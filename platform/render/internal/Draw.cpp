@@ -22,12 +22,24 @@ namespace {
 // A texture can be drawn at several sizes at once (a stone on the board and in the HUD, the
 // nine pieces of a sliced panel at each panel size); the least recently used go first.
 constexpr size_t MAX_SIZED_COPIES = 32;
+// A hardware renderer's copies of one picture stay under this many bytes of video memory (a
+// board pinched through many sizes keeps only its latest few).
+constexpr size_t MAX_HARDWARE_COPY_BYTES = 16u << 20;
 
+// A resized copy: premultiplied pixels for the software compositor, or an SDL texture of
+// its own for a hardware renderer (linear filtering alone skips texels when it shrinks a
+// picture by more than about a quarter, and a stone's edge turns to steps).
 struct SizedCopy {
     PixelRect src;
     int w = 0, h = 0;
     PremultipliedImage image;
+    SDL_Texture* hardware = nullptr;
 };
+
+void ReleaseCopy(SizedCopy& copy) {
+    if (copy.hardware) SDL_DestroyTexture(copy.hardware);
+    copy.hardware = nullptr;
+}
 
 // What a renderer keeps of a texture: an SDL texture for a hardware renderer, premultiplied
 // pixels and resized copies for the software compositor.
@@ -125,13 +137,24 @@ const PremultipliedImage& SoftImage(Texture2D& texture, GpuTexture& gpu) {
     return *gpu.soft;
 }
 
-// The resized copy, or nullptr while the picture's size is animating.
-const PremultipliedImage* SizedImage(Texture2D& texture, GpuTexture& gpu, PixelRect src, int w, int h) {
+SDL_Texture* UploadRgba(SDL_Renderer* renderer, const std::uint8_t* rgba, int w, int h) {
+    SDL_Texture* t = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ABGR8888, SDL_TEXTUREACCESS_STATIC, w, h);
+    if (!t) return nullptr;
+    SDL_UpdateTexture(t, nullptr, rgba, w * 4);
+    SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+    SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
+    return t;
+}
+
+// The resized copy (for the software compositor, or uploaded when `hardware`), or nullptr
+// while the picture's size is animating.
+const SizedCopy* SizedCopyOf(Texture2D& texture, GpuTexture& gpu, PixelRect src, int w, int h,
+                             bool hardware) {
     for (auto it = gpu.copies.begin(); it != gpu.copies.end(); ++it)
         if (it->w == w && it->h == h && it->src.x == src.x && it->src.y == src.y && it->src.w == src.w &&
             it->src.h == src.h) {
             gpu.copies.splice(gpu.copies.begin(), gpu.copies, it);
-            return &gpu.copies.front().image;
+            return &gpu.copies.front();
         }
     if (gpu.missFrame != frameIndex) {
         bool consecutive = gpu.missFrame == frameIndex - 1;
@@ -153,9 +176,37 @@ const PremultipliedImage* SizedImage(Texture2D& texture, GpuTexture& gpu, PixelR
     }
     std::vector<std::uint8_t> pixels =
         ResampleRgba(texture.Pixels().data(), texture.Width(), src.x, src.y, src.w, src.h, w, h);
-    gpu.copies.push_front({src, w, h, Premultiply(pixels.data(), w, h)});
-    if (gpu.copies.size() > MAX_SIZED_COPIES) gpu.copies.pop_back();
-    return &gpu.copies.front().image;
+    SizedCopy copy{src, w, h, {}, nullptr};
+    if (hardware) {
+        copy.hardware = UploadRgba(gpu.renderer, pixels.data(), w, h);
+        if (!copy.hardware) return nullptr;
+    } else {
+        copy.image = Premultiply(pixels.data(), w, h);
+    }
+    gpu.copies.push_front(std::move(copy));
+    auto hardwareBytes = [&gpu] {
+        size_t bytes = 0;
+        for (const SizedCopy& c : gpu.copies)
+            if (c.hardware) bytes += static_cast<size_t>(c.w) * c.h * 4;
+        return bytes;
+    };
+    while (gpu.copies.size() > MAX_SIZED_COPIES ||
+           (hardware && gpu.copies.size() > 1 && hardwareBytes() > MAX_HARDWARE_COPY_BYTES)) {
+        ReleaseCopy(gpu.copies.back());
+        gpu.copies.pop_back();
+    }
+    return &gpu.copies.front();
+}
+
+const PremultipliedImage* SizedImage(Texture2D& texture, GpuTexture& gpu, PixelRect src, int w, int h) {
+    const SizedCopy* copy = SizedCopyOf(texture, gpu, src, w, h, false);
+    return copy ? &copy->image : nullptr;
+}
+
+// A hardware renderer shrinks a picture through a resized copy once the drawn size is below
+// three quarters of the source in either direction; nearer sizes filter well as they are.
+bool NeedsHardwareCopy(PixelRect src, int w, int h) {
+    return w > 0 && h > 0 && (w * 4 < src.w * 3 || h * 4 < src.h * 3);
 }
 
 Tint ToTint(Color c) {
@@ -175,6 +226,7 @@ void ReleaseTextureBackend(Texture2D& texture) {
     auto* gpu = static_cast<GpuTexture*>(texture.backendData);
     if (!gpu) return;
     if (gpu->full) SDL_DestroyTexture(gpu->full);
+    for (SizedCopy& copy : gpu->copies) ReleaseCopy(copy);
     delete gpu;
     texture.backendData = nullptr;
     Uploaded().erase(&texture);
@@ -355,9 +407,17 @@ void DrawTexture(const DrawTarget& target, Texture2D& texture, PixelRect src, Re
     }
     SDL_Texture* t = HardwareTexture(target.renderer, texture, gpu);
     if (!t) return;
+    SDL_Rect srcRect{src.x, src.y, src.w, src.h};
+    int sizedW = static_cast<int>(std::lround(dst.width)), sizedH = static_cast<int>(std::lround(dst.height));
+    if (NeedsHardwareCopy(src, sizedW, sizedH)) {
+        // While the size animates the full picture is drawn and redrawn once it settles.
+        if (const SizedCopy* sized = SizedCopyOf(texture, gpu, src, sizedW, sizedH, true)) {
+            t = sized->hardware;
+            srcRect = {0, 0, sizedW, sizedH};
+        }
+    }
     SDL_SetTextureColorMod(t, Byte(tint.r), Byte(tint.g), Byte(tint.b));
     SDL_SetTextureAlphaMod(t, Byte(tint.a));
-    SDL_Rect srcRect{src.x, src.y, src.w, src.h};
     SDL_FRect d{dst.x, top, dst.width, dst.height};
     if (rotationDegrees == 0) {
         // Whole-pixel edges: the pieces of a sliced panel meet without seams.

@@ -6,6 +6,7 @@
 #include "platform/scene/SceneManager.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Graphic.h"
+#include "platform/ui/RectMask.h"
 #include "platform/ui/ScrollRect.h"
 #include "platform/ui/Selectable.h"
 
@@ -35,6 +36,10 @@ void Walk(const Transform& t, const UiFrame& frame, std::optional<Rect> clip, Ui
     const GameObject* go = t.GetGameObject();
     if (IsViewport(*go)) {
         Rect r = frame.CanvasRect();
+        clip = clip ? Intersect(*clip, r) : r;
+    }
+    if (const RectMask* mask = go->GetComponent<RectMask>(); mask && mask->IsActiveAndEnabled()) {
+        Rect r = mask->area ? mask->area->CanvasRect() : frame.CanvasRect();
         clip = clip ? Intersect(*clip, r) : r;
     }
     for (const auto& c : go->Components())

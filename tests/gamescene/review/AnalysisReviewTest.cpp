@@ -18,6 +18,9 @@
 #include "platform/scene/GameObject.h"
 #include "platform/scene/SceneManager.h"
 #include "records/ReviewSession.h"
+#include "scenes/game/GameSceneParts.h"
+#include "services/AdManager.h"
+#include "services/AdService.h"
 #include "tests/board/GameSceneFixture.h"
 
 namespace {
@@ -378,28 +381,131 @@ TEST_F(AnalysisReviewTest, OnlyTheSinglePlayerHasAHint) {
     EXPECT_EQ(platform::FindObjectOfType<HintAdvisor>(), nullptr);
 }
 
-TEST_F(AnalysisReviewTest, PortraitMakesRoomForTheBarAndLandscapeHidesThePanelsUnderIt) {
-    FinishNineStoneMatch();
-    platform::Transform* rig = platform::SceneManager::FindByPath("BoardCameraRig")->GetTransform();
-    EXPECT_GT(-rig->localPosition.y, 0.3f) << "portrait: the board rises over the taller bar";
-    Ui()->matchReviewBar->OnNextMatch();
-    EXPECT_FLOAT_EQ(rig->localPosition.y, 0) << "and comes back for the next game";
+// The bar keeps clear of both player panels and the bottom bar on every screen shape, the
+// panels stay shown, and the board moves (and on short screens widens its view) so that
+// every stone stays clear of them too; the next game puts the board back.
+TEST_F(AnalysisReviewTest, TheBarAndTheStonesKeepClearOfThePanels) {
+    struct Shape {
+        int width, height;
+    } shapes[] = {{750, 1334},  {768, 1024},  {1080, 2340}, {1334, 750},
+                  {2340, 1080}, {2560, 1080}, {1200, 900}};
+    auto screenRect = [](const char* path) {
+        platform::GameObject* o = platform::SceneManager::FindByPath(path);
+        EXPECT_NE(o, nullptr) << path;
+        return o ? o->GetComponent<platform::RectTransform>()->ScreenRect() : platform::Rect{};
+    };
+    auto overlap = [](platform::Rect a, platform::Rect b) {
+        return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height;
+    };
+    for (const Shape& shape : shapes) {
+        SCOPED_TRACE(std::to_string(shape.width) + "x" + std::to_string(shape.height));
+        UseScreen(shape.width, shape.height);
+        StartScene(ChessMode::TwoPlayer);
+        const float sizeAtRest = Board()->gameCamera->orthographicSize;
+        FinishNineStoneMatch();
+        RunSeconds(1);  // the slide has settled
 
-    // A 4:3 portrait screen has no room to rise into: the view widens until the stones fit.
-    UseScreen(768, 1024);
-    FinishNineStoneMatch();
-    const float rest = Board()->gameCamera->orthographicSize;
-    Ui()->matchReviewBar->OnNextMatch();
-    EXPECT_LT(Board()->gameCamera->orthographicSize, rest / 1.05f)
-        << "the resting view, narrower, comes back";
+        EXPECT_TRUE(IsShown("HUD/TopPanel"));
+        EXPECT_TRUE(IsShown("HUD/Bottom/BottomPanel"));
+        const platform::Rect bar = screenRect("HUD/Bottom/ReviewBar");
+        const platform::Rect kept[] = {screenRect("HUD/TopPanel"), screenRect("HUD/Bottom/BottomPanel"),
+                                       screenRect("HUD/Bottom/BottomBar")};
+        EXPECT_GE(bar.x, -0.5f);
+        EXPECT_GE(bar.y, -0.5f);
+        EXPECT_LE(bar.x + bar.width, shape.width + 0.5f);
+        EXPECT_LE(bar.y + bar.height, shape.height + 0.5f);
+        for (const platform::Rect& panel : kept) EXPECT_FALSE(overlap(bar, panel)) << "the bar over a panel";
 
-    UseScreen(1334, 750);
-    FinishNineStoneMatch();
-    EXPECT_FALSE(IsShown("HUD/TopPanel"));
-    EXPECT_FALSE(IsShown("HUD/Bottom/BottomPanel"));
-    Ui()->matchReviewBar->OnNextMatch();
-    EXPECT_TRUE(IsShown("HUD/TopPanel"));
-    EXPECT_TRUE(IsShown("HUD/Bottom/BottomPanel"));
+        // Each corner stone, a crossing wide, inside the screen and off the bar and the panels.
+        const float stone = game_scene::CrossingScreenPoint(*Board(), 1, 0).x -
+                            game_scene::CrossingScreenPoint(*Board(), 0, 0).x;
+        EXPECT_GT(stone, shape.height / 60.0f) << "the board stays a useful size";
+        for (auto [x, y] : {std::pair{0, 0}, {14, 0}, {0, 14}, {14, 14}}) {
+            SCOPED_TRACE(std::to_string(x) + "," + std::to_string(y));
+            platform::Vector2 p = game_scene::CrossingScreenPoint(*Board(), x, y);
+            platform::Rect disc{p.x - stone / 2, p.y - stone / 2, stone, stone};
+            EXPECT_GE(disc.x, 0);
+            EXPECT_GE(disc.y, 0);
+            EXPECT_LE(disc.x + disc.width, shape.width);
+            EXPECT_LE(disc.y + disc.height, shape.height);
+            EXPECT_FALSE(overlap(disc, bar)) << "a stone under the bar";
+            for (const platform::Rect& panel : kept)
+                EXPECT_FALSE(overlap(disc, panel)) << "a stone under a panel";
+        }
+
+        Ui()->matchReviewBar->OnNextMatch();
+        platform::Transform* board = Board()->GetTransform();
+        EXPECT_EQ(board->localPosition, platform::Vector3(0, 0, 0)) << "the next game puts the board back";
+        EXPECT_EQ(board->localScale, platform::Vector3(1, 1, 1));
+        EXPECT_NEAR(Board()->gameCamera->orthographicSize, sizeAtRest, 1e-4);
+    }
+}
+
+// A banner that loads only when told: the moment it comes is the test's.
+class LateBanner : public Pexa::AdService {
+public:
+    explicit LateBanner(int pixels) : pixels(pixels) {}
+    void Initialize(std::function<void()> done) override { done(); }
+    void SetTestDevices(const std::vector<std::string>&) override {}
+    void SetEvents(Events e) override { events = std::move(e); }
+    void CreateBanner(const std::string&) override {}
+    void LoadBanner() override {}
+    void ShowBanner() override {}
+    void HideBanner() override {}
+    void CreateInterstitial(const std::string&) override {}
+    void LoadInterstitial() override {}
+    void ShowInterstitial() override {}
+    int BannerHeightPixels() override { return pixels; }
+    void Arrive() { events.bannerLoaded(); }
+
+private:
+    int pixels;
+    Events events;
+};
+
+// A banner that comes while the review shows lifts the bar: the board fits the band left
+// above it, and the next game finds the board where that banner alone puts it.
+TEST_F(AnalysisReviewTest, ABannerDuringTheReviewRefitsTheBoardAndTheNextGameRestsForIt) {
+    auto bannerAt = [this](bool duringReview) {
+        UseScreen(768, 1024);
+        auto service = std::make_unique<LateBanner>(90);
+        LateBanner* banner = service.get();
+        Pexa::AdManager::UseServiceForNextStart(std::move(service));
+        StartScene(ChessMode::TwoPlayer);
+        RunFrames(2);
+        if (!duringReview) banner->Arrive(), RunFrames(3);
+        FinishNineStoneMatch();
+        if (duringReview) banner->Arrive(), RunSeconds(1);
+        EXPECT_GT(platform::SceneManager::FindByPath("HUD/Bottom")
+                      ->GetComponent<platform::RectTransform>()
+                      ->GetAnchoredPosition()
+                      .y,
+                  10)
+            << "the banner is up";
+        const platform::Rect bar = platform::SceneManager::FindByPath("HUD/Bottom/ReviewBar")
+                                       ->GetComponent<platform::RectTransform>()
+                                       ->ScreenRect();
+        const platform::Rect top = platform::SceneManager::FindByPath("HUD/TopPanel")
+                                       ->GetComponent<platform::RectTransform>()
+                                       ->ScreenRect();
+        const float stone = game_scene::CrossingScreenPoint(*Board(), 1, 0).x -
+                            game_scene::CrossingScreenPoint(*Board(), 0, 0).x;
+        EXPECT_GE(game_scene::CrossingScreenPoint(*Board(), 0, 0).y - stone / 2, bar.y + bar.height)
+            << "the lowest row above the bar";
+        EXPECT_LE(game_scene::CrossingScreenPoint(*Board(), 0, 14).y + stone / 2, top.y)
+            << "the highest row below the opponent's panel";
+        Ui()->matchReviewBar->OnNextMatch();
+        RunFrames(2);
+        // Where the next game shows the board: two corner crossings on the screen.
+        return std::pair{game_scene::CrossingScreenPoint(*Board(), 0, 0),
+                         game_scene::CrossingScreenPoint(*Board(), 14, 14)};
+    };
+    const auto before = bannerAt(false);
+    const auto during = bannerAt(true);
+    EXPECT_NEAR(during.first.x, before.first.x, 0.5f);
+    EXPECT_NEAR(during.first.y, before.first.y, 0.5f);
+    EXPECT_NEAR(during.second.x, before.second.x, 0.5f);
+    EXPECT_NEAR(during.second.y, before.second.y, 0.5f);
 }
 
 // Every analysis text in every language fits its control, in portrait and in landscape: the
