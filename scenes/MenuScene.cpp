@@ -26,6 +26,9 @@
 //   Canvas/Dialogs/RateDialog/...          Canvas/Dialogs/MsgDialog/...   Canvas/Dialogs/MsgText
 //   Canvas/Dialogs/{InviteJoinRoomDialog, RoomNotAvailableDialog, RankingDialog}/...
 //                                          see scenes/ui/OnlineDialogs.h
+#include <memory>
+#include <optional>
+
 #include "data/AppConfig.h"
 #include "data/LanguageManager.h"
 #include "data/Localization.h"
@@ -36,7 +39,6 @@
 #include "scenes/ui/OnlineDialogs.h"
 #include "scenes/ui/RecordsPage.h"
 #include "scenes/ui/Widgets.h"
-#include "services/AdmobAffectedContent.h"
 #include "shell/AboutUI.h"
 #include "shell/AudioManager.h"
 #include "shell/MusicManager.h"
@@ -61,29 +63,39 @@ platform::RectTransform* RectOf(platform::Component* c) {
     return c->GetComponent<platform::RectTransform>();
 }
 
-// The layer's bottom edge rises by the banner's height once the banner shows.
-void ClearBanner(platform::RectTransform* layer) {
-    layer->GetGameObject()->AddComponent<AdmobAffectedContent>()->borderPadding = 0;
-}
-
 // Height the pages are laid out for; shorter canvases show them scaled down, centred.
 constexpr float PAGE_DESIGN_HEIGHT = 1280;
 
 // fullWidth: on a short canvas the page keeps the canvas's width instead of its portrait
-// shape (lists that should use the width of a landscape screen).
+// shape (lists that should use the width of a landscape screen). The page's place follows
+// the screen and the banner: stretched over what the banner leaves free when the design
+// fits, else scaled down and centred there.
 StackEffect* MakePage(platform::Transform* canvas, const std::string& name, float left,
                       float designHeight = PAGE_DESIGN_HEIGHT, bool fullWidth = false) {
     platform::RectTransform* page = ui::MakeLayer(canvas, name, false);
-    float fit = ui::FitScale(designHeight);
-    if (fit < 1) {
-        float width = fullWidth ? Canvas::REFERENCE_WIDTH / fit : Canvas::REFERENCE_WIDTH;
-        page->Place({0.5f, 0.5f}, {0.5f, 0.5f}, {width, designHeight}, {0, 0});
-        page->GetTransform()->localScale = {fit, fit, 1};
-    }
-    page->SetAnchoredPosition({left, 0});
-    ClearBanner(page);
     auto* stack = page->GetGameObject()->AddComponent<StackEffect>();
-    stack->left = page->GetOffsetMin().x;  // where the left edge rests: `left` when stretched
+    // Where the left edge rests with the stack's shifts taken out; the stack moves pages by
+    // whole shifts, which a new layout keeps.
+    auto restLeft = std::make_shared<std::optional<float>>();
+    ui::FollowScreenAndBanner(page->GetGameObject(), [page, stack, left, designHeight, fullWidth, restLeft] {
+        const float shift = restLeft->has_value() ? stack->left - **restLeft : 0;
+        const float sliding = restLeft->has_value() ? page->GetOffsetMin().x - stack->left : 0;
+        const float banner = ui::BannerReserve();
+        const float fit = ui::FitScale(designHeight, banner);
+        if (fit < 1) {
+            float width = fullWidth ? Canvas::REFERENCE_WIDTH / fit : Canvas::REFERENCE_WIDTH;
+            page->Place({0.5f, 0.5f}, {0.5f, 0.5f}, {width, designHeight}, {left, banner / 2});
+            page->GetTransform()->localScale = {fit, fit, 1};
+        } else {
+            page->Stretch(0, banner, 0, 0);
+            page->SetAnchoredPosition({left, page->GetAnchoredPosition().y});
+            page->GetTransform()->localScale = {1, 1, 1};
+        }
+        *restLeft = page->GetOffsetMin().x;
+        stack->left = **restLeft + shift;
+        const platform::Vector2 p = page->GetAnchoredPosition();
+        page->SetAnchoredPosition({p.x + shift + sliding, p.y});
+    });
     return stack;
 }
 

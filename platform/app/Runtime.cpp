@@ -17,6 +17,7 @@
 #include "platform/services/MainThread.h"
 #include "platform/services/internal/AppState.h"
 #include "platform/tasks/TaskScheduler.h"
+#include "platform/ui/LayoutRule.h"
 
 namespace platform {
 namespace {
@@ -160,6 +161,9 @@ void Runtime::RunFrame() {
     const bool catchingUp = std::exchange(s.afterSleep, false);
     if (!catchingUp && !s.backend->PumpEvents()) Application::Quit();
     if (s.script && !s.scriptFinished) s.scriptFinished = !s.script->Tick();
+    // A window resized or rotated (or the script's `resize`): the scenes lay themselves out
+    // again before this frame's input reaches the UI.
+    LayoutRule::FollowScreen();
     EventSystem::Process();
     RunFixedSteps();
     LifecycleDriver::RunStart();

@@ -1,0 +1,180 @@
+// Every screen shape the game is made for, in every language, with and without the advert
+// banner: the menu and its pages and dialogs, the opponent picker and the game's HUD keep
+// their controls on the screen, clear of the banner and of each other, their texts inside
+// their boxes, and the board's crossings free to tap.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <thread>
+
+#include "board/BoardManager.h"
+#include "data/AppConfig.h"
+#include "data/GameData.h"
+#include "match/SelectOpponentDialog.h"
+#include "match/UIManager.h"
+#include "platform/app/Runtime.h"
+#include "platform/render/Camera.h"
+#include "platform/scene/GameObject.h"
+#include "platform/scene/SceneManager.h"
+#include "platform/services/Settings.h"
+#include "services/AdManager.h"
+#include "services/HouseAdService.h"
+#include "shell/UIMenu.h"
+#include "tests/board/FakeEngine.h"
+#include "tests/screens/LayoutChecks.h"
+
+namespace {
+
+using platform::Runtime;
+using platform::SceneManager;
+
+struct Shape {
+    int width, height;
+    bool banner;
+};
+
+const char* const LANGUAGES[] = {"en", "ru", "jp", "kr", "cn", "tw", "vi"};
+
+std::string Name(const testing::TestParamInfo<Shape>& info) {
+    return std::to_string(info.param.width) + "x" + std::to_string(info.param.height) +
+           (info.param.banner ? "_banner" : "_no_banner");
+}
+
+class ScreenLayoutTest : public testing::TestWithParam<Shape> {
+protected:
+    void SetUp() override {
+        dataDir = (std::filesystem::temp_directory_path() / ("gomoku-screens-" + std::to_string(getpid()))).string();
+        std::filesystem::remove_all(dataDir);
+        std::filesystem::create_directories(dataDir);
+    }
+    void TearDown() override {
+        Runtime::Shutdown();
+        AppConfig::Override(nullptr);
+        BoardManager::chessMode = ChessMode::SinglePlayer;
+        GameData::Unload();
+        AIEngine::UseLibrary();
+        std::filesystem::remove_all(dataDir);
+    }
+
+    // A fresh run in this language, up to the menu (and the banner, when there is one).
+    void StartIn(const std::string& language) {
+        Runtime::Shutdown();
+        const Shape& shape = GetParam();
+        config.adsEnabled = shape.banner;
+        AppConfig::Override(&config);
+        GameData::Unload();
+        platform::AppOptions options;
+        options.dataDir = dataDir;
+        options.width = shape.width;
+        options.height = shape.height;
+        options.seed = 3;
+        Runtime::InitializeHeadless(options);
+        platform::Settings::Reload();
+        platform::Settings::SetString("lang", language);
+        platform::Settings::SetInt("neverRating", 1);
+        GameData::GetData().hasGestureGuide = true;
+        if (shape.banner) {
+            Pexa::HouseAdOptions ads;
+            ads.loadDelayMs = 1;
+            ads.interstitialFails = true;
+            Pexa::AdManager::UseServiceForNextStart(Pexa::CreateHouseAdService(ads));
+        }
+        fake_engine::Install();
+        ASSERT_TRUE(SceneManager::LoadSceneNow("menu"));
+        Runtime::RunFrames(3);
+        if (shape.banner) {
+            // The stand-in advert service answers from its own thread.
+            for (int i = 0; i < 400 && !Pexa::AdManager::instance()->IsBannerAlreadyShown; ++i) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+                Runtime::RunFrame();
+            }
+            ASSERT_TRUE(Pexa::AdManager::instance()->IsBannerAlreadyShown);
+        }
+        Runtime::RunSeconds(0.5);
+    }
+
+    void Expect(layout_checks::View view) {
+        view.banner = GetParam().banner;
+        for (const std::string& fault : layout_checks::Check(view)) ADD_FAILURE() << language << " " << fault;
+    }
+
+    static platform::GameObject* At(const std::string& path) { return SceneManager::FindByPath(path); }
+
+    // The dialog at `path` opened by `open`, checked, then closed again.
+    void CheckDialog(const std::string& name, const std::string& path, const std::function<void()>& open) {
+        open();
+        Runtime::RunSeconds(0.6);
+        ASSERT_NE(At(path), nullptr) << path;
+        EXPECT_TRUE(At(path)->ActiveInHierarchy()) << path;
+        Expect({name, {path + "/"}, {}});
+        At(path)->SetActive(false);
+        Runtime::RunFrames(2);
+    }
+
+    void CheckMenu() {
+        UIMenu* menu = At("Menu")->GetComponent<UIMenu>();
+        Expect({"menu", {"Canvas/Main/"}, {}});
+        CheckDialog("options", "Canvas/Dialogs/OptionsDialog", [menu] { menu->OnOptionButton(); });
+        CheckDialog("policy", "Canvas/Dialogs/PolicyDialog", [menu] { menu->OnPolicyButton(); });
+        CheckDialog("rating prompt", "Canvas/Dialogs/RateDialog",
+                    [] { At("Canvas/Dialogs/RateDialog")->SetActive(true); });
+        menu->OnAbout();
+        Runtime::RunSeconds(1);
+        Expect({"about", {"Canvas/About/"}, {}});
+        menu->OnBackButton();
+        Runtime::RunSeconds(1);
+        menu->OnRecords();
+        Runtime::RunSeconds(1);
+        Expect({"records", {"Canvas/Records/"}, {}});
+        menu->OnBackButton();
+        Runtime::RunSeconds(1);
+    }
+
+    // The board's crossings and the stones on the outer ones, in screen pixels.
+    static platform::Rect Crossings() {
+        BoardManager* board = BoardManager::instance;
+        const platform::Camera* camera = board->gameCamera;
+        platform::Vector3 low = camera->WorldToScreenPoint({-3.75f, -3.75f, 0});
+        platform::Vector3 high = camera->WorldToScreenPoint({3.75f, 3.75f, 0});
+        return {low.x, low.y, high.x - low.x, high.y - low.y};
+    }
+
+    void CheckGame() {
+        BoardManager::chessMode = ChessMode::SinglePlayer;
+        ASSERT_TRUE(SceneManager::LoadSceneNow("game"));
+        Runtime::RunSeconds(1);
+        SelectOpponentDialog* picker = UIManager::instance()->selectOpponentDialog;
+        ASSERT_TRUE(picker->GetGameObject()->ActiveSelf());
+        Expect({"opponent picker", {"Dialogs/SelectOpponent/"}, {}});
+        picker->HideDialog(picker->OpponentAt(0));
+        Runtime::RunSeconds(1.5);  // the board eases into its start view
+        Expect({"game", {"HUD/"}, {Crossings()}});
+        UIManager::instance()->OnSettingButton();
+        Runtime::RunSeconds(0.6);
+        Expect({"game options", {"Dialogs/OptionsDialog/"}, {}});
+    }
+
+    AppConfig config;
+    std::string dataDir;
+    std::string language;
+};
+
+TEST_P(ScreenLayoutTest, EveryViewFitsInEveryLanguage) {
+    for (const char* code : LANGUAGES) {
+        language = code;
+        SCOPED_TRACE(language);
+        StartIn(language);
+        CheckMenu();
+        CheckGame();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Shapes, ScreenLayoutTest,
+                         testing::Values(Shape{750, 1334, false}, Shape{750, 1334, true}, Shape{1334, 750, false},
+                                         Shape{1334, 750, true}, Shape{768, 1024, false}, Shape{768, 1024, true},
+                                         Shape{1080, 2340, false}, Shape{1080, 2340, true}),
+                         Name);
+
+}  // namespace
