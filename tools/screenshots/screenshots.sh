@@ -39,9 +39,12 @@ for language in $languages; do
       echo "{\"adsEnabled\": $ads}" >"$data/config/gomoku.json"
       # Not the first start: the menu opens with the rating prompt.
       echo "{\"lang\": \"$language\", \"isFirst\": 0}" >"$data/settings.json"
-      for part in menu game; do
+      for part in menu game picker; do
+        # The picker's run keeps to the wall clock, so the banner has arrived by its picture.
+        pace=
+        [ "$part" = picker ] && pace=--realtime
         sed -e "s|{OUT}|$dir|g" -e "s|{TURNED}|$turned|g" -e "s|{SHAPE}|$shape|g" "$here/$part.script" >"$data/$part.script"
-        if ! HOME="$data" timeout 120 "$gomoku" --headless --data-dir "$data" --size "$shape" --seed 5 \
+        if ! HOME="$data" timeout 120 "$gomoku" --headless --data-dir "$data" --size "$shape" --seed 5 $pace \
             --script "$data/$part.script" >"$data/$part.log" 2>&1; then
           echo "$language $shape $banner $part: failed, see below" >&2
           grep -E "line [0-9]+:" "$data/$part.log" >&2 || tail -5 "$data/$part.log" >&2
