@@ -1,5 +1,7 @@
 #include "board/ReviewController.h"
 
+#include <algorithm>
+
 #include <chrono>
 #include <cstdio>
 #include <ctime>
@@ -150,6 +152,21 @@ void ReviewController::Begin() {
         }
     refreshedCount = -1;
     Refresh();
+}
+
+void ReviewController::SetCovered(std::vector<platform::GameObject*> objects) {
+    covered = std::move(objects);
+    if (!active) return;
+    for (platform::GameObject* object : uncover)
+        if (std::find(covered.begin(), covered.end(), object) == covered.end()) object->SetActive(true);
+    std::erase_if(uncover, [this](platform::GameObject* o) {
+        return std::find(covered.begin(), covered.end(), o) == covered.end();
+    });
+    for (platform::GameObject* object : covered)
+        if (object && object->ActiveSelf()) {
+            object->SetActive(false);
+            uncover.push_back(object);
+        }
 }
 
 void ReviewController::End() {

@@ -44,6 +44,9 @@ public:
     float boardRise = 0;                         // canvas units the board rises meanwhile (portrait)
     float boardZoom = 1;                         // and how many times wider its view is (short screens)
     std::vector<platform::GameObject*> covered;  // hidden while the review shows (landscape panels)
+    // A new `covered` list (the screen turned): while the review shows, what it no longer
+    // covers comes back and what it now covers hides.
+    void SetCovered(std::vector<platform::GameObject*> objects);
     UIMatchReviewBar* bar = nullptr;
     // A match opened from the record list: shown finished, in review, as the scene starts.
     std::optional<records::MatchRecord> opening;

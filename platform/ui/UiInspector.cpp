@@ -4,6 +4,7 @@
 #include "platform/scene/Transform.h"
 #include "platform/text/TextLayout.h"
 #include "platform/ui/Canvas.h"
+#include "platform/ui/Image.h"
 #include "platform/ui/Selectable.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/internal/UiTree.h"
@@ -46,6 +47,9 @@ std::vector<UiBox> InspectUi() {
             if (e.clip) box.clip = Pixels(*e.clip, canvas.scale);
             box.drawn = g.visible && g.color.a * g.stateTint.a > 0.001f;
             if (auto* s = box.object->GetComponent<Selectable>()) box.control = s->IsEnabled();
+            if (auto* image = dynamic_cast<const Image*>(&g))
+                box.opaque = box.drawn && !image->sprite && g.color.a * g.stateTint.a >= 0.99f &&
+                             std::fabs(e.frame.RotationDegrees()) < 0.01f;
             if (auto* text = dynamic_cast<const Text*>(&g); text && !text->GetText().empty()) {
                 box.label = text;
                 float scale = canvas.scale * e.frame.ScaleY();

@@ -17,10 +17,11 @@ struct UiBox {
     GameObject* object = nullptr;
     std::string path;  // names from the root object, "Canvas/Main/Logo"
     int sortingOrder = 0;
-    Rect screen;                // pixels, lower-left origin, as drawn (the bounding box if turned)
-    std::optional<Rect> clip;   // pixels: a scroll view's viewport it is drawn inside
-    bool drawn = false;         // visible and not fully transparent
-    bool control = false;       // the object has an enabled button, toggle or field
+    Rect screen;                  // pixels, lower-left origin, as drawn (the bounding box if turned)
+    std::optional<Rect> clip;     // pixels: a scroll view's viewport it is drawn inside
+    bool drawn = false;           // visible and not fully transparent
+    bool control = false;         // the object has an enabled button, toggle or field
+    bool opaque = false;          // a plain filled rectangle that hides what lies under it
     const Text* label = nullptr;  // a label with some text
     // A label's text as laid out: its extent in pixels, its line count, and where it sits in
     // the box by the label's alignment.

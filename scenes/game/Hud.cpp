@@ -207,6 +207,7 @@ Layout CurrentLayout() {
     layout.landscape = w > 0 && h < w;
     layout.online = BoardManager::chessMode == ChessMode::Online;
     layout.canvasHeight = w > 0 ? platform::Canvas::REFERENCE_WIDTH * h / w : 1334;
+    layout.bannerReserve = ui::BannerReserve();
     if (w > 0 && !layout.landscape) {
         // The board camera's start size (CameraConfig) in canvas units per world unit.
         float aspect = static_cast<float>(h) / w;
@@ -227,9 +228,11 @@ Layout CurrentLayout() {
         // Offline the review bar needs its slot above the bar; the online room has none.
         float reviewSlot = layout.online ? 0 : REVIEW_BAR_HEIGHT;
         layout.landPlayerY = layout.landBarHeight + reviewSlot + PANEL_GAP;
+        // The column rises above the banner (its place is kept while it loads).
+        const float available = layout.canvasHeight - layout.bannerReserve;
         float roomy = layout.landPlayerY + 2 * (layout.landPanelHeight + PANEL_GAP);
-        if (layout.canvasHeight < roomy) {
-            float fit = (layout.canvasHeight - layout.landBarHeight - 3 * PANEL_GAP) / 2;
+        if (available < roomy) {
+            float fit = (available - layout.landBarHeight - 3 * PANEL_GAP) / 2;
             layout.landPanelHeight = std::min(layout.landPanelHeight, fit);
             layout.landAvatarSize = std::min(layout.landAvatarSize, layout.landPanelHeight - 64);
             layout.landPlayerY = layout.landBarHeight + PANEL_GAP;
@@ -405,10 +408,17 @@ Hud BuildHud(const Layout& layout, UIManager* controller, platform::Canvas* canv
         review->boardRise = boardFit.rise;
         review->boardZoom = boardFit.zoom;
     });
-    if (land)
-        hud.review->covered = {hud.opponent.name->GetTransform()->GetParent()->GetGameObject(),
-                               hud.me.name->GetTransform()->GetParent()->GetGameObject()};
     BuildReviewPanel(layout, reviewRect, reviewBar, hud.review);
+    // Landscape: the review bar fills the column, over the player panels, which it hides.
+    platform::GameObject* upperPanel = hud.opponent.name->GetTransform()->GetParent()->GetGameObject();
+    platform::GameObject* lowerPanel = hud.me.name->GetTransform()->GetParent()->GetGameObject();
+    const bool builtLandscape = land;
+    platform::LayoutRule::Add(reviewRect->GetGameObject(), [=] {
+        const Layout now = CurrentLayout();
+        review->SetCovered(now.landscape ? std::vector<platform::GameObject*>{upperPanel, lowerPanel}
+                                         : std::vector<platform::GameObject*>{});
+        if (now.landscape != builtLandscape || now.landscape) PlaceReviewPanel(now, reviewRect);
+    });
     auto* appear = reviewRect->AddComponent<platform::AudioSource>();
     appear->clip = platform::AudioClip::Load(AudioManager::ClipPath(AudioListing::Select));
     reviewBar->dialogAppear = appear;

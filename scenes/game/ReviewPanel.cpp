@@ -129,7 +129,8 @@ void Put(platform::Component* c, const Slots::Slot& slot) {
 
 float ReviewBarHeight(const Layout& layout) {
     if (!layout.landscape) return PORTRAIT_HEIGHT;
-    return std::min(LANDSCAPE_MAX_HEIGHT, layout.canvasHeight - layout.landBarHeight - 6);
+    return std::min(LANDSCAPE_MAX_HEIGHT,
+                    layout.canvasHeight - layout.bannerReserve - layout.landBarHeight - 6);
 }
 
 ReviewBoardFit ReviewBoardPlace(const Layout& layout) {
@@ -235,6 +236,51 @@ void BuildReviewPanel(const Layout& layout, RectTransform* barRect, UIMatchRevie
     ui::OnClick(next, [bar] { bar->OnNextMatch(); });
     bar->review = review;
     review->bar = bar;
+}
+
+// After a resize: the same pieces, found by name, put in the slots of the new shape.
+void PlaceReviewPanel(const Layout& layout, RectTransform* barRect) {
+    Transform* rv = barRect->GetTransform();
+    const bool land = layout.landscape;
+    const Slots s = land ? LandscapeSlots(ReviewBarHeight(layout)) : PortraitSlots();
+    auto piece = [rv](const char* name) -> RectTransform* {
+        Transform* t = rv->Find(name);
+        return t ? t->GetGameObject()->GetComponent<RectTransform>() : nullptr;
+    };
+    auto put = [&](const char* name, const Slots::Slot& slot) {
+        if (RectTransform* r = piece(name)) r->Place(slot.anchor, slot.pivot, slot.size, slot.position);
+    };
+    auto text = [&](const char* name, int font, TextAnchor portrait) {
+        RectTransform* r = piece(name);
+        Text* label = r ? r->GetComponent<Text>() : nullptr;
+        if (!label) return;
+        label->fontSize = font;
+        label->alignment = land ? TextAnchor::MiddleCenter : portrait;
+    };
+    put("Caption", s.caption);
+    text("Caption", s.captionFont, TextAnchor::MiddleRight);
+    put("Curve", s.curve);
+    put("AnalyseButton", s.analyse);
+    put("Progress", s.progress);
+    put("MoveText", s.moveText);
+    text("MoveText", s.moveFont, TextAnchor::MiddleLeft);
+    if (RectTransform* r = piece("MoveText")) r->GetComponent<Text>()->wrap = s.wrapMove;
+    put("DetailText", s.detail);
+    text("DetailText", s.detailFont, TextAnchor::MiddleLeft);
+    put("LineButton", s.line);
+    const char* stepNames[] = {"FirstButton", "BackButton", "ForwardButton", "LastButton"};
+    for (int i = 0; i < 4; ++i) put(stepNames[i], s.steps[i]);
+    put("ReplayButton", s.replay);
+    put("NextButton", s.next);
+    if (RectTransform* progress = piece("Progress")) {
+        Transform* p = progress->GetTransform();
+        if (Transform* track = p->Find("Track"))
+            track->GetGameObject()->GetComponent<RectTransform>()->Place(
+                {0, 0.5f}, {0, 0.5f}, {s.progress.size.x - s.stopSize - 16, land ? 14.0f : 22.0f}, {0, 0});
+        if (Transform* stop = p->Find("StopButton"))
+            stop->GetGameObject()->GetComponent<RectTransform>()->Place(
+                {1, 0.5f}, {0.5f, 0.5f}, {s.stopSize, s.stopSize}, {-s.stopSize / 2, 0});
+    }
 }
 
 }  // namespace game_scene

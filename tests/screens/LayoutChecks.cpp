@@ -54,9 +54,23 @@ std::vector<std::string> Check(const View& view) {
     std::vector<UiBox> all = platform::InspectUi();
     std::optional<Rect> banner;
     std::vector<const UiBox*> checked;
+    // A label under a later plain opaque panel is not seen (the review bar's backdrop over
+    // the player's panel).
+    auto hidden = [&all](const UiBox& label) {
+        bool after = false;
+        for (const UiBox& other : all) {
+            if (&other == &label) {
+                after = true;
+                continue;
+            }
+            if (after && other.opaque && Inside(label.textScreen, other.screen)) return true;
+        }
+        return false;
+    };
     for (const UiBox& box : all) {
         if (box.path == "HouseAdBanner/Banner" && box.drawn) banner = box.screen;
         if (!box.drawn || box.clip || (!box.control && !box.label)) continue;
+        if (box.label && !box.control && hidden(box)) continue;
         if (box.screen.width <= 0 || box.screen.height <= 0) continue;
         bool inScope = std::any_of(view.scopes.begin(), view.scopes.end(),
                                    [&](const std::string& s) { return box.path.rfind(s, 0) == 0; });
@@ -71,7 +85,8 @@ std::vector<std::string> Check(const View& view) {
         if (banner && Overlap(box->screen, *banner))
             fault(box->path + " lies under the banner " + Describe(box->screen));
         for (const Rect& clear : view.keepClear)
-            if (Overlap(box->screen, clear)) fault(box->path + " covers the board's crossings " + Describe(box->screen));
+            if (Overlap(box->screen, clear))
+                fault(box->path + " covers the board's crossings " + Describe(box->screen));
         if (box->label) {
             const float line = box->lines > 0 ? box->textHeight / box->lines : 0;
             // A wrapped line may end in a closing punctuation mark that hangs past the edge
@@ -90,8 +105,7 @@ std::vector<std::string> Check(const View& view) {
             const UiBox& a = *checked[i];
             const UiBox& b = *checked[j];
             if (platform::IsUnder(a.object, b.object) || platform::IsUnder(b.object, a.object)) continue;
-            if (a.control && b.control && Overlap(a.screen, b.screen))
-                fault(a.path + " overlaps " + b.path);
+            if (a.control && b.control && Overlap(a.screen, b.screen)) fault(a.path + " overlaps " + b.path);
             if (a.label && b.label && Overlap(Ink(a), Ink(b)))
                 fault("the text of " + a.path + " runs into " + b.path);
         }

@@ -60,8 +60,9 @@ TEST_F(ResizeTest, MatchZoomAndOpenDialogSurviveTurningTheScreen) {
         EXPECT_NEAR(Zoom(), zoom, 1e-3) << "the zoom is kept";
         EXPECT_TRUE(IsShown("Dialogs/OptionsDialog")) << "the dialog stays open";
         // The dialog's card fits the new screen.
-        platform::Rect card =
-            platform::SceneManager::FindByPath("Dialogs/OptionsDialog/Frame")->GetComponent<platform::RectTransform>()->ScreenRect();
+        platform::Rect card = platform::SceneManager::FindByPath("Dialogs/OptionsDialog/Frame")
+                                  ->GetComponent<platform::RectTransform>()
+                                  ->ScreenRect();
         EXPECT_GE(card.y, 0);
         EXPECT_LE(card.y + card.height, s.height + 0.5f);
         EXPECT_GE(card.x, 0);

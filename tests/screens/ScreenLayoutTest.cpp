@@ -19,6 +19,8 @@
 #include "platform/scene/GameObject.h"
 #include "platform/scene/SceneManager.h"
 #include "platform/services/Settings.h"
+#include "scenes/game/GameSceneParts.h"
+#include "scenes/game/ScriptedGestures.h"
 #include "services/AdManager.h"
 #include "services/HouseAdService.h"
 #include "shell/UIMenu.h"
@@ -45,7 +47,8 @@ std::string Name(const testing::TestParamInfo<Shape>& info) {
 class ScreenLayoutTest : public testing::TestWithParam<Shape> {
 protected:
     void SetUp() override {
-        dataDir = (std::filesystem::temp_directory_path() / ("gomoku-screens-" + std::to_string(getpid()))).string();
+        dataDir = (std::filesystem::temp_directory_path() / ("gomoku-screens-" + std::to_string(getpid())))
+                      .string();
         std::filesystem::remove_all(dataDir);
         std::filesystem::create_directories(dataDir);
     }
@@ -156,6 +159,30 @@ protected:
         Expect({"game options", {"Dialogs/OptionsDialog/"}, {}});
     }
 
+    // A two-player match to its end, then the review bar after the result, also turned to the
+    // other orientation. (The result itself is drawn over the board and not checked here.)
+    void CheckReview() {
+        BoardManager::chessMode = ChessMode::TwoPlayer;
+        ASSERT_TRUE(SceneManager::LoadSceneNow("game"));
+        Runtime::RunSeconds(1.2);
+        BoardManager* board = BoardManager::instance;
+        const int moves[][2] = {{3, 7}, {3, 9}, {4, 7}, {4, 9}, {5, 7}, {5, 9}, {6, 7}, {6, 9}, {7, 7}};
+        for (auto [x, y] : moves) {
+            game_scene::ScriptedGestures::Tap(game_scene::CrossingScreenPoint(*board, x, y));
+            Runtime::RunFrames(3);
+        }
+        ASSERT_TRUE(board->isLost) << "five in a row ends the match";
+        Runtime::RunSeconds(5);
+        ASSERT_NE(At("HUD/Bottom/ReviewBar"), nullptr);
+        ASSERT_TRUE(At("HUD/Bottom/ReviewBar")->ActiveInHierarchy()) << "the review follows the result";
+        const std::vector<std::string> scopes = {"HUD/Bottom/", "HUD/TopPanel/"};
+        Expect({"replay", scopes, {}});
+        std::string error;
+        ASSERT_TRUE(Runtime::GetBackend()->Resize(GetParam().height, GetParam().width, error)) << error;
+        Runtime::RunSeconds(1);
+        Expect({"replay turned", scopes, {}});
+    }
+
     AppConfig config;
     std::string dataDir;
     std::string language;
@@ -168,13 +195,17 @@ TEST_P(ScreenLayoutTest, EveryViewFitsInEveryLanguage) {
         StartIn(language);
         CheckMenu();
         CheckGame();
+        CheckReview();
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(Shapes, ScreenLayoutTest,
-                         testing::Values(Shape{750, 1334, false}, Shape{750, 1334, true}, Shape{1334, 750, false},
-                                         Shape{1334, 750, true}, Shape{768, 1024, false}, Shape{768, 1024, true},
-                                         Shape{1080, 2340, false}, Shape{1080, 2340, true}),
+                         testing::Values(Shape{750, 1334, false}, Shape{750, 1334, true},
+                                         Shape{1334, 750, false}, Shape{1334, 750, true},
+                                         Shape{768, 1024, false}, Shape{768, 1024, true},
+                                         Shape{1080, 2340, false}, Shape{1080, 2340, true},
+                                         // the tall phone turned
+                                         Shape{2340, 1080, false}, Shape{2340, 1080, true}),
                          Name);
 
 }  // namespace
