@@ -39,8 +39,8 @@ struct Figure {
         ++count;
     }
     void Print(const char* what) const {
-        std::printf("relayout: %-6s mean %.3f ms, worst %.3f ms (%d turns)\n", what, total / std::max(1, count),
-                    worst, count);
+        std::printf("relayout: %-6s mean %.3f ms, worst %.3f ms (%d turns)\n", what,
+                    total / std::max(1, count), worst, count);
     }
 };
 
@@ -67,7 +67,8 @@ int main() {
         Runtime::RunFrame();
     }
     Runtime::RunFrames(30);
-    std::printf("relayout: %zu stones, banner %s, options dialog open\n", BoardManager::instance->State.size(),
+    std::printf("relayout: %zu stones, banner %s, options dialog open\n",
+                BoardManager::instance->State.size(),
                 Pexa::AdManager::instance()->IsBannerAlreadyShown ? "up" : "missing");
 
     // One software renderer for every size, as a window keeps its renderer through a resize.
