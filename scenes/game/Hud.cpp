@@ -3,6 +3,7 @@
 // stacks them in the column left of the board (the board camera sits right of centre there).
 #include <algorithm>
 #include <array>
+#include <memory>
 
 #include "board/BoardManager.h"
 #include "data/Localization.h"
@@ -412,12 +413,15 @@ Hud BuildHud(const Layout& layout, UIManager* controller, platform::Canvas* canv
     // Landscape: the review bar fills the column, over the player panels, which it hides.
     platform::GameObject* upperPanel = hud.opponent.name->GetTransform()->GetParent()->GetGameObject();
     platform::GameObject* lowerPanel = hud.me.name->GetTransform()->GetParent()->GetGameObject();
-    const bool builtLandscape = land;
+    // The shape the bar's contents were last placed for (BuildReviewPanel: the first one).
+    auto placedLandscape = std::make_shared<bool>(land);
     platform::LayoutRule::Add(reviewRect->GetGameObject(), [=] {
         const Layout now = CurrentLayout();
         review->SetCovered(now.landscape ? std::vector<platform::GameObject*>{upperPanel, lowerPanel}
                                          : std::vector<platform::GameObject*>{});
-        if (now.landscape != builtLandscape || now.landscape) PlaceReviewPanel(now, reviewRect);
+        // Landscape slots also follow the column's height.
+        if (now.landscape != *placedLandscape || now.landscape) PlaceReviewPanel(now, reviewRect);
+        *placedLandscape = now.landscape;
     });
     auto* appear = reviewRect->AddComponent<platform::AudioSource>();
     appear->clip = platform::AudioClip::Load(AudioManager::ClipPath(AudioListing::Select));

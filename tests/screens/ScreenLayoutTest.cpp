@@ -181,6 +181,9 @@ protected:
         ASSERT_TRUE(Runtime::GetBackend()->Resize(GetParam().height, GetParam().width, error)) << error;
         Runtime::RunSeconds(1);
         Expect({"replay turned", scopes, {}});
+        ASSERT_TRUE(Runtime::GetBackend()->Resize(GetParam().width, GetParam().height, error)) << error;
+        Runtime::RunSeconds(1);
+        Expect({"replay turned back", scopes, {}});
     }
 
     AppConfig config;

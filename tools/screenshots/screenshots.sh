@@ -3,7 +3,8 @@
 # advert banner on and off, in every language, into a folder:
 #   OUT/<language>/<width>x<height>-<banner|nobanner>/<view>.png
 # Views: rate (the rating prompt), menu, options, policy, about, records, guide (the gesture
-# guide), picker, game, game_resized (the same match turned to the other orientation), result,
+# guide), picker, advert (the full-screen advert, banner runs), game, game_resized (the same
+# match turned to the other orientation), result, replay_rate (the prompt over the review),
 # replay (the review after the result).
 #
 #   tools/screenshots/screenshots.sh BIN_DIR OUT [LANGUAGES] [SHAPES] [BANNERS]
@@ -43,7 +44,12 @@ for language in $languages; do
         # The picker's run keeps to the wall clock, so the banner has arrived by its picture.
         pace=
         [ "$part" = picker ] && pace=--realtime
-        sed -e "s|{OUT}|$dir|g" -e "s|{TURNED}|$turned|g" -e "s|{SHAPE}|$shape|g" "$here/$part.script" >"$data/$part.script"
+        # With adverts on, the full-screen one comes up as the game opens: pictured, then closed.
+        advert=
+        [ "$banner" = banner ] &&
+          advert="screenshot $dir/advert.png\npress HouseAdInterstitial/CloseButton\nwait 0.5"
+        sed -e "s|{OUT}|$dir|g" -e "s|{TURNED}|$turned|g" -e "s|{SHAPE}|$shape|g" -e "s|{ADVERT}|$advert|g" \
+          "$here/$part.script" >"$data/$part.script"
         if ! HOME="$data" timeout 120 "$gomoku" --headless --data-dir "$data" --size "$shape" --seed 5 $pace \
             --script "$data/$part.script" >"$data/$part.log" 2>&1; then
           echo "$language $shape $banner $part: failed, see below" >&2
