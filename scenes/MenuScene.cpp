@@ -26,6 +26,9 @@
 //   Canvas/Dialogs/RateDialog/...          Canvas/Dialogs/MsgDialog/...   Canvas/Dialogs/MsgText
 //   Canvas/Dialogs/{InviteJoinRoomDialog, RoomNotAvailableDialog, RankingDialog}/...
 //                                          see scenes/ui/OnlineDialogs.h
+#include <algorithm>
+#include <array>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -35,6 +38,7 @@
 #include "online/HomeReceiver.h"
 #include "online/HomeScreen.h"
 #include "platform/scene/SceneManager.h"
+#include "platform/ui/LayoutRule.h"
 #include "scenes/ui/CommonDialogs.h"
 #include "scenes/ui/OnlineDialogs.h"
 #include "scenes/ui/RecordsPage.h"
@@ -70,21 +74,28 @@ constexpr float PAGE_DESIGN_HEIGHT = 1280;
 // shape (lists that should use the width of a landscape screen). The page's place follows
 // the screen and the banner: stretched over what the banner leaves free when the design
 // fits, else scaled down and centred there.
+// The design a page is laid out for on this screen.
+struct PageShape {
+    float designHeight = PAGE_DESIGN_HEIGHT;
+    bool fullWidth = false;
+};
+
 StackEffect* MakePage(platform::Transform* canvas, const std::string& name, float left,
-                      float designHeight = PAGE_DESIGN_HEIGHT, bool fullWidth = false) {
+                      std::function<PageShape()> shapeNow) {
     platform::RectTransform* page = ui::MakeLayer(canvas, name, false);
     auto* stack = page->GetGameObject()->AddComponent<StackEffect>();
     // Where the left edge rests with the stack's shifts taken out; the stack moves pages by
     // whole shifts, which a new layout keeps.
     auto restLeft = std::make_shared<std::optional<float>>();
-    ui::FollowScreenAndBanner(page->GetGameObject(), [page, stack, left, designHeight, fullWidth, restLeft] {
+    ui::FollowScreenAndBanner(page->GetGameObject(), [page, stack, left, shapeNow, restLeft] {
+        const PageShape shape = shapeNow();
         const float shift = restLeft->has_value() ? stack->left - **restLeft : 0;
         const float sliding = restLeft->has_value() ? page->GetOffsetMin().x - stack->left : 0;
         const float banner = ui::BannerReserve();
-        const float fit = ui::FitScale(designHeight, banner);
+        const float fit = ui::FitScale(shape.designHeight, banner);
         if (fit < 1) {
-            float width = fullWidth ? Canvas::REFERENCE_WIDTH / fit : Canvas::REFERENCE_WIDTH;
-            page->Place({0.5f, 0.5f}, {0.5f, 0.5f}, {width, designHeight}, {left, banner / 2});
+            float width = shape.fullWidth ? Canvas::REFERENCE_WIDTH / fit : Canvas::REFERENCE_WIDTH;
+            page->Place({0.5f, 0.5f}, {0.5f, 0.5f}, {width, shape.designHeight}, {left, banner / 2});
             page->GetTransform()->localScale = {fit, fit, 1};
         } else {
             page->Stretch(0, banner, 0, 0);
@@ -97,6 +108,22 @@ StackEffect* MakePage(platform::Transform* canvas, const std::string& name, floa
         page->SetAnchoredPosition({p.x + shift + sliding, p.y});
     });
     return stack;
+}
+
+StackEffect* MakePage(platform::Transform* canvas, const std::string& name, float left,
+                      float designHeight = PAGE_DESIGN_HEIGHT, bool fullWidth = false) {
+    return MakePage(canvas, name, left, [designHeight, fullWidth] {
+        return PageShape{designHeight, fullWidth};
+    });
+}
+
+// A wide screen (landscape phones) shows the main page side by side: the logo on the left,
+// the buttons on the right, at a larger scale than the portrait page would get.
+constexpr float WIDE_ASPECT = 1.5f;
+constexpr float WIDE_MAIN_DESIGN_HEIGHT = 680;
+bool WideMainPage() {
+    const Vector2 canvas = Canvas::ScreenCanvasSize();
+    return canvas.y > 0 && canvas.x / canvas.y >= WIDE_ASPECT;
 }
 
 // The online and ranking buttons start unusable: the online screen enables them once signed in.
@@ -137,13 +164,14 @@ void WireOnlineButtons(HomeScreen* home, platform::Button* online, platform::But
 }
 
 void BuildMainPage(UIMenu* menu, HomeScreen* home, platform::Transform* canvas) {
-    StackEffect* page = MakePage(canvas, "Main", 0);
+    StackEffect* page = MakePage(canvas, "Main", 0, [] {
+        return WideMainPage() ? PageShape{WIDE_MAIN_DESIGN_HEIGHT, true} : PageShape{};
+    });
     menu->MAIN = page;
     platform::Transform* t = page->GetTransform();
 
     platform::Image* logo = ui::MakeImage(t, "Logo", "logo");
     logo->preserveAspect = true;
-    FromTop(logo->GetRect(), {520, 260}, 230);
 
     struct Entry {
         const char* name;
@@ -157,14 +185,10 @@ void BuildMainPage(UIMenu* menu, HomeScreen* home, platform::Transform* canvas) 
         {"OnlineButton", "icon_online", TextKey("play_online"), ui::ButtonStyle::Secondary},
         {"RankingButton", "icon_ranking", TextKey("ranking"), ui::ButtonStyle::Secondary},
     };
-    platform::Button* buttons[4];
-    float y = 520;
-    for (int i = 0; i < 4; ++i) {
+    std::array<platform::Button*, 4> buttons{};
+    for (int i = 0; i < 4; ++i)
         buttons[i] =
             ui::MakeButton(t, entries[i].name, entries[i].icon, entries[i].key, entries[i].style, 38);
-        FromTop(RectOf(buttons[i]), {560, 112}, y);
-        y += 132;
-    }
     ui::OnClick(buttons[0], [menu] { menu->OnSinglePlay(); });
     ui::OnClick(buttons[1], [menu] { menu->On1vs1Play(); });
     ui::OnClick(buttons[2], [menu] { menu->OnPlayOnline(); });
@@ -172,7 +196,6 @@ void BuildMainPage(UIMenu* menu, HomeScreen* home, platform::Transform* canvas) 
     WireOnlineButtons(home, buttons[2], buttons[3]);
 
     platform::RectTransform* bar = ui::MakeRect(t, "BottomBar");
-    bar->Place({0.5f, 0}, {0.5f, 0.5f}, {560, 112}, {0, 100});
     const Entry corner[] = {{"RecordsButton", "icon_records", "", ui::ButtonStyle::Round},
                             {"OptionsButton", "icon_settings", "", ui::ButtonStyle::Round},
                             {"PolicyButton", "icon_policy", "", ui::ButtonStyle::Round},
@@ -189,6 +212,28 @@ void BuildMainPage(UIMenu* menu, HomeScreen* home, platform::Transform* canvas) 
     ui::OnClick(round[1], [menu] { menu->OnOptionButton(); });
     ui::OnClick(round[2], [menu] { menu->OnPolicyButton(); });
     ui::OnClick(round[3], [menu] { menu->OnAbout(); });
+
+    // After the page's own rule: its width is known.
+    platform::RectTransform* pageRect = page->GetComponent<platform::RectTransform>();
+    platform::LayoutRule::Add(t->GetGameObject(), [logo, buttons, bar, pageRect] {
+        if (!WideMainPage()) {
+            FromTop(logo->GetRect(), {520, 260}, 230);
+            for (int i = 0; i < 4; ++i) FromTop(RectOf(buttons[i]), {560, 112}, 520 + 132.0f * i);
+            bar->Place({0.5f, 0}, {0.5f, 0.5f}, {560, 112}, {0, 100});
+            return;
+        }
+        // The buttons' column keeps a margin from the right edge; the logo is centred in
+        // what is left of the width.
+        constexpr float MARGIN = 48, COLUMN = 560;
+        const float width = pageRect->sizeDelta.x;
+        const float columnX = width / 2 - MARGIN - COLUMN / 2;
+        const float logoSpace = width - COLUMN - 2 * MARGIN;
+        const float logoWidth = std::min(560.0f, logoSpace - MARGIN);
+        logo->GetRect()->Place({0.5f, 0.5f}, {0.5f, 0.5f}, {logoWidth, logoWidth / 2},
+                               {-width / 2 + logoSpace / 2, 40});
+        for (int i = 0; i < 4; ++i) FromTop(RectOf(buttons[i]), {COLUMN, 100}, 84 + 118.0f * i, columnX);
+        bar->Place({0.5f, 0}, {0.5f, 0.5f}, {COLUMN, 112}, {columnX, 86});
+    });
 }
 
 void BuildAboutPage(UIMenu* menu, platform::Transform* canvas) {
