@@ -298,12 +298,28 @@ void BuildAboutPage(UIMenu* menu, platform::Transform* canvas) {
 
 void BuildRecordsPage(UIMenu* menu, platform::Transform* canvas) {
     // Landscape: a low page as wide as the screen, rather than the portrait page at a third.
-    const bool low = ui::FitScale(PAGE_DESIGN_HEIGHT) < 0.6f;
-    StackEffect* page =
-        low ? MakePage(canvas, "Records", UIMenu::PAGE_SHIFT, ui::RECORDS_LOW_DESIGN_HEIGHT, true)
-            : MakePage(canvas, "Records", UIMenu::PAGE_SHIFT);
+    auto lowNow = [] { return ui::FitScale(PAGE_DESIGN_HEIGHT) < 0.6f; };
+    StackEffect* page = MakePage(canvas, "Records", UIMenu::PAGE_SHIFT, [lowNow] {
+        return lowNow() ? PageShape{ui::RECORDS_LOW_DESIGN_HEIGHT, true} : PageShape{};
+    });
     menu->records = page;
-    menu->recordsUI = ui::BuildRecordsPage(page->GetTransform(), low, [menu] { menu->OnBackButton(); });
+    platform::Transform* t = page->GetTransform();
+    // The two arrangements differ in more than size: a turn between them builds the page's
+    // contents again (the list is read afresh; its scroll position starts at the top).
+    auto builtLow = std::make_shared<std::optional<bool>>();
+    platform::LayoutRule::Add(page->GetGameObject(), [menu, t, lowNow, builtLow] {
+        const bool low = lowNow();
+        if (builtLow->has_value() && **builtLow == low) return;
+        const bool rebuilding = builtLow->has_value();
+        if (rebuilding) {
+            if (menu->recordsUI) platform::GameObject::Destroy(menu->recordsUI);
+            const std::vector<platform::Transform*> children = t->Children();
+            for (platform::Transform* child : children) platform::GameObject::Destroy(child->GetGameObject());
+        }
+        *builtLow = low;
+        menu->recordsUI = ui::BuildRecordsPage(t, low, [menu] { menu->OnBackButton(); });
+        if (rebuilding) menu->recordsUI->Refresh();
+    });
 }
 
 platform::GameObject* BuildPolicyDialog(platform::Transform* parent) {
