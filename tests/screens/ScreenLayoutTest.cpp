@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <map>
 #include <thread>
 
 #include "board/BoardManager.h"
@@ -19,6 +20,7 @@
 #include "platform/scene/GameObject.h"
 #include "platform/scene/SceneManager.h"
 #include "platform/services/Settings.h"
+#include "platform/ui/UiInspector.h"
 #include "scenes/game/GameSceneParts.h"
 #include "scenes/game/ScriptedGestures.h"
 #include "services/AdManager.h"
@@ -80,20 +82,29 @@ protected:
         GameData::GetData().hasGestureGuide = true;
         if (shape.banner) {
             Pexa::HouseAdOptions ads;
-            ads.loadDelayMs = 1;
+            ads.loadDelayMs = 30;  // the banner comes a few frames after the menu
             ads.interstitialFails = true;
             Pexa::AdManager::UseServiceForNextStart(Pexa::CreateHouseAdService(ads));
         }
         fake_engine::Install();
         ASSERT_TRUE(SceneManager::LoadSceneNow("menu"));
         Runtime::RunFrames(3);
+        const std::vector<platform::UiBox> before = platform::InspectUi();
         if (shape.banner) {
+            EXPECT_FALSE(Pexa::AdManager::instance()->IsBannerAlreadyShown)
+                << "the menu came before the banner";
             // The stand-in advert service answers from its own thread.
             for (int i = 0; i < 400 && !Pexa::AdManager::instance()->IsBannerAlreadyShown; ++i) {
                 std::this_thread::sleep_for(std::chrono::milliseconds(2));
                 Runtime::RunFrame();
             }
             ASSERT_TRUE(Pexa::AdManager::instance()->IsBannerAlreadyShown);
+            // Its place was kept: nothing of the menu moved when it came.
+            std::map<std::string, platform::Rect> then;
+            for (const platform::UiBox& box : before) then[box.path] = box.screen;
+            for (const platform::UiBox& box : platform::InspectUi())
+                if (auto it = then.find(box.path); it != then.end() && box.path.rfind("Canvas/Main/", 0) == 0)
+                    EXPECT_TRUE(it->second == box.screen) << box.path << " moved when the banner came";
         }
         Runtime::RunSeconds(0.5);
     }
@@ -112,8 +123,12 @@ protected:
         ASSERT_NE(At(path), nullptr) << path;
         EXPECT_TRUE(At(path)->ActiveInHierarchy()) << path;
         Expect({name, {path + "/"}, {}});
+        platform::GameObject* dim = At("HouseAdBanner/Banner/Dim");
+        if (GetParam().banner) EXPECT_TRUE(dim && dim->ActiveSelf()) << "the dialog dims the banner";
         At(path)->SetActive(false);
         Runtime::RunFrames(2);
+        if (GetParam().banner)
+            EXPECT_FALSE(dim && dim->ActiveSelf()) << "a closed dialog leaves the banner bright";
     }
 
     void CheckMenu() {
