@@ -132,6 +132,7 @@ void Runtime::Start(std::unique_ptr<Backend> backend, const AppOptions& options)
     if (!options.dataDir.empty()) Application::SetPersistentDataPath(options.dataDir);
     if (options.seed != 0) Random::InitState(options.seed);
     L().backend = std::move(backend);
+    LayoutRule::ScreenOpened();
     L().frameTime = options.frameTime;
     L().running = true;
     L().paused = false;

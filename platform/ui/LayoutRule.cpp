@@ -65,6 +65,11 @@ int LayoutRule::LaidOutHeight() {
     return R().height;
 }
 
+void LayoutRule::ScreenOpened() {
+    R().width = Screen::Width();
+    R().height = Screen::Height();
+}
+
 bool LayoutRule::FollowScreen() {
     Registry& r = R();
     int w = Screen::Width(), h = Screen::Height();

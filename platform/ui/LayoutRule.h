@@ -25,6 +25,8 @@ public:
     // Called by the loop at the input step of each frame: when the screen's size differs from
     // the one last laid out for, applies every rule and raises Screen::sizeChanged.
     static bool FollowScreen();
+    // A new run's screen: its size is the one laid out for (no change to follow yet).
+    static void ScreenOpened();
 
     LayoutRule();
     ~LayoutRule() override;
