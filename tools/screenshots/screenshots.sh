@@ -4,8 +4,7 @@
 #   OUT/<language>/<width>x<height>-<banner|nobanner>/<view>.png
 # Views: rate (the rating prompt), menu, options, policy, about, records, guide (the gesture
 # guide), picker, advert (the full-screen advert, banner runs), game, game_resized (the same
-# match turned to the other orientation), result, replay_rate (the prompt over the review),
-# replay (the review after the result).
+# match turned to the other orientation), result, replay (the review after the result).
 #
 #   tools/screenshots/screenshots.sh BIN_DIR OUT [LANGUAGES] [SHAPES] [BANNERS]
 # LANGUAGES: "en ru jp kr cn tw vi" by default; SHAPES: "750x1334 1334x750 768x1024 1080x2340";
