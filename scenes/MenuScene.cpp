@@ -31,6 +31,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "data/AppConfig.h"
 #include "data/LanguageManager.h"
@@ -236,26 +237,26 @@ void BuildMainPage(UIMenu* menu, HomeScreen* home, platform::Transform* canvas) 
     });
 }
 
+// A wide screen shows the about page's card side by side as well: the title, logo, version
+// and notice on the left, the buttons on the right.
 void BuildAboutPage(UIMenu* menu, platform::Transform* canvas) {
-    StackEffect* page = MakePage(canvas, "About", UIMenu::PAGE_SHIFT);
+    StackEffect* page = MakePage(canvas, "About", UIMenu::PAGE_SHIFT, [] {
+        return WideMainPage() ? PageShape{WIDE_MAIN_DESIGN_HEIGHT, true} : PageShape{};
+    });
     menu->about = page;
     auto* about = page->GetGameObject()->AddComponent<AboutUI>();
     platform::Transform* t = page->GetTransform();
 
     platform::Image* card = ui::MakePanel(t, "Card", "dialog_frame");
-    card->GetRect()->Stretch(30, 180, 30, 60);
     platform::Transform* c = card->GetTransform();
     platform::Text* title = ui::MakeLocalizedLabel(c, "Title", TextKey("about"), 42, ui::colors::TEAL);
     title->bold = true;
-    FromTop(title->GetRect(), {600, 64}, 70);
     platform::Image* logo = ui::MakeImage(c, "Logo", "logo");
     logo->preserveAspect = true;
-    FromTop(logo->GetRect(), {360, 180}, 200);
     platform::Text* version = ui::MakeLabel(c, "Version", "", 26, ui::colors::INK);
     version->GetGameObject()->AddComponent<Localization>()->key =
         std::string(TextKey("version")) + "|" + AppConfig::Get().clientVersion;
     version->bestFit = true;
-    FromTop(version->GetRect(), {600, 40}, 302);
 
     struct Entry {
         const char* name;
@@ -276,24 +277,48 @@ void BuildAboutPage(UIMenu* menu, platform::Transform* canvas) {
         {"PromoCButton", "icon_star", TextKey("promo_sudoku"), &AboutUI::OnPromoC,
          ui::ButtonStyle::Secondary},
     };
-    float y = 386;  // the first button's top keeps a clear gap below the version line
+    std::vector<platform::RectTransform*> buttons;
     for (const Entry& e : entries) {
         platform::Button* b = ui::MakeButton(c, e.name, e.icon, e.key, e.style, 32);
-        FromTop(RectOf(b), {540, 84}, y);
         auto handler = e.handler;
         ui::OnClick(b, [about, handler] { (about->*handler)(); });
-        y += 94;
+        buttons.push_back(RectOf(b));
     }
     platform::Text* notice = ui::MakeLabel(c, "Copyright", "", 22, ui::colors::INK);
-    notice->GetRect()->Place({0.5f, 0}, {0.5f, 0}, {600, 40}, {0, 44});
     notice->GetGameObject()->AddComponent<ZERVCopyrights>();
     // Relabelled when the language changes while the menu is up.
     notice->GetGameObject()->AddComponent<Localization>()->key = TextKey("copyright_notice");
     notice->bestFit = true;
 
     platform::Button* back = ui::MakeButton(t, "BackButton", "icon_back", "", ui::ButtonStyle::Round);
-    RectOf(back)->Place({0.5f, 0}, {0.5f, 0.5f}, {112, 112}, {0, 100});
     ui::OnClick(back, [menu] { menu->OnBackButton(); });
+
+    platform::RectTransform* cardRect = card->GetRect();
+    platform::RectTransform* backRect = RectOf(back);
+    platform::LayoutRule::Add(t->GetGameObject(), [=] {
+        if (!WideMainPage()) {
+            cardRect->Stretch(30, 180, 30, 60);
+            FromTop(title->GetRect(), {600, 64}, 70);
+            FromTop(logo->GetRect(), {360, 180}, 200);
+            FromTop(version->GetRect(), {600, 40}, 302);
+            // The first button's top keeps a clear gap below the version line.
+            for (size_t i = 0; i < buttons.size(); ++i) FromTop(buttons[i], {540, 84}, 386 + 94.0f * i);
+            notice->GetRect()->Place({0.5f, 0}, {0.5f, 0}, {600, 40}, {0, 44});
+            backRect->Place({0.5f, 0}, {0.5f, 0.5f}, {112, 112}, {0, 100});
+            return;
+        }
+        cardRect->Stretch(30, 24, 30, 24);
+        auto left = [](platform::RectTransform* r, Vector2 size, float yFromTop) {
+            r->Place({0.27f, 1}, {0.5f, 0.5f}, size, {0, -yFromTop});
+        };
+        left(title->GetRect(), {520, 64}, 110);
+        left(logo->GetRect(), {440, 220}, 270);
+        left(version->GetRect(), {520, 40}, 410);
+        notice->GetRect()->Place({0.27f, 0}, {0.5f, 0}, {560, 40}, {0, 40});
+        for (size_t i = 0; i < buttons.size(); ++i)
+            buttons[i]->Place({0.74f, 1}, {0.5f, 0.5f}, {520, 84}, {0, -88 - 94.0f * i});
+        backRect->Place({0, 1}, {0.5f, 0.5f}, {96, 96}, {100, -84});
+    });
 }
 
 void BuildRecordsPage(UIMenu* menu, platform::Transform* canvas) {
