@@ -364,6 +364,20 @@ platform::GameObject* BuildPolicyDialog(platform::Transform* parent) {
         ui::MakeButton(f, "CloseButton", "", TextKey("ok"), ui::ButtonStyle::Primary, 32);
     RectOf(close)->Place({0.5f, 0}, {0.5f, 0.5f}, {300, 96}, {0, 84});
     ui::OnClick(close, [policy] { policy->OnExitButton(); });
+    // A wide screen gets a wide card, so the text is read at a larger scale; after the
+    // frame's own fit, again after every turn.
+    platform::RectTransform* frame = d.frame;
+    platform::Text* title = d.title;
+    ui::FollowScreenAndBanner(d.root, [frame, title] {
+        constexpr Vector2 TALL = {690, 1150}, WIDE = {1240, 880};
+        constexpr float MARGIN = 40;
+        const Vector2 size = WideMainPage() ? WIDE : TALL;
+        frame->sizeDelta = size;
+        const float fit = std::min(ui::FitScale(size.y + MARGIN, ui::BannerReserve()),
+                                   (Canvas::ScreenCanvasSize().x - 20) / size.x);
+        frame->GetTransform()->localScale = {fit, fit, 1};
+        title->GetRect()->Place({0.5f, 1}, {0.5f, 1}, {size.x - 80, 64}, {0, -36});
+    });
     d.root->SetActive(false);
     return d.root;
 }
