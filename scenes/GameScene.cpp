@@ -14,7 +14,7 @@
 //   HUD/Bottom/BottomBar/{SettingsButton, UndoButton, BackButton, RestartButton}
 //   HUD/Bottom/BottomBar/{SearchButton, DrawButton, ResignButton, ChatButton, EmojiButton}  online only
 //   HUD/Bottom/ReviewBar/{Caption, ReplayButton, NextButton}
-//   HUD/Bottom/ReviewRest                where the review bar rests (landscape and short portrait)
+//   HUD/Bottom/ReviewRest                where the review bar rests
 //   HUD/Results/{WinText, LostText, DrawText}
 //   Dialogs/SelectOpponent/Frame/Opponent0 … Opponent5     (Avatar, Name, Level inside each)
 //   Dialogs/MsgDialog/Frame/{Title, Content, YesButton, NoButton, OkButton}

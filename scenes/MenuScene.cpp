@@ -26,17 +26,24 @@
 //   Canvas/Dialogs/RateDialog/...          Canvas/Dialogs/MsgDialog/...   Canvas/Dialogs/MsgText
 //   Canvas/Dialogs/{InviteJoinRoomDialog, RoomNotAvailableDialog, RankingDialog}/...
 //                                          see scenes/ui/OnlineDialogs.h
+#include <algorithm>
+#include <array>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
 #include "data/AppConfig.h"
 #include "data/LanguageManager.h"
 #include "data/Localization.h"
 #include "online/HomeReceiver.h"
 #include "online/HomeScreen.h"
 #include "platform/scene/SceneManager.h"
+#include "platform/ui/LayoutRule.h"
 #include "scenes/ui/CommonDialogs.h"
 #include "scenes/ui/OnlineDialogs.h"
 #include "scenes/ui/RecordsPage.h"
 #include "scenes/ui/Widgets.h"
-#include "services/AdmobAffectedContent.h"
 #include "shell/AboutUI.h"
 #include "shell/AudioManager.h"
 #include "shell/MusicManager.h"
@@ -61,30 +68,56 @@ platform::RectTransform* RectOf(platform::Component* c) {
     return c->GetComponent<platform::RectTransform>();
 }
 
-// The layer's bottom edge rises by the banner's height once the banner shows.
-void ClearBanner(platform::RectTransform* layer) {
-    layer->GetGameObject()->AddComponent<AdmobAffectedContent>()->borderPadding = 0;
-}
-
 // Height the pages are laid out for; shorter canvases show them scaled down, centred.
 constexpr float PAGE_DESIGN_HEIGHT = 1280;
 
 // fullWidth: on a short canvas the page keeps the canvas's width instead of its portrait
-// shape (lists that should use the width of a landscape screen).
+// shape (lists that should use the width of a landscape screen). The page's place follows
+// the screen and the banner: stretched over what the banner leaves free when the design
+// fits, else scaled down and centred there.
+// The design a page is laid out for on this screen.
+struct PageShape {
+    float designHeight = PAGE_DESIGN_HEIGHT;
+    bool fullWidth = false;
+};
+
 StackEffect* MakePage(platform::Transform* canvas, const std::string& name, float left,
-                      float designHeight = PAGE_DESIGN_HEIGHT, bool fullWidth = false) {
+                      std::function<PageShape()> shapeNow) {
     platform::RectTransform* page = ui::MakeLayer(canvas, name, false);
-    float fit = ui::FitScale(designHeight);
-    if (fit < 1) {
-        float width = fullWidth ? Canvas::REFERENCE_WIDTH / fit : Canvas::REFERENCE_WIDTH;
-        page->Place({0.5f, 0.5f}, {0.5f, 0.5f}, {width, designHeight}, {0, 0});
-        page->GetTransform()->localScale = {fit, fit, 1};
-    }
-    page->SetAnchoredPosition({left, 0});
-    ClearBanner(page);
     auto* stack = page->GetGameObject()->AddComponent<StackEffect>();
-    stack->left = page->GetOffsetMin().x;  // where the left edge rests: `left` when stretched
+    // Where the left edge rests with the stack's shifts taken out; the stack moves pages by
+    // whole shifts, which a new layout keeps.
+    auto restLeft = std::make_shared<std::optional<float>>();
+    ui::FollowScreenAndBanner(page->GetGameObject(), [page, stack, left, shapeNow, restLeft] {
+        const PageShape shape = shapeNow();
+        const float shift = restLeft->has_value() ? stack->left - **restLeft : 0;
+        const float sliding = restLeft->has_value() ? page->GetOffsetMin().x - stack->left : 0;
+        const float banner = ui::BannerReserve();
+        const float fit = ui::FitScale(shape.designHeight, banner);
+        if (fit < 1) {
+            float width = shape.fullWidth ? Canvas::REFERENCE_WIDTH / fit : Canvas::REFERENCE_WIDTH;
+            page->Place({0.5f, 0.5f}, {0.5f, 0.5f}, {width, shape.designHeight}, {left, banner / 2});
+            page->GetTransform()->localScale = {fit, fit, 1};
+        } else {
+            page->Stretch(0, banner, 0, 0);
+            page->SetAnchoredPosition({left, page->GetAnchoredPosition().y});
+            page->GetTransform()->localScale = {1, 1, 1};
+        }
+        *restLeft = page->GetOffsetMin().x;
+        stack->left = **restLeft + shift;
+        const platform::Vector2 p = page->GetAnchoredPosition();
+        page->SetAnchoredPosition({p.x + shift + sliding, p.y});
+    });
     return stack;
+}
+
+// A wide screen (landscape phones) shows the main page side by side: the logo on the left,
+// the buttons on the right, at a larger scale than the portrait page would get.
+constexpr float WIDE_ASPECT = 1.5f;
+constexpr float WIDE_MAIN_DESIGN_HEIGHT = 680;
+bool WideMainPage() {
+    const Vector2 canvas = Canvas::ScreenCanvasSize();
+    return canvas.y > 0 && canvas.x / canvas.y >= WIDE_ASPECT;
 }
 
 // The online and ranking buttons start unusable: the online screen enables them once signed in.
@@ -125,13 +158,14 @@ void WireOnlineButtons(HomeScreen* home, platform::Button* online, platform::But
 }
 
 void BuildMainPage(UIMenu* menu, HomeScreen* home, platform::Transform* canvas) {
-    StackEffect* page = MakePage(canvas, "Main", 0);
+    StackEffect* page = MakePage(canvas, "Main", 0, [] {
+        return WideMainPage() ? PageShape{WIDE_MAIN_DESIGN_HEIGHT, true} : PageShape{};
+    });
     menu->MAIN = page;
     platform::Transform* t = page->GetTransform();
 
     platform::Image* logo = ui::MakeImage(t, "Logo", "logo");
     logo->preserveAspect = true;
-    FromTop(logo->GetRect(), {520, 260}, 230);
 
     struct Entry {
         const char* name;
@@ -145,14 +179,10 @@ void BuildMainPage(UIMenu* menu, HomeScreen* home, platform::Transform* canvas) 
         {"OnlineButton", "icon_online", TextKey("play_online"), ui::ButtonStyle::Secondary},
         {"RankingButton", "icon_ranking", TextKey("ranking"), ui::ButtonStyle::Secondary},
     };
-    platform::Button* buttons[4];
-    float y = 520;
-    for (int i = 0; i < 4; ++i) {
+    std::array<platform::Button*, 4> buttons{};
+    for (int i = 0; i < 4; ++i)
         buttons[i] =
             ui::MakeButton(t, entries[i].name, entries[i].icon, entries[i].key, entries[i].style, 38);
-        FromTop(RectOf(buttons[i]), {560, 112}, y);
-        y += 132;
-    }
     ui::OnClick(buttons[0], [menu] { menu->OnSinglePlay(); });
     ui::OnClick(buttons[1], [menu] { menu->On1vs1Play(); });
     ui::OnClick(buttons[2], [menu] { menu->OnPlayOnline(); });
@@ -160,7 +190,6 @@ void BuildMainPage(UIMenu* menu, HomeScreen* home, platform::Transform* canvas) 
     WireOnlineButtons(home, buttons[2], buttons[3]);
 
     platform::RectTransform* bar = ui::MakeRect(t, "BottomBar");
-    bar->Place({0.5f, 0}, {0.5f, 0.5f}, {560, 112}, {0, 100});
     const Entry corner[] = {{"RecordsButton", "icon_records", "", ui::ButtonStyle::Round},
                             {"OptionsButton", "icon_settings", "", ui::ButtonStyle::Round},
                             {"PolicyButton", "icon_policy", "", ui::ButtonStyle::Round},
@@ -177,28 +206,50 @@ void BuildMainPage(UIMenu* menu, HomeScreen* home, platform::Transform* canvas) 
     ui::OnClick(round[1], [menu] { menu->OnOptionButton(); });
     ui::OnClick(round[2], [menu] { menu->OnPolicyButton(); });
     ui::OnClick(round[3], [menu] { menu->OnAbout(); });
+
+    // After the page's own rule: its width is known.
+    platform::RectTransform* pageRect = page->GetComponent<platform::RectTransform>();
+    platform::LayoutRule::Add(t->GetGameObject(), [logo, buttons, bar, pageRect] {
+        if (!WideMainPage()) {
+            FromTop(logo->GetRect(), {520, 260}, 230);
+            for (int i = 0; i < 4; ++i) FromTop(RectOf(buttons[i]), {560, 112}, 520 + 132.0f * i);
+            bar->Place({0.5f, 0}, {0.5f, 0.5f}, {560, 112}, {0, 100});
+            return;
+        }
+        // The buttons' column keeps a margin from the right edge; the logo is centred in
+        // what is left of the width.
+        constexpr float MARGIN = 48, COLUMN = 560;
+        const float width = pageRect->sizeDelta.x;
+        const float columnX = width / 2 - MARGIN - COLUMN / 2;
+        const float logoSpace = width - COLUMN - 2 * MARGIN;
+        const float logoWidth = std::min(560.0f, logoSpace - MARGIN);
+        logo->GetRect()->Place({0.5f, 0.5f}, {0.5f, 0.5f}, {logoWidth, logoWidth / 2},
+                               {-width / 2 + logoSpace / 2, 40});
+        for (int i = 0; i < 4; ++i) FromTop(RectOf(buttons[i]), {COLUMN, 100}, 84 + 118.0f * i, columnX);
+        bar->Place({0.5f, 0}, {0.5f, 0.5f}, {COLUMN, 112}, {columnX, 86});
+    });
 }
 
+// A wide screen shows the about page's card side by side as well: the title, logo, version
+// and notice on the left, the buttons on the right.
 void BuildAboutPage(UIMenu* menu, platform::Transform* canvas) {
-    StackEffect* page = MakePage(canvas, "About", UIMenu::PAGE_SHIFT);
+    StackEffect* page = MakePage(canvas, "About", UIMenu::PAGE_SHIFT, [] {
+        return WideMainPage() ? PageShape{WIDE_MAIN_DESIGN_HEIGHT, true} : PageShape{};
+    });
     menu->about = page;
     auto* about = page->GetGameObject()->AddComponent<AboutUI>();
     platform::Transform* t = page->GetTransform();
 
     platform::Image* card = ui::MakePanel(t, "Card", "dialog_frame");
-    card->GetRect()->Stretch(30, 180, 30, 60);
     platform::Transform* c = card->GetTransform();
     platform::Text* title = ui::MakeLocalizedLabel(c, "Title", TextKey("about"), 42, ui::colors::TEAL);
     title->bold = true;
-    FromTop(title->GetRect(), {600, 64}, 70);
     platform::Image* logo = ui::MakeImage(c, "Logo", "logo");
     logo->preserveAspect = true;
-    FromTop(logo->GetRect(), {360, 180}, 200);
     platform::Text* version = ui::MakeLabel(c, "Version", "", 26, ui::colors::INK);
     version->GetGameObject()->AddComponent<Localization>()->key =
         std::string(TextKey("version")) + "|" + AppConfig::Get().clientVersion;
     version->bestFit = true;
-    FromTop(version->GetRect(), {600, 40}, 302);
 
     struct Entry {
         const char* name;
@@ -219,34 +270,74 @@ void BuildAboutPage(UIMenu* menu, platform::Transform* canvas) {
         {"PromoCButton", "icon_star", TextKey("promo_sudoku"), &AboutUI::OnPromoC,
          ui::ButtonStyle::Secondary},
     };
-    float y = 386;  // the first button's top keeps a clear gap below the version line
+    std::vector<platform::RectTransform*> buttons;
     for (const Entry& e : entries) {
         platform::Button* b = ui::MakeButton(c, e.name, e.icon, e.key, e.style, 32);
-        FromTop(RectOf(b), {540, 84}, y);
         auto handler = e.handler;
         ui::OnClick(b, [about, handler] { (about->*handler)(); });
-        y += 94;
+        buttons.push_back(RectOf(b));
     }
     platform::Text* notice = ui::MakeLabel(c, "Copyright", "", 22, ui::colors::INK);
-    notice->GetRect()->Place({0.5f, 0}, {0.5f, 0}, {600, 40}, {0, 44});
     notice->GetGameObject()->AddComponent<ZERVCopyrights>();
     // Relabelled when the language changes while the menu is up.
     notice->GetGameObject()->AddComponent<Localization>()->key = TextKey("copyright_notice");
     notice->bestFit = true;
 
     platform::Button* back = ui::MakeButton(t, "BackButton", "icon_back", "", ui::ButtonStyle::Round);
-    RectOf(back)->Place({0.5f, 0}, {0.5f, 0.5f}, {112, 112}, {0, 100});
     ui::OnClick(back, [menu] { menu->OnBackButton(); });
+
+    platform::RectTransform* cardRect = card->GetRect();
+    platform::RectTransform* backRect = RectOf(back);
+    platform::LayoutRule::Add(t->GetGameObject(), [=] {
+        if (!WideMainPage()) {
+            cardRect->Stretch(30, 180, 30, 60);
+            FromTop(title->GetRect(), {600, 64}, 70);
+            FromTop(logo->GetRect(), {360, 180}, 200);
+            FromTop(version->GetRect(), {600, 40}, 302);
+            // The first button's top keeps a clear gap below the version line.
+            for (size_t i = 0; i < buttons.size(); ++i) FromTop(buttons[i], {540, 84}, 386 + 94.0f * i);
+            notice->GetRect()->Place({0.5f, 0}, {0.5f, 0}, {600, 40}, {0, 44});
+            backRect->Place({0.5f, 0}, {0.5f, 0.5f}, {112, 112}, {0, 100});
+            return;
+        }
+        cardRect->Stretch(30, 24, 30, 24);
+        auto left = [](platform::RectTransform* r, Vector2 size, float yFromTop) {
+            r->Place({0.27f, 1}, {0.5f, 0.5f}, size, {0, -yFromTop});
+        };
+        left(title->GetRect(), {520, 64}, 110);
+        left(logo->GetRect(), {440, 220}, 270);
+        left(version->GetRect(), {520, 40}, 410);
+        notice->GetRect()->Place({0.27f, 0}, {0.5f, 0}, {560, 40}, {0, 40});
+        for (size_t i = 0; i < buttons.size(); ++i)
+            buttons[i]->Place({0.74f, 1}, {0.5f, 0.5f}, {520, 84}, {0, -88 - 94.0f * i});
+        backRect->Place({0, 1}, {0.5f, 0.5f}, {96, 96}, {100, -84});
+    });
 }
 
 void BuildRecordsPage(UIMenu* menu, platform::Transform* canvas) {
     // Landscape: a low page as wide as the screen, rather than the portrait page at a third.
-    const bool low = ui::FitScale(PAGE_DESIGN_HEIGHT) < 0.6f;
-    StackEffect* page =
-        low ? MakePage(canvas, "Records", UIMenu::PAGE_SHIFT, ui::RECORDS_LOW_DESIGN_HEIGHT, true)
-            : MakePage(canvas, "Records", UIMenu::PAGE_SHIFT);
+    auto lowNow = [] { return ui::FitScale(PAGE_DESIGN_HEIGHT) < 0.6f; };
+    StackEffect* page = MakePage(canvas, "Records", UIMenu::PAGE_SHIFT, [lowNow] {
+        return lowNow() ? PageShape{ui::RECORDS_LOW_DESIGN_HEIGHT, true} : PageShape{};
+    });
     menu->records = page;
-    menu->recordsUI = ui::BuildRecordsPage(page->GetTransform(), low, [menu] { menu->OnBackButton(); });
+    platform::Transform* t = page->GetTransform();
+    // The two arrangements differ in more than size: a turn between them builds the page's
+    // contents again (the list is read afresh; its scroll position starts at the top).
+    auto builtLow = std::make_shared<std::optional<bool>>();
+    platform::LayoutRule::Add(page->GetGameObject(), [menu, t, lowNow, builtLow] {
+        const bool low = lowNow();
+        if (builtLow->has_value() && **builtLow == low) return;
+        const bool rebuilding = builtLow->has_value();
+        if (rebuilding) {
+            if (menu->recordsUI) platform::GameObject::Destroy(menu->recordsUI);
+            const std::vector<platform::Transform*> children = t->Children();
+            for (platform::Transform* child : children) platform::GameObject::Destroy(child->GetGameObject());
+        }
+        *builtLow = low;
+        menu->recordsUI = ui::BuildRecordsPage(t, low, [menu] { menu->OnBackButton(); });
+        if (rebuilding) menu->recordsUI->Refresh();
+    });
 }
 
 platform::GameObject* BuildPolicyDialog(platform::Transform* parent) {
@@ -266,6 +357,20 @@ platform::GameObject* BuildPolicyDialog(platform::Transform* parent) {
         ui::MakeButton(f, "CloseButton", "", TextKey("ok"), ui::ButtonStyle::Primary, 32);
     RectOf(close)->Place({0.5f, 0}, {0.5f, 0.5f}, {300, 96}, {0, 84});
     ui::OnClick(close, [policy] { policy->OnExitButton(); });
+    // A wide screen gets a wide card, so the text is read at a larger scale; after the
+    // frame's own fit, again after every turn.
+    platform::RectTransform* frame = d.frame;
+    platform::Text* title = d.title;
+    ui::FollowScreenAndBanner(d.root, [frame, title] {
+        constexpr Vector2 TALL = {690, 1150}, WIDE = {1240, 880};
+        constexpr float MARGIN = 40;
+        const Vector2 size = WideMainPage() ? WIDE : TALL;
+        frame->sizeDelta = size;
+        const float fit = std::min(ui::FitScale(size.y + MARGIN, ui::BannerReserve()),
+                                   (Canvas::ScreenCanvasSize().x - 20) / size.x);
+        frame->GetTransform()->localScale = {fit, fit, 1};
+        title->GetRect()->Place({0.5f, 1}, {0.5f, 1}, {size.x - 80, 64}, {0, -36});
+    });
     d.root->SetActive(false);
     return d.root;
 }

@@ -96,16 +96,26 @@ void AdManager::ShowInterstital() {
     service->ShowInterstitial();
 }
 
+void AdManager::DimBanner(bool dim) {
+    dimmers = std::max(0, dimmers + (dim ? 1 : -1));
+    if (service) service->SetBannerDimmed(dimmers > 0);
+}
+
 int AdManager::GetBannerHeight() {
     return service ? service->BannerHeightPixels() : 0;
 }
 
 float AdManager::CalculateBannerHeight() {
-    if (trueBannerHeight > 0) return trueBannerHeight;
+    const int w = platform::Screen::Width(), hPixels = platform::Screen::Height();
+    // Fixed for a screen size: a resized or turned window gets a banner of its own shape.
+    if (trueBannerHeight > 0 && w == bannerScreenWidth && hPixels == bannerScreenHeight)
+        return trueBannerHeight;
+    bannerScreenWidth = w;
+    bannerScreenHeight = hPixels;
     float h = static_cast<float>(GetBannerHeight());
     if (h <= 0) h = DEFAULT_BANNER_PIXELS;
-    float width = static_cast<float>(platform::Screen::Width());
-    float height = static_cast<float>(platform::Screen::Height());
+    float width = static_cast<float>(w);
+    float height = static_cast<float>(hPixels);
     trueBannerHeight = h / height * (height / width * 750.0f);
     return trueBannerHeight;
 }
@@ -115,8 +125,17 @@ void AdManager::HandleOnAdLoaded() {
     ShowBanner();
 }
 
+bool AdManager::BannerExpected() const {
+    return service && !bannerFailed && service->WillShowBanner() && service->BannerHeightPixels() > 0;
+}
+
 void AdManager::HandleOnAdFailedToLoad() {
     admob.isBannerLoaded = false;
+    if (!bannerFailed && !IsBannerAlreadyShown) {
+        bannerFailed = true;
+        std::vector<IBannerShow*> listeners = admobAffectedObjected;
+        for (IBannerShow* listener : listeners) listener->OnBannerGone();
+    }
 }
 void AdManager::HandleOnInterstitalLoaded() {
     admob.isInterstitalLoaded = true;
@@ -140,7 +159,7 @@ void AdManager::RemoveListener(IBannerShow* listener) {
 
 void AdManager::Join(IBannerShow* listener) {
     AddListener(listener);
-    if (isBannerLoaded() || IsBannerAlreadyShown) listener->OnBannerShow();
+    if (BannerSpaceTaken()) listener->OnBannerShow();
 }
 
 void AdManager::Leave(IBannerShow* listener) {

@@ -20,6 +20,7 @@ public:
     bool IsBannerAlreadyShown = false;
     std::vector<IBannerShow*> admobAffectedObjected;
     float trueBannerHeight = -1;
+    int bannerScreenWidth = 0, bannerScreenHeight = 0;  // the screen trueBannerHeight is for
 
     void RequestAppTrackingTransCompleted(int code);
     void LoadBanner();
@@ -30,11 +31,18 @@ public:
     // Shows the loaded interstitial; before one has loaded it does nothing (nothing queued).
     void ShowInterstital();
     int GetBannerHeight();
-    // Banner height in layout units (750 wide), fixed by the first call of the run.
+    // Open dialogs count up and down; the banner is dimmed while any is open.
+    void DimBanner(bool dim);
+    // Banner height in layout units (750 wide), fixed for a screen size.
     float CalculateBannerHeight();
     float GetTopIndicatorHeight() { return 0; }
     float GetBottomIndicatorHeight() { return 0; }
     bool isBannerLoaded() const { return admob.isBannerLoaded; }
+    // A banner is on its way (a service that shows one, and it has not failed): screens keep
+    // its place from the start, so nothing moves when it arrives.
+    bool BannerExpected() const;
+    // The banner is up, or its place is kept.
+    bool BannerSpaceTaken() const { return isBannerLoaded() || IsBannerAlreadyShown || BannerExpected(); }
 
     void HandleOnAdLoaded();
     void HandleOnAdFailedToLoad();
@@ -65,6 +73,8 @@ private:
     std::shared_ptr<bool> alive = std::make_shared<bool>(true);
     std::unique_ptr<AdService> service;
     int interstitialShows = 0;
+    int dimmers = 0;
+    bool bannerFailed = false;
     static inline std::unique_ptr<AdService> nextService;
 };
 

@@ -28,11 +28,15 @@ public:
     virtual void LoadBanner() = 0;
     virtual void ShowBanner() = 0;
     virtual void HideBanner() = 0;
+    // A dialog is open over the screen: the banner is dimmed with it (no-op by default).
+    virtual void SetBannerDimmed(bool dimmed) { (void)dimmed; }
     virtual void CreateInterstitial(const std::string& interstitialId) = 0;
     virtual void LoadInterstitial() = 0;
     virtual void ShowInterstitial() = 0;
     // Height of the smart banner on this screen in pixels; 0 or less when unknown.
     virtual int BannerHeightPixels() = 0;
+    // Whether a banner is expected at all: screens keep its place while it loads.
+    virtual bool WillShowBanner() { return BannerHeightPixels() > 0; }
 };
 
 // Nothing ever loads: adverts switched off.

@@ -1,5 +1,6 @@
 #include "services/HouseAdService.h"
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <deque>
@@ -11,12 +12,14 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Image.h"
+#include "platform/ui/LayoutRule.h"
 
 namespace Pexa {
 
 int SmartBannerHeightPixels(int screenWidth, int screenHeight) {
     if (screenWidth <= 0 || screenHeight <= 0) return 0;
-    float density = screenWidth / 360.0f;
+    // The density follows the short side: a turned phone keeps its pixels per dp.
+    float density = std::min(screenWidth, screenHeight) / 360.0f;
     float heightDp = screenHeight / density;
     int bannerDp = heightDp > 720 ? 90 : heightDp > 400 ? 50 : 32;
     return static_cast<int>(bannerDp * density + 0.5f);
@@ -107,15 +110,35 @@ public:
         auto* root = MakeOverlay("HouseAdBanner", options.sortingOrder);
         auto* strip = platform::GameObject::Create("Banner", root->GetTransform());
         auto* rect = strip->AddComponent<platform::RectTransform>();
-        float height = BannerHeightPixels() / platform::Canvas::ScreenScaleFactor();
         rect->anchorMin = {0, 0};
         rect->anchorMax = {1, 0};
         rect->pivot = {0.5f, 0};
-        rect->sizeDelta = {0, height};
         rect->SetAnchoredPosition({0, 0});
-        auto* image = strip->AddComponent<platform::Image>();
+        // The strip is the art's own edge colour; the art keeps its shape in the middle of it
+        // (a landscape strip is far wider than the picture).
+        strip->AddComponent<platform::Image>()->color = BANNER_EDGE;
+        auto* art = platform::GameObject::Create("Picture", strip->GetTransform());
+        art->AddComponent<platform::RectTransform>()->Stretch();
+        auto* image = art->AddComponent<platform::Image>();
         image->sprite = platform::Sprite::Load("art/house_ad_banner.png");
+        image->preserveAspect = true;
+        image->raycastTarget = false;
+        // Over the picture while a dialog is open, as the dialog dims the screen above.
+        auto* dim = platform::GameObject::Create("Dim", strip->GetTransform());
+        dim->AddComponent<platform::RectTransform>()->Stretch();
+        auto* shade = dim->AddComponent<platform::Image>();
+        shade->color = DIM;
+        dim->SetActive(dimmed);
+        bannerDim = dim;
+        // Its height follows the screen's size.
+        platform::LayoutRule::Add(strip, [this, rect] {
+            rect->sizeDelta = {0, BannerHeightPixels() / platform::Canvas::ScreenScaleFactor()};
+        });
         banner = root;
+    }
+    void SetBannerDimmed(bool on) override {
+        dimmed = on;
+        if (auto* dim = bannerDim.Get()) dim->SetActive(on);
     }
     void HideBanner() override {
         if (banner) banner->SetActive(false);
@@ -131,11 +154,16 @@ public:
     void ShowInterstitial() override {
         if (interstitial) return;  // one at a time
         auto* root = MakeOverlay("HouseAdInterstitial", options.sortingOrder + 1);
+        // The advert keeps its portrait shape on any screen, on a backdrop of its edge colour.
+        auto* backdrop = platform::GameObject::Create("Backdrop", root->GetTransform());
+        backdrop->AddComponent<platform::RectTransform>()->Stretch();
+        backdrop->AddComponent<platform::Image>()->color = BANNER_EDGE;
         auto* full = platform::GameObject::Create("Advert", root->GetTransform());
         full->AddComponent<platform::RectTransform>()->Stretch();
         auto* picture = full->AddComponent<platform::Image>();
         picture->sprite = platform::Sprite::Load("art/house_ad_full.png");
         picture->color = platform::Color::White();
+        picture->preserveAspect = true;
 
         auto* close = platform::GameObject::Create("CloseButton", root->GetTransform());
         close->AddComponent<platform::RectTransform>()->Place({1, 1}, {1, 1}, {96, 96}, {-24, -24});
@@ -149,6 +177,9 @@ public:
         button->onClick.AddListener([this] { CloseInterstitial(); });
         interstitial = root;
     }
+    // A stand-in told to fail keeps no place for the banner (as an SDK without a fill would
+    // not, after its first failure).
+    bool WillShowBanner() override { return !options.bannerFails; }
     int BannerHeightPixels() override {
         return SmartBannerHeightPixels(platform::Screen::Width(), platform::Screen::Height());
     }
@@ -170,8 +201,13 @@ private:
         if (fn) fn();
     }
 
+    static constexpr platform::Color BANNER_EDGE = platform::Color::FromBytes(23, 56, 63);
+    static constexpr platform::Color DIM = platform::Color::FromBytes(0, 0, 0, 150);
+
     HouseAdOptions options;
     Events events;
+    bool dimmed = false;
+    platform::WeakRef<platform::GameObject> bannerDim;
     platform::WeakRef<platform::GameObject> banner;
     platform::WeakRef<platform::GameObject> interstitial;
     std::unique_ptr<EventThread> thread = std::make_unique<EventThread>();

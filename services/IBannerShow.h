@@ -4,4 +4,6 @@ class IBannerShow {
 public:
     virtual ~IBannerShow() = default;
     virtual void OnBannerShow() = 0;
+    // The banner that had its place kept will not come (it failed to load).
+    virtual void OnBannerGone() {}
 };

@@ -29,6 +29,13 @@ public:
     virtual bool SaveScreenshot(const std::string& pngPath, std::string& error) = 0;
     virtual int ScreenWidth() const = 0;
     virtual int ScreenHeight() const = 0;
+    // Gives the screen another size (the script's `resize`; a window asks the window system,
+    // which answers with a size change). False, with error set, when it cannot.
+    virtual bool Resize(int widthPixels, int heightPixels, std::string& error) {
+        (void)widthPixels, (void)heightPixels;
+        error = "this screen cannot be resized";
+        return false;
+    }
     // False headless: nothing is shown, links are only recorded.
     virtual bool HasWindow() const { return true; }
     // The system clipboard; false when the backend has none (headless keeps the text in

@@ -17,6 +17,7 @@
 #include "platform/services/MainThread.h"
 #include "platform/services/internal/AppState.h"
 #include "platform/tasks/TaskScheduler.h"
+#include "platform/ui/LayoutRule.h"
 
 namespace platform {
 namespace {
@@ -131,6 +132,7 @@ void Runtime::Start(std::unique_ptr<Backend> backend, const AppOptions& options)
     if (!options.dataDir.empty()) Application::SetPersistentDataPath(options.dataDir);
     if (options.seed != 0) Random::InitState(options.seed);
     L().backend = std::move(backend);
+    LayoutRule::ScreenOpened();
     L().frameTime = options.frameTime;
     L().running = true;
     L().paused = false;
@@ -160,6 +162,9 @@ void Runtime::RunFrame() {
     const bool catchingUp = std::exchange(s.afterSleep, false);
     if (!catchingUp && !s.backend->PumpEvents()) Application::Quit();
     if (s.script && !s.scriptFinished) s.scriptFinished = !s.script->Tick();
+    // A window resized or rotated (or the script's `resize`): the scenes lay themselves out
+    // again before this frame's input reaches the UI.
+    LayoutRule::FollowScreen();
     EventSystem::Process();
     RunFixedSteps();
     LifecycleDriver::RunStart();

@@ -385,6 +385,24 @@ ScriptDriver::Outcome ScriptDriver::Execute(const std::string& line, std::string
             backend->SaveScreenshot(args.words[0], error);
         return error.empty() ? Outcome::Next : Outcome::Fail;
     }
+    if (command == "resize") {
+        // WxH, as --size takes it; the scenes lay themselves out again in this frame.
+        const std::string size = args.words.empty() ? "" : args.words[0];
+        const size_t x = size.find('x');
+        long long w = 0, h = 0;
+        if (x == std::string::npos || !ToInt(size.substr(0, x), w) || !ToInt(size.substr(x + 1), h) ||
+            w < 16 || h < 16 || w > 8192 || h > 8192) {
+            error = "usage: resize WIDTHxHEIGHT (16 to 8192 pixels a side)";
+            return Outcome::Fail;
+        }
+        Backend* backend = Runtime::GetBackend();
+        if (!backend) {
+            error = "no backend to resize";
+            return Outcome::Fail;
+        }
+        if (!backend->Resize(static_cast<int>(w), static_cast<int>(h), error)) return Outcome::Fail;
+        return Outcome::Yield;
+    }
     if (command == "load") {
         if (!need(1, "load SCENE")) return Outcome::Fail;
         if (!SceneManager::IsRegistered(args.words[0])) {

@@ -12,6 +12,8 @@
 //   dump [FILE]         scene tree as JSON (stdout when no file)
 //   screenshot PATH     PNG of the current frame
 //   load SCENE          load a scene (at the end of the frame)
+//   resize WxH          give the screen another size (a window resized or turned); the
+//                       scenes lay themselves out again in the same frame
 //   log TEXT            write a line to the debug log
 //   quit [STATUS]
 // Words may be quoted ("Singleton of X"). Numbers compare numerically (to 1e-4), other

@@ -3,6 +3,8 @@
 #include <optional>
 #include <string>
 
+#include "platform/core/Event.h"
+
 namespace platform {
 
 enum class RuntimePlatform { LinuxPlayer, WindowsPlayer, OSXPlayer, Android, IPhonePlayer, WebGLPlayer };
@@ -50,6 +52,9 @@ class Screen {
 public:
     static int Width();   // pixels
     static int Height();  // pixels
+    // Raised at the input step of the frame in which the screen's size changed (a resized or
+    // rotated window, the script's `resize`), after the scenes' layout rules have run.
+    static inline Event<int, int> sizeChanged;
     static inline constexpr int NEVER_SLEEP = -1;
     // NEVER_SLEEP keeps the display awake; the window backend reads it every frame.
     static inline int sleepTimeout = 0;

@@ -26,6 +26,8 @@ constexpr float BOARD_WORLD_SIZE = 8;
 constexpr float CLOTH_WORLD_WIDTH = 30;
 constexpr float CLOTH_ART_WIDTH = 750;
 constexpr int LAYER_CLOTH = -1;
+// Portrait: the opponent's panel (124 high, 36 below the top) and a little air.
+constexpr float PORTRAIT_TOP_CLEAR = 36 + 124 + 4;
 constexpr int LAYER_BOARD = 0;
 constexpr int LAYER_SHADOW = 1;
 
@@ -77,6 +79,7 @@ BoardWorld BuildBoardWorld(const Layout& layout) {
     auto* bannerFit = rig->AddComponent<BoardBannerFit>();  // after CameraConfig: starts after it
     bannerFit->cameraConfig = world.cameraConfig;
     bannerFit->landscape = layout.landscape;
+    bannerFit->portraitTopClear = PORTRAIT_TOP_CLEAR;
 
     GameObject* cloth = GameObject::Create("TableCloth");
     auto* clothImg = cloth->AddComponent<SpriteRenderer>();

@@ -20,6 +20,7 @@ struct Layout {
     bool landscape = false;
     bool online = false;        // the online room: eight bar buttons (restart hidden)
     float canvasHeight = 1334;  // canvas units (the canvas is 750 wide)
+    float bannerReserve = 0;    // canvas units the advert banner takes (or keeps) at the bottom
     float boardHalfHeight = 0;  // portrait: half the board's height on the canvas at the start size
     // Portrait: the bottom bar and the player panel beneath the board. Short screens (tablets)
     // get a lower bar and panel so that the board's first row stays free to tap.
@@ -70,6 +71,8 @@ ReviewBoardFit ReviewBoardPlace(const Layout& layout);
 // detail lines, line toggle, step, replay and next buttons, wired to `review`.
 void BuildReviewPanel(const Layout& layout, platform::RectTransform* barRect, UIMatchReviewBar* bar,
                       ReviewController* review);
+// The same contents laid out again for another screen shape (a resize).
+void PlaceReviewPanel(const Layout& layout, platform::RectTransform* barRect);
 
 // The online room's controls over the HUD and its controller (GameScreen, on the HUD canvas).
 }  // namespace game_scene

@@ -2,12 +2,15 @@
 // labels and the review bar. Portrait puts the panels above and below the board; landscape
 // stacks them in the column left of the board (the board camera sits right of centre there).
 #include <algorithm>
+#include <array>
+#include <memory>
 
 #include "board/BoardManager.h"
 #include "data/Localization.h"
 #include "match/AvatarFlash.h"
 #include "platform/scene/GameObject.h"
 #include "platform/services/Application.h"
+#include "platform/ui/LayoutRule.h"
 #include "scenes/game/GameSceneParts.h"
 #include "scenes/game/ResultCard.h"
 #include "scenes/ui/Widgets.h"
@@ -44,11 +47,10 @@ RectTransform* RectOf(platform::Component* c) {
     return c->GetComponent<RectTransform>();
 }
 
-// One player panel. `upper` is the opponent's (black stone), the other the local player's.
-OpponentView BuildPanel(Transform* parent, const std::string& name, bool upper, const Layout& layout) {
-    OpponentView view;
-    platform::Image* card = ui::MakePanel(parent, name, "panel_dark");
-    RectTransform* rt = RectOf(card);
+// A panel's geometry and type sizes for the layout: run when built and after every resize.
+void PlacePanel(const OpponentView& view, bool upper, const Layout& layout) {
+    RectTransform* rt =
+        RectOf(view.name)->GetTransform()->GetParent()->GetGameObject()->GetComponent<RectTransform>();
     const bool land = layout.landscape;
     const float height = land ? layout.landPanelHeight : layout.panelHeight;
     // Landscape stacks the column from the bottom: bar, player, opponent.
@@ -59,12 +61,40 @@ OpponentView BuildPanel(Transform* parent, const std::string& name, bool upper, 
         Place(rt, {0.5f, 1}, {0.5f, 1}, {714, 124}, {0, -36});
     else
         Place(rt, {0.5f, 0}, {0.5f, 0}, {714, height}, {0, layout.barHeight + PANEL_GAP});
-    Transform* t = card->GetTransform();
 
     const float avatarSize = land ? layout.landAvatarSize : upper ? 104 : layout.avatarSize;
-    RectTransform* avatarRect = ui::MakeRect(t, "Avatar");
-    Place(avatarRect, {0, land ? 1.0f : 0.5f}, {0, land ? 1.0f : 0.5f}, {avatarSize, avatarSize},
+    Place(RectOf(view.avatar), {0, land ? 1.0f : 0.5f}, {0, land ? 1.0f : 0.5f}, {avatarSize, avatarSize},
           {12, land ? -12.0f : 0.0f});
+    const float textLeft = 12 + avatarSize + 14;
+    RectTransform* stone = rt->GetTransform()->Find("Stone")->GetGameObject()->GetComponent<RectTransform>();
+    view.name->fontSize = land ? 20 : 32;
+    view.time->fontSize = land ? 26 : 30;
+    view.score->fontSize = land ? 44 : 60;
+    if (land) {
+        // Narrow column: clock and counter beside the picture, the name on a row beneath.
+        Place(RectOf(view.time), {0, 1}, {0, 0.5f}, {90, 40}, {textLeft, -34});
+        Place(RectOf(view.score), {1, 1}, {1, 0.5f}, {60, 56}, {-12, -34});
+        Place(stone, {0, 0}, {0, 0.5f}, {26, 26}, {14, 32});
+        Place(RectOf(view.name), {0, 0}, {0, 0.5f}, {156, 40}, {46, 32});
+    } else {
+        Place(stone, {0, 0.5f}, {0, 0.5f}, {30, 30}, {textLeft, 26});
+        Place(RectOf(view.name), {0, 0.5f}, {0, 0.5f}, {380, 40}, {textLeft + 38, 26});
+        Place(RectOf(view.time), {0, 0.5f}, {0, 0.5f}, {140, 40}, {textLeft, -24});
+        Place(RectOf(view.score), {1, 0.5f}, {1, 0.5f}, {140, 90}, {-24, 0});
+    }
+    Place(RectOf(view.gold)->GetTransform()->GetParent()->GetGameObject()->GetComponent<RectTransform>(),
+          {1, land ? 1.0f : 0.0f}, {1, land ? 1.0f : 0.0f}, {160, 40},
+          {land ? -8.0f : -180.0f, land ? -60.0f : 8.0f});
+}
+
+// One player panel. `upper` is the opponent's (black stone), the other the local player's.
+// PlacePanel lays it out.
+OpponentView BuildPanel(Transform* parent, const std::string& name, bool upper) {
+    OpponentView view;
+    platform::Image* card = ui::MakePanel(parent, name, "panel_dark");
+    Transform* t = card->GetTransform();
+
+    RectTransform* avatarRect = ui::MakeRect(t, "Avatar");
     view.avatar = avatarRect->AddComponent<platform::RawImage>();
     view.avatar->texture =
         platform::Texture2D::Load(upper ? "art/avatar_friend.png" : "art/avatar_default.png");
@@ -76,34 +106,19 @@ OpponentView BuildPanel(Transform* parent, const std::string& name, bool upper, 
     view.flash = flash->AddComponent<AvatarFlash>();
     flash->GetGameObject()->SetActive(false);  // UpdateFlashAvatar shows the side to move
 
-    const float textLeft = 12 + avatarSize + 14;
     platform::Image* stone = ui::MakeImage(t, "Stone", upper ? "hud_stone_black" : "hud_stone_white");
     stone->raycastTarget = false;
-    view.name = ui::MakeLabel(t, "Name", "", land ? 20 : 32, ui::colors::CREAM, TextAnchor::MiddleLeft);
+    view.name = ui::MakeLabel(t, "Name", "", 32, ui::colors::CREAM, TextAnchor::MiddleLeft);
     view.name->wrap = false;
-    view.time = ui::MakeLabel(t, "Clock", "00:00", land ? 26 : 30, ui::colors::AMBER, TextAnchor::MiddleLeft);
-    view.score = ui::MakeLabel(t, "Score", "0", land ? 44 : 60, ui::colors::CREAM, TextAnchor::MiddleRight);
+    view.time = ui::MakeLabel(t, "Clock", "00:00", 30, ui::colors::AMBER, TextAnchor::MiddleLeft);
+    view.score = ui::MakeLabel(t, "Score", "0", 60, ui::colors::CREAM, TextAnchor::MiddleRight);
     view.score->bold = true;
-    if (land) {
-        // Narrow column: clock and counter beside the picture, the name on a row beneath.
-        Place(RectOf(view.time), {0, 1}, {0, 0.5f}, {90, 40}, {textLeft, -34});
-        Place(RectOf(view.score), {1, 1}, {1, 0.5f}, {60, 56}, {-12, -34});
-        Place(RectOf(stone), {0, 0}, {0, 0.5f}, {26, 26}, {14, 32});
-        Place(RectOf(view.name), {0, 0}, {0, 0.5f}, {156, 40}, {46, 32});
-    } else {
-        Place(RectOf(stone), {0, 0.5f}, {0, 0.5f}, {30, 30}, {textLeft, 26});
-        Place(RectOf(view.name), {0, 0.5f}, {0, 0.5f}, {380, 40}, {textLeft + 38, 26});
-        Place(RectOf(view.time), {0, 0.5f}, {0, 0.5f}, {140, 40}, {textLeft, -24});
-        Place(RectOf(view.score), {1, 0.5f}, {1, 0.5f}, {140, 90}, {-24, 0});
-    }
     if (!upper) {
         auto* you = view.name->AddComponent<Localization>();
         you->key = ui::TextKey("you");
     }
 
     RectTransform* goldRow = ui::MakeRect(t, "GoldRow");
-    Place(goldRow, {1, land ? 1.0f : 0.0f}, {1, land ? 1.0f : 0.0f}, {160, 40},
-          {land ? -8.0f : -180.0f, land ? -60.0f : 8.0f});
     platform::Image* coin = ui::MakeImage(goldRow->GetTransform(), "Icon", "icon_star");
     Place(RectOf(coin), {0, 0.5f}, {0, 0.5f}, {32, 32}, {0, 0});
     view.gold =
@@ -145,12 +160,15 @@ Text* ResultLabel(Transform* parent, const std::string& name, const char* key, p
 // The cloth behind the board. In portrait the board hides the middle of it whatever the
 // banner does, so only the bands above and below are drawn (a software renderer pays for
 // every covered pixel).
-void BuildBackground(const Layout& layout) {
-    platform::Canvas* background = ui::MakeCanvas("Background", -1);
-    Transform* root = background->GetTransform();
+// Laid out again after a resize: the bands follow the board's height on the canvas.
+void PlaceBackgroundBands(Transform* root, const Layout& layout) {
     platform::SpritePtr art = ui::LoadArt("game_bg");
+    for (Transform* child : root->Children()) child->GetGameObject()->SetActive(false);
     auto band = [&](const std::string& name, float from, float to) {
-        platform::Image* image = ui::MakeImage(root, name, "game_bg");
+        Transform* existing = root->Find(name);
+        platform::Image* image = existing ? existing->GetGameObject()->GetComponent<platform::Image>()
+                                          : ui::MakeImage(root, name, "game_bg");
+        image->GetGameObject()->SetActive(true);
         image->raycastTarget = false;
         RectTransform* rt = RectOf(image);
         rt->anchorMin = {0, from / layout.canvasHeight};
@@ -190,6 +208,7 @@ Layout CurrentLayout() {
     layout.landscape = w > 0 && h < w;
     layout.online = BoardManager::chessMode == ChessMode::Online;
     layout.canvasHeight = w > 0 ? platform::Canvas::REFERENCE_WIDTH * h / w : 1334;
+    layout.bannerReserve = ui::BannerReserve();
     if (w > 0 && !layout.landscape) {
         // The board camera's start size (CameraConfig) in canvas units per world unit.
         float aspect = static_cast<float>(h) / w;
@@ -209,9 +228,11 @@ Layout CurrentLayout() {
         layout.landBarHeight = layout.online ? 2 * LAND_BAR_ROW : LAND_BAR_ROW;
         // The review bar has a column of its own at the right edge: the panels sit on the bar.
         layout.landPlayerY = layout.landBarHeight + PANEL_GAP;
+        // The column rises above the banner (its place is kept while it loads).
+        const float available = layout.canvasHeight - layout.bannerReserve;
         float roomy = layout.landPlayerY + 2 * (layout.landPanelHeight + PANEL_GAP);
-        if (layout.canvasHeight < roomy) {
-            float fit = (layout.canvasHeight - layout.landBarHeight - 3 * PANEL_GAP) / 2;
+        if (available < roomy) {
+            float fit = (available - layout.landBarHeight - 3 * PANEL_GAP) / 2;
             layout.landPanelHeight = std::min(layout.landPanelHeight, fit);
             layout.landAvatarSize = std::min(layout.landAvatarSize, layout.landPanelHeight - 64);
             layout.landPlayerY = layout.landBarHeight + PANEL_GAP;
@@ -222,7 +243,10 @@ Layout CurrentLayout() {
 
 Hud BuildHud(const Layout& layout, UIManager* controller, platform::Canvas* canvas) {
     Hud hud;
-    BuildBackground(layout);
+    platform::Canvas* background = ui::MakeCanvas("Background", -1);
+    Transform* backgroundRoot = background->GetTransform();
+    platform::LayoutRule::Add(background->GetGameObject(),
+                              [backgroundRoot] { PlaceBackgroundBands(backgroundRoot, CurrentLayout()); });
 
     Transform* root = canvas->GetTransform();
     // Everything along the bottom edge moves up together when the ad banner shows.
@@ -235,50 +259,31 @@ Hud BuildHud(const Layout& layout, UIManager* controller, platform::Canvas* canv
     auto* bannerAware = bottomGroup->AddComponent<AdmobAffectedObject>();
     bannerAware->borderPadding = 0;  // the bar's own margin is enough
     Transform* bottom = bottomGroup->GetTransform();
-    hud.opponent = BuildPanel(root, "TopPanel", true, layout);
-    if (layout.landscape) {
+    hud.opponent = BuildPanel(root, "TopPanel", true);
+    {
         // Landscape has room only when the whole column rises with the banner.
         auto* rises = hud.opponent.name->GetTransform()
                           ->GetParent()
                           ->GetGameObject()
                           ->AddComponent<AdmobAffectedObject>();
         rises->borderPadding = 0;
+        rises->onlyLandscape = true;
     }
-    hud.me = BuildPanel(bottom, "BottomPanel", false, layout);
+    hud.me = BuildPanel(bottom, "BottomPanel", false);
 
     // Bottom bar: settings, undo, back, restart; the online room's extra buttons sit in a
     // second row and are hidden offline by UIGameBar.
     platform::Image* barImage = ui::MakePanel(bottom, "BottomBar", "bar_bottom");
     RectTransform* bar = RectOf(barImage);
     Transform* b = bar->GetTransform();
-    Button *settings, *undo, *back, *restart;
-    if (layout.landscape) {
-        Place(bar, {0, 0}, {0, 0}, {SIDE_COLUMN_WIDTH, layout.landBarHeight}, {0, 0});
-        settings = BarButton(b, "SettingsButton", "icon_settings", {0.125f, 0.5f}, {0, 0}, 50);
-        undo = BarButton(b, "UndoButton", "icon_undo", {0.375f, 0.5f}, {0, 0}, 50);
-        back = BarButton(b, "BackButton", "icon_back", {0.625f, 0.5f}, {0, 0}, 50);
-        restart = BarButton(b, "RestartButton", "icon_restart", {0.875f, 0.5f}, {0, 0}, 50);
-    } else {
-        Place(bar, {0.5f, 0}, {0.5f, 0}, {750, layout.barHeight}, {0, 0});
-        const float round = layout.barHeight - 32;
-        settings = BarButton(b, "SettingsButton", "icon_settings", {0.5f, 0.5f}, {-270, 0}, round);
-        undo = BarButton(b, "UndoButton", "icon_undo", {0.5f, 0.5f}, {-90, 0}, round);
-        back = BarButton(b, "BackButton", "icon_back", {0.5f, 0.5f}, {90, 0}, round);
-        restart = BarButton(b, "RestartButton", "icon_restart", {0.5f, 0.5f}, {270, 0}, round);
-    }
+    Button* settings = BarButton(b, "SettingsButton", "icon_settings", {0.5f, 0.5f}, {0, 0}, 50);
+    Button* undo = BarButton(b, "UndoButton", "icon_undo", {0.5f, 0.5f}, {0, 0}, 50);
+    Button* back = BarButton(b, "BackButton", "icon_back", {0.5f, 0.5f}, {0, 0}, 50);
+    Button* restart = BarButton(b, "RestartButton", "icon_restart", {0.5f, 0.5f}, {0, 0}, 50);
+    Button* hint = nullptr;
     if (BoardManager::chessMode == ChessMode::SinglePlayer) {
         // A fifth button, the hint, beside undo: the row spreads to make room.
-        Button* row[] = {settings, undo, nullptr, back, restart};
-        Button* hint = BarButton(b, "HintButton", "icon_hint", {0.5f, 0.5f}, {0, 0}, 50);
-        row[2] = hint;
-        for (int i = 0; i < 5; ++i) {
-            RectTransform* rt = RectOf(row[i]);
-            if (layout.landscape)
-                Place(rt, {0.1f + 0.2f * i, 0.5f}, {0.5f, 0.5f}, {42, 42}, {0, 0});
-            else
-                Place(rt, {0.5f, 0.5f}, {0.5f, 0.5f}, {layout.barHeight - 32, layout.barHeight - 32},
-                      {(i - 2) * 150.0f, 0});
-        }
+        hint = BarButton(b, "HintButton", "icon_hint", {0.5f, 0.5f}, {0, 0}, 50);
         RectTransform* hintLayer = ui::MakeRect(root, "Hint");
         hintLayer->Stretch();
         hud.hint = hintLayer->AddComponent<HintAdvisor>();
@@ -297,21 +302,9 @@ Hud BuildHud(const Layout& layout, UIManager* controller, platform::Canvas* canv
     hud.gameBar->restartButton = restart;
     const char* onlineIcons[] = {"icon_search", "icon_draw", "icon_resign", "icon_chat", "icon_emoji"};
     const char* onlineNames[] = {"SearchButton", "DrawButton", "ResignButton", "ChatButton", "EmojiButton"};
-    Button* online[5];
+    std::array<Button*, 5> online{};
     for (int i = 0; i < 5; ++i)
         online[i] = BarButton(b, onlineNames[i], onlineIcons[i], {0.5f, 1}, {(i - 2) * 120.0f, 60}, 80);
-    if (layout.online) {
-        // The room hides restart: settings, undo, back and the five room buttons share the bar,
-        // in one row in portrait and in two rows of four in the landscape column.
-        Button* row[] = {settings, undo, back, online[0], online[1], online[2], online[3], online[4]};
-        for (int i = 0; i < 8; ++i) {
-            RectTransform* rt = RectOf(row[i]);
-            if (layout.landscape)
-                Place(rt, {0.125f + 0.25f * (i % 4), i < 4 ? 0.75f : 0.25f}, {0.5f, 0.5f}, {50, 50}, {0, 0});
-            else
-                Place(rt, {0.5f, 0.5f}, {0.5f, 0.5f}, {76, 76}, {(i - 3.5f) * ONLINE_BUTTON_SPACING, 0});
-        }
-    }
     hud.gameBar->searchOpponentButton = online[0];
     hud.gameBar->requestDrawButton = online[1];
     hud.gameBar->requestLoseButton = online[2];
@@ -320,8 +313,6 @@ Hud BuildHud(const Layout& layout, UIManager* controller, platform::Canvas* canv
 
     // Result labels over the board's centre.
     RectTransform* results = ui::MakeRect(root, "Results");
-    float boardCentreX = layout.landscape ? (SIDE_COLUMN_WIDTH + 750) / 2 - 375 : 0;
-    Place(results, {0.5f, 0.5f}, {0.5f, 0.5f}, {700, 500}, {boardCentreX, 0});
     hud.resultObject = results->GetGameObject();
     Transform* r = results->GetTransform();
     hud.winText = ResultLabel(r, "WinText", ui::TextKey("you_win"), WIN_COLOUR);
@@ -340,7 +331,7 @@ Hud BuildHud(const Layout& layout, UIManager* controller, platform::Canvas* canv
 
     // Review bar, hidden until a result has been shown.
     RectTransform* reviewRect = ui::MakeRect(bottom, "ReviewBar");
-    reviewRect->SetAnchoredPosition({0, -45});
+    const bool land = layout.landscape;
     Transform* rv = reviewRect->GetTransform();
     // The bar rests over the board's edge: an opaque backdrop under its translucent art.
     RectTransform* backdropRect = ui::MakeRect(rv, "Backdrop");
@@ -352,15 +343,75 @@ Hud BuildHud(const Layout& layout, UIManager* controller, platform::Canvas* canv
     // The bar rests SHOWN_OFFSET above this rectangle, clear of the player panels.
     RectTransform* rest = ui::MakeRect(bottom, "ReviewRest");
     reviewBar->bottomBar = rest;
-    PlaceReviewBar(layout, reviewRect, rest, reviewBar);
+
+    // Everything above that depends on the screen's shape, again after every resize.
+    const OpponentView me = hud.me, opponent = hud.opponent;
+    auto place = [=] {
+        const Layout now = CurrentLayout();
+        const bool landscape = now.landscape;
+        PlacePanel(opponent, true, now);
+        PlacePanel(me, false, now);
+        if (landscape)
+            Place(bar, {0, 0}, {0, 0}, {SIDE_COLUMN_WIDTH, now.landBarHeight}, {0, 0});
+        else
+            Place(bar, {0.5f, 0}, {0.5f, 0}, {750, now.barHeight}, {0, 0});
+        const float round = now.barHeight - 32;
+        if (now.online) {
+            // The room hides restart: settings, undo, back and the five room buttons share the
+            // bar, in one row in portrait and in two rows of four in the landscape column.
+            Button* row[] = {settings, undo, back, online[0], online[1], online[2], online[3], online[4]};
+            for (int i = 0; i < 8; ++i) {
+                if (landscape)
+                    Place(RectOf(row[i]), {0.125f + 0.25f * (i % 4), i < 4 ? 0.75f : 0.25f}, {0.5f, 0.5f},
+                          {50, 50}, {0, 0});
+                else
+                    Place(RectOf(row[i]), {0.5f, 0.5f}, {0.5f, 0.5f}, {76, 76},
+                          {(i - 3.5f) * ONLINE_BUTTON_SPACING, 0});
+            }
+        } else if (hint) {
+            Button* row[] = {settings, undo, hint, back, restart};
+            for (int i = 0; i < 5; ++i) {
+                if (landscape)
+                    Place(RectOf(row[i]), {0.1f + 0.2f * i, 0.5f}, {0.5f, 0.5f}, {42, 42}, {0, 0});
+                else
+                    Place(RectOf(row[i]), {0.5f, 0.5f}, {0.5f, 0.5f}, {round, round}, {(i - 2) * 150.0f, 0});
+            }
+        } else {
+            Button* row[] = {settings, undo, back, restart};
+            for (int i = 0; i < 4; ++i) {
+                if (landscape)
+                    Place(RectOf(row[i]), {0.125f + 0.25f * i, 0.5f}, {0.5f, 0.5f}, {50, 50}, {0, 0});
+                else
+                    Place(RectOf(row[i]), {0.5f, 0.5f}, {0.5f, 0.5f}, {round, round},
+                          {(i - 1.5f) * 180.0f, 0});
+            }
+        }
+        const float boardCentreX = landscape ? (SIDE_COLUMN_WIDTH + 750) / 2 - 375 : 0;
+        Place(results, {0.5f, 0.5f}, {0.5f, 0.5f}, {700, 500}, {boardCentreX, 0});
+
+        PlaceReviewBar(now, reviewRect, rest, reviewBar);
+    };
+    reviewRect->SetAnchoredPosition({0, -45});
+    platform::LayoutRule::Add(root->GetGameObject(), place);
     // The review's logic and the ghost stones' numbers live on a layer over the whole HUD.
     RectTransform* reviewLayer = ui::MakeRect(root, "Review");
     reviewLayer->Stretch();
     hud.review = reviewLayer->AddComponent<ReviewController>();
     hud.review->ghosts = reviewLayer->AddComponent<ReviewGhosts>();
     hud.review->ghosts->labelLayer = reviewLayer->GetTransform();
-    hud.review->stonesBand = ReviewBoardPlace(layout).stones;
+    ReviewController* review = hud.review;
+    platform::LayoutRule::Add(reviewLayer->GetGameObject(), [review] {
+        review->stonesBand = ReviewBoardPlace(CurrentLayout()).stones;
+        review->Refit();
+    });
     BuildReviewPanel(layout, reviewRect, reviewBar, hud.review);
+    // The shape the bar's contents were last placed for (BuildReviewPanel: the first one).
+    auto placedLandscape = std::make_shared<bool>(land);
+    platform::LayoutRule::Add(reviewRect->GetGameObject(), [=] {
+        const Layout now = CurrentLayout();
+        if (now.landscape != *placedLandscape) PlaceReviewPanel(now, reviewRect);
+        *placedLandscape = now.landscape;
+    });
     auto* appear = reviewRect->AddComponent<platform::AudioSource>();
     appear->clip = platform::AudioClip::Load(AudioManager::ClipPath(AudioListing::Select));
     reviewBar->dialogAppear = appear;

@@ -1,4 +1,7 @@
-// The opponent picker: six opponents of rising strength, two columns of three cards.
+// The opponent picker: six opponents of rising strength, two columns of three cards; on a
+// wide screen (landscape phones) three columns of two, so the cards stay large.
+#include <algorithm>
+
 #include "data/LanguageManager.h"
 #include "data/Localization.h"
 #include "platform/scene/GameObject.h"
@@ -12,11 +15,19 @@ namespace game_scene {
 
 namespace {
 constexpr float LABEL_WIDTH = 268;  // of a 300-unit card: clear of its rounded corners
+constexpr Vector2 TALL = {690, 960}, WIDE = {1010, 684};
+constexpr float WIDE_ASPECT = 1.5f;  // canvas width over height from which the cards go in threes
+constexpr float MARGIN = 40;         // as the dialog frame keeps around its card
+
+bool Wide() {
+    const Vector2 canvas = platform::Canvas::ScreenCanvasSize();
+    return canvas.y > 0 && canvas.x / canvas.y >= WIDE_ASPECT;
+}
 }  // namespace
 
 SelectOpponentDialog* BuildOpponentPicker(platform::Transform* canvas) {
     ui::DialogFrame dialog =
-        ui::MakeDialogFrame(canvas, "SelectOpponent", ui::TextKey("choose_opponent"), {690, 960});
+        ui::MakeDialogFrame(canvas, "SelectOpponent", ui::TextKey("choose_opponent"), TALL);
     auto* picker = dialog.root->AddComponent<SelectOpponentDialog>();
     static const char* NAME_KEYS[SelectOpponentDialog::OPPONENT_COUNT] = {
         ui::TextKey("opponent_0"), ui::TextKey("opponent_1"), ui::TextKey("opponent_2"),
@@ -34,9 +45,6 @@ SelectOpponentDialog* BuildOpponentPicker(platform::Transform* canvas) {
         platform::Button* card =
             ui::MakeButton(dialog.frame->GetTransform(), "Opponent" + std::to_string(slot), "", "",
                            ui::ButtonStyle::Secondary);
-        int column = slot % 2, row = slot / 2;
-        card->GetComponent<RectTransform>()->Place({0.5f, 1}, {0.5f, 1}, {300, 262},
-                                                   {column == 0 ? -158.0f : 158.0f, -110.0f - row * 278.0f});
         platform::Transform* t = card->GetTransform();
 
         RectTransform* portrait = ui::MakeRect(t, "Avatar");
@@ -62,6 +70,29 @@ SelectOpponentDialog* BuildOpponentPicker(platform::Transform* canvas) {
         Handler handler = HANDLERS[slot];
         ui::OnClick(card, [picker, handler] { (picker->*handler)(); });
     }
+    // After the frame's own fit: the card's shape and the grid follow the screen.
+    platform::RectTransform* frame = dialog.frame;
+    platform::Text* title = dialog.title;
+    ui::FollowScreenAndBanner(dialog.root, [frame, title] {
+        const bool wide = Wide();
+        const Vector2 size = wide ? WIDE : TALL;
+        frame->sizeDelta = size;
+        const float fit = ui::FitScale(size.y + MARGIN, ui::BannerReserve());
+        const float widthFit = (platform::Canvas::REFERENCE_WIDTH - 20) / size.x;
+        const float scale = wide ? std::min(fit, widthFit) : fit;
+        frame->GetTransform()->localScale = {scale, scale, 1};
+        title->GetRect()->Place({0.5f, 1}, {0.5f, 1}, {size.x - 80, 64}, {0, -36});
+        const int columns = wide ? 3 : 2;
+        for (int slot = 0; slot < SelectOpponentDialog::OPPONENT_COUNT; ++slot) {
+            const int column = slot % columns, row = slot / columns;
+            const float x = (column - (columns - 1) / 2.0f) * 316;
+            frame->GetTransform()
+                ->Find("Opponent" + std::to_string(slot))
+                ->GetGameObject()
+                ->GetComponent<RectTransform>()
+                ->Place({0.5f, 1}, {0.5f, 1}, {300, 262}, {x, -110.0f - row * 278.0f});
+        }
+    });
     dialog.root->SetActive(false);
     return picker;
 }

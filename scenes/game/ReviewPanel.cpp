@@ -10,11 +10,9 @@
 #include "board/HintAdvisor.h"
 #include "board/ReviewController.h"
 #include "board/WinChanceCurve.h"
-#include "data/AppConfig.h"
 #include "platform/ui/RectMask.h"
 #include "scenes/game/GameSceneParts.h"
 #include "scenes/ui/Widgets.h"
-#include "services/AdManager.h"
 
 using platform::Button;
 using platform::RectTransform;
@@ -134,12 +132,6 @@ void Put(platform::Component* c, const Slots::Slot& slot) {
 
 }  // namespace
 
-// Canvas units a banner takes (or will take) at the bottom: the landscape column rises by it.
-static float BannerReserve() {
-    Pexa::AdManager* ads = Pexa::AdManager::instance();
-    return AppConfig::Get().adsEnabled || ads->isBannerLoaded() ? ads->CalculateBannerHeight() : 0;
-}
-
 float ReviewBarHeight(const Layout& layout) {
     return layout.landscape ? LANDSCAPE_HEIGHT : PORTRAIT_HEIGHT;
 }
@@ -148,7 +140,7 @@ float ReviewBarHeight(const Layout& layout) {
 // banner (very wide screens, a tall banner); portrait: 1.
 static float BarScale(const Layout& layout) {
     if (!layout.landscape) return 1;
-    return std::clamp((layout.canvasHeight - BannerReserve()) / LANDSCAPE_HEIGHT, 0.1f, 1.0f);
+    return std::clamp((layout.canvasHeight - layout.bannerReserve) / LANDSCAPE_HEIGHT, 0.1f, 1.0f);
 }
 
 // Canvas height of the bar's lower edge at rest: above the player's panel in portrait, the
@@ -289,6 +281,51 @@ void BuildReviewPanel(const Layout& layout, RectTransform* barRect, UIMatchRevie
     ui::OnClick(next, [bar] { bar->OnNextMatch(); });
     bar->review = review;
     review->bar = bar;
+}
+
+// After a resize: the same pieces, found by name, put in the slots of the new shape.
+void PlaceReviewPanel(const Layout& layout, RectTransform* barRect) {
+    Transform* rv = barRect->GetTransform();
+    const bool land = layout.landscape;
+    const Slots s = land ? LandscapeSlots(ReviewBarHeight(layout)) : PortraitSlots();
+    auto piece = [rv](const char* name) -> RectTransform* {
+        Transform* t = rv->Find(name);
+        return t ? t->GetGameObject()->GetComponent<RectTransform>() : nullptr;
+    };
+    auto put = [&](const char* name, const Slots::Slot& slot) {
+        if (RectTransform* r = piece(name)) r->Place(slot.anchor, slot.pivot, slot.size, slot.position);
+    };
+    auto text = [&](const char* name, int font, TextAnchor portrait) {
+        RectTransform* r = piece(name);
+        Text* label = r ? r->GetComponent<Text>() : nullptr;
+        if (!label) return;
+        label->fontSize = font;
+        label->alignment = land ? TextAnchor::MiddleCenter : portrait;
+    };
+    put("Caption", s.caption);
+    text("Caption", s.captionFont, TextAnchor::MiddleRight);
+    put("Curve", s.curve);
+    put("AnalyseButton", s.analyse);
+    put("Progress", s.progress);
+    put("MoveText", s.moveText);
+    text("MoveText", s.moveFont, TextAnchor::MiddleLeft);
+    if (RectTransform* r = piece("MoveText")) r->GetComponent<Text>()->wrap = s.wrapMove;
+    put("DetailText", s.detail);
+    text("DetailText", s.detailFont, TextAnchor::MiddleLeft);
+    put("LineButton", s.line);
+    const char* stepNames[] = {"FirstButton", "BackButton", "ForwardButton", "LastButton"};
+    for (int i = 0; i < 4; ++i) put(stepNames[i], s.steps[i]);
+    put("ReplayButton", s.replay);
+    put("NextButton", s.next);
+    if (RectTransform* progress = piece("Progress")) {
+        Transform* p = progress->GetTransform();
+        if (Transform* track = p->Find("Track"))
+            track->GetGameObject()->GetComponent<RectTransform>()->Place(
+                {0, 0.5f}, {0, 0.5f}, {s.progress.size.x - s.stopSize - 16, land ? 14.0f : 22.0f}, {0, 0});
+        if (Transform* stop = p->Find("StopButton"))
+            stop->GetGameObject()->GetComponent<RectTransform>()->Place(
+                {1, 0.5f}, {0.5f, 0.5f}, {s.stopSize, s.stopSize}, {-s.stopSize / 2, 0});
+    }
 }
 
 }  // namespace game_scene

@@ -3,6 +3,7 @@
 #include <iterator>
 
 #include "data/LanguageType.h"
+#include "platform/ui/LayoutRule.h"
 #include "scenes/ui/Widgets.h"
 
 namespace ui {
@@ -109,9 +110,11 @@ MsgText* BuildMsgText(platform::Transform* parent) {
     root->Place({0.5f, 0.5f}, {0.5f, 0.5f}, {640, 100}, {0, 0});
     // Short canvases (landscape windows) scale it down like the dialog cards, so it stays a
     // modest strip in the middle of the screen instead of covering the side column and board.
-    constexpr float TOAST_DESIGN_HEIGHT = 720;
-    float fit = FitScale(TOAST_DESIGN_HEIGHT);
-    root->GetTransform()->localScale = {fit, fit, 1};
+    platform::LayoutRule::Add(root->GetGameObject(), [root] {
+        constexpr float TOAST_DESIGN_HEIGHT = 720;
+        float fit = FitScale(TOAST_DESIGN_HEIGHT);
+        root->GetTransform()->localScale = {fit, fit, 1};
+    });
     auto* toast = root->GetGameObject()->AddComponent<MsgText>();
     platform::Image* background = MakePanel(root->GetTransform(), "Background", "toast_bg");
     background->raycastTarget = false;

@@ -4,8 +4,10 @@
 
 #include "data/AppConfig.h"
 #include "data/Localization.h"
+#include "platform/ui/LayoutRule.h"
 #include "services/AdManager.h"
-#include "services/AdmobAffectedContent.h"
+#include "services/BannerDimmer.h"
+#include "services/BannerListener.h"
 
 namespace ui {
 
@@ -56,6 +58,17 @@ public:
 };
 
 }  // namespace
+
+float BannerReserve() {
+    if (!AppConfig::Get().adsEnabled) return 0;
+    Pexa::AdManager* ads = Pexa::AdManager::instance();
+    return ads->BannerSpaceTaken() ? ads->CalculateBannerHeight() : 0;
+}
+
+void FollowScreenAndBanner(platform::GameObject* owner, std::function<void()> apply) {
+    platform::LayoutRule::Add(owner, apply);
+    owner->AddComponent<BannerListener>()->onChange = std::move(apply);
+}
 
 float FitScale(float designHeight, float reserved) {
     float height = platform::Canvas::ScreenCanvasSize().y - reserved;
@@ -164,6 +177,7 @@ platform::Button* MakeButton(platform::Transform* parent, const std::string& nam
         platform::Text* label = MakeLocalizedLabel(t, "Label", labelKey, fontSize, ink);
         label->bold = true;
         label->wrap = false;
+        label->bestFit = true;  // a long translation shrinks (to a floor) rather than run out
         label->GetRect()->Stretch(icon.empty() ? 24 : 96, 8, 24, 8);
     }
     return button;
@@ -218,18 +232,23 @@ platform::Toggle* MakeChip(platform::Transform* parent, const std::string& name,
 DialogFrame MakeDialogFrame(platform::Transform* parent, const std::string& name, const std::string& titleKey,
                             platform::Vector2 size) {
     DialogFrame d;
-    d.root = MakeLayer(parent, name, true)->GetGameObject();
-    // The layer's bottom edge rises above the advert banner once it shows, so the card is
-    // centred in what the banner leaves free, in every scene.
-    d.root->AddComponent<AdmobAffectedContent>()->borderPadding = 0;
+    platform::RectTransform* layer = MakeLayer(parent, name, true);
+    d.root = layer->GetGameObject();
+    d.root->AddComponent<BannerDimmer>();
     platform::Image* frame = MakePanel(d.root->GetTransform(), "Frame", "dialog_frame");
     d.frame = frame->GetRect();
     d.frame->Place({0.5f, 0.5f}, {0.5f, 0.5f}, size, {0, 0});
-    // The card must also clear the advert banner, which the dialog layer rises above.
-    constexpr float MARGIN = 40;
-    float banner = AppConfig::Get().adsEnabled ? Pexa::AdManager::instance()->CalculateBannerHeight() : 0;
-    float fit = FitScale(size.y + MARGIN, banner);
-    d.frame->GetTransform()->localScale = {fit, fit, 1};
+    // The layer's bottom edge sits on the advert banner (its place is kept while it loads), so
+    // the card is centred in what the banner leaves free, in every scene; on a short canvas
+    // the card shrinks to fit there with a margin.
+    platform::RectTransform* card = d.frame;
+    FollowScreenAndBanner(d.root, [layer, card, size] {
+        constexpr float MARGIN = 40;
+        const float banner = BannerReserve();
+        layer->Stretch(0, banner, 0, 0);
+        const float fit = FitScale(size.y + MARGIN, banner);
+        card->GetTransform()->localScale = {fit, fit, 1};
+    });
     d.title = titleKey.empty() ? MakeLabel(frame->GetTransform(), "Title", "", 40)
                                : MakeLocalizedLabel(frame->GetTransform(), "Title", titleKey, 40);
     d.title->bold = true;

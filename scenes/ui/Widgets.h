@@ -39,6 +39,13 @@ enum class ButtonStyle { Primary, Secondary, Round };
 // landscape windows.
 float FitScale(float designHeight, float reserved = 0);
 
+// Canvas units at the bottom that the advert banner takes, or keeps for itself while it is
+// on its way (0 without adverts, or once it failed).
+float BannerReserve();
+// A layout step that follows the screen and the banner: applied now, after every change of
+// the screen's size (platform::LayoutRule) and when the banner shows or will not come.
+void FollowScreenAndBanner(platform::GameObject* owner, std::function<void()> apply);
+
 // The art picture "art/<name>.png" as a sprite, with the 9-slice insets of the manifest.
 platform::SpritePtr LoadArt(const std::string& name);
 
@@ -79,9 +86,9 @@ struct DialogFrame {
     platform::RectTransform* frame = nullptr;  // root/Frame, the dialog card
     platform::Text* title = nullptr;           // root/Frame/Title (localized by titleKey if given)
 };
-// A modal dialog: dim layer "name" over the parent (its bottom edge rises above the advert
-// banner once it shows), card "Frame" of `size` in its centre (scaled down to fit a short
-// canvas) and a title along the card's top.
+// A modal dialog: dim layer "name" over the parent (its bottom edge sits on the advert
+// banner, which it dims too), card "Frame" of `size` in its centre (scaled down to fit a short
+// canvas, again after every resize) and a title along the card's top.
 DialogFrame MakeDialogFrame(platform::Transform* parent, const std::string& name, const std::string& titleKey,
                             platform::Vector2 size);
 

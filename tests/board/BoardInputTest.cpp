@@ -215,7 +215,8 @@ TEST_F(BoardInputTest, CameraStartSizeByScreenShape) {
         {1080, 1920, fitHalfWidth * 1920 / 1080},
         {1080, 2340, fitHalfWidth * 2340 / 1080},
         {768, 1024, 6.7f / 1334 * 750 / 768 * 1024 + 1.3f},  // below 1.5: already wider than the board
-        {1200, 900, 4.5f},                                   // landscape
+        // Landscape: the width right of the column, less the margins, is the tighter side.
+        {1200, 900, 900 / (2 * (1200 * (1 - 222.0f / 750) - 2 * 16.0f) / 8)},
     };
     for (auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h));
@@ -223,9 +224,40 @@ TEST_F(BoardInputTest, CameraStartSizeByScreenShape) {
         EXPECT_NEAR(camera->orthographicSize, c.size, 1e-4);
         EXPECT_FLOAT_EQ(config->CAMERA_MAX_SIZE, camera->orthographicSize);
     }
-    EXPECT_EQ(camera->GetTransform()->GetPosition(), platform::Vector3(-1.65f, -0.42f, -10));
+    EXPECT_EQ(camera->GetTransform()->GetPosition(), CameraConfig::LandscapeStartView(1200, 900, 0).position);
     EXPECT_EQ(CameraConfig::CamRealPos, camera->GetTransform()->localPosition)
         << "the view rests where it starts";
+}
+
+// Landscape: the board with its frame is as large as the part right of the HUD's column and
+// above the banner allows, less a margin, and centred in it.
+TEST_F(BoardInputTest, LandscapeStartViewCentresTheBoardRightOfTheColumn) {
+    struct Shape {
+        int w, h, banner;
+    } shapes[] = {{1334, 750, 0},  {1334, 750, 67}, {1152, 647, 0},
+                  {1152, 647, 58}, {2340, 1080, 0}, {1024, 768, 50}};
+    for (auto& s : shapes) {
+        SCOPED_TRACE(std::to_string(s.w) + "x" + std::to_string(s.h) + " banner " + std::to_string(s.banner));
+        CameraConfig::View view = CameraConfig::LandscapeStartView(s.w, s.h, s.banner);
+        const float ppu = s.h / (2 * view.size);
+        const float column = s.w * CameraConfig::LANDSCAPE_COLUMN_SHARE;
+        // Screen pixels of the board's edges (the world's origin is its centre).
+        const float left = s.w / 2.0f + (-4 - view.position.x) * ppu, right = left + 8 * ppu;
+        const float bottom = s.h / 2.0f + (-4 - view.position.y) * ppu, top = bottom + 8 * ppu;
+        const float margin = s.w * CameraConfig::LANDSCAPE_MARGIN - 0.01f;
+        EXPECT_GE(left - column, margin);
+        EXPECT_GE(s.w - right, margin);
+        EXPECT_GE(bottom - s.banner, margin);
+        EXPECT_GE(s.h - top, margin);
+        EXPECT_NEAR(left - column, s.w - right, 0.05f) << "centred across";
+        EXPECT_NEAR(bottom - s.banner, s.h - top, 0.05f) << "centred up and down";
+        const float spare = std::min(s.w - column, float(s.h - s.banner)) - 8 * ppu;
+        EXPECT_NEAR(spare, 2 * s.w * CameraConfig::LANDSCAPE_MARGIN, 0.05f)
+            << "no smaller than the fit needs";
+    }
+    // The window of the complaint: crossings were 30 px apart there.
+    CameraConfig::View view = CameraConfig::LandscapeStartView(1152, 647, 0);
+    EXPECT_GT(0.5f * 647 / (2 * view.size), 36);
 }
 
 // The board's frame (8 world units square, centred) lies inside the portrait screen with a

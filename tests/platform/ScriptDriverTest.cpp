@@ -9,6 +9,9 @@
 #include "platform/scene/GameObject.h"
 #include "platform/services/AtomicFile.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/LayoutRule.h"
+#include "platform/ui/RectTransform.h"
 
 namespace {
 
@@ -85,6 +88,9 @@ TEST_F(Script, FailuresNameTheirLine) {
         {"type hello\n", "line 1: no input field has the focus"},
         {"waitframes -1\n", "line 1: waitframes needs a whole number"},
         {"load nowhere\n", "line 1: no scene named 'nowhere'"},
+        {"resize 800\n", "line 1: usage: resize WIDTHxHEIGHT"},
+        {"resize 10x900\n", "line 1: usage: resize WIDTHxHEIGHT"},
+        {"resize wide\n", "line 1: usage: resize WIDTHxHEIGHT"},
     };
     for (const auto& [text, expected] : cases) {
         SCOPED_TRACE(text);
@@ -154,6 +160,33 @@ TEST_F(Script, QuitEndsTheRunWithItsStatus) {
     EXPECT_EQ(Run("quit 3\ncheck Nothing exists == true\n"), "");
     EXPECT_TRUE(Application::IsQuitting());
     EXPECT_EQ(Application::ExitCode(), 3);
+}
+
+}  // namespace
+
+namespace {
+
+// A scene's layout rules: run when added and, in the order added, in the frame of a resize
+// (active or not, never for a destroyed object), before Screen::sizeChanged.
+TEST_F(Script, ResizeRunsTheLayoutRulesInOrderThenTheEvent) {
+    std::vector<std::string> runs;
+    GameObject* parent = GameObject::Create("Parent");
+    GameObject* hidden = GameObject::Create("Hidden", parent->GetTransform());
+    GameObject* gone = GameObject::Create("Gone");
+    LayoutRule::Add(parent, [&] { runs.push_back("parent " + std::to_string(Screen::Width())); });
+    LayoutRule::Add(hidden, [&] { runs.push_back("hidden " + std::to_string(Screen::Width())); });
+    LayoutRule::Add(gone, [&] { runs.push_back("gone"); });
+    hidden->SetActive(false);
+    GameObject::Destroy(gone);
+    auto listener = Screen::sizeChanged.AddListener(
+        [&](int w, int h) { runs.push_back("event " + std::to_string(w) + "x" + std::to_string(h)); });
+    EXPECT_EQ(runs, (std::vector<std::string>{"parent 750", "hidden 750", "gone"}));
+    runs.clear();
+    EXPECT_EQ(Run("waitframes 2\nresize 1334x750\ncheck Parent name == Parent\nwaitframes 3\n"), "");
+    Screen::sizeChanged.RemoveListener(listener);
+    EXPECT_EQ(runs, (std::vector<std::string>{"parent 1334", "hidden 1334", "event 1334x750"}));
+    EXPECT_EQ(Screen::Width(), 1334);
+    EXPECT_NEAR(Canvas::ScreenCanvasSize().y, 750 * 750 / 1334.0f, 1e-3);
 }
 
 }  // namespace

@@ -47,7 +47,8 @@ TEST_F(AdManagerTest, BannerHeightOnA1080PixelScreenIs104Units) {
     EXPECT_NEAR(ads->CalculateBannerHeight(), 104.17f, 0.005f);
     auto* content = Affected<AdmobAffectedContent>(0);
     EXPECT_NEAR(content->top, 154.17f, 0.005f);
-    EXPECT_EQ(content->rect->GetOffsetMin().y, 0);  // no banner yet: not moved
+    // Its place is kept while the banner loads, so nothing moves when it arrives.
+    EXPECT_NEAR(content->rect->GetOffsetMin().y, 154.17f, 0.005f);
     ads->HandleOnAdLoaded();
     EXPECT_NEAR(content->rect->GetOffsetMin().y, 154.17f, 0.005f);
 }

@@ -44,6 +44,15 @@ public:
         return Screenshot::SavePng(renderer, width, height, pngPath, error);
     }
 
+    // The next screenshot draws on a surface of the new size.
+    bool Resize(int widthPixels, int heightPixels, std::string&) override {
+        if (widthPixels == width && heightPixels == height) return true;
+        Close();
+        width = widthPixels;
+        height = heightPixels;
+        return true;
+    }
+
     int ScreenWidth() const override { return width; }
     int ScreenHeight() const override { return height; }
     bool HasWindow() const override { return false; }

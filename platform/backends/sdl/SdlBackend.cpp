@@ -253,6 +253,18 @@ public:
     }
     int ScreenWidth() const override { return area.w; }
     int ScreenHeight() const override { return area.h; }
+    // The window system answers with SDL_WINDOWEVENT_SIZE_CHANGED, which the loop then
+    // passes to the scenes as a change of the screen's size.
+    bool Resize(int widthPixels, int heightPixels, std::string& error) override {
+        if (!window) {
+            error = "no window to resize";
+            return false;
+        }
+        if (SDL_GetWindowFlags(window) & SDL_WINDOW_MAXIMIZED) SDL_RestoreWindow(window);
+        SDL_SetWindowSize(window, std::max(1, static_cast<int>(widthPixels / pixelsPerPoint)),
+                          std::max(1, static_cast<int>(heightPixels / pixelsPerPoint)));
+        return true;
+    }
 
     void Close() override {
         WakeUp::SetHandler(nullptr);
