@@ -52,6 +52,19 @@ start_server() {
 }
 
 rss_kb() { awk '/VmRSS/ {print $2}' "/proc/$server_pid/status"; }
+# CPU time the server has used so far, in clock ticks (user + system, all threads).
+cpu_ticks() { awk '{print $14 + $15}' "/proc/$server_pid/stat"; }
+# server_cpu BEFORE_TICKS MOVES_BEFORE: the server's CPU per relayed move since then, a
+# figure that holds on a busy machine where moves per second do not.
+server_cpu() {
+  local ticks=$(( $(cpu_ticks) - $1 )) moves=$(( $(metric gomoku_moves_relayed_total) - $2 ))
+  local hz; hz=$(getconf CLK_TCK)
+  echo "server_cpu_seconds=$(awk -v t="$ticks" -v h="$hz" 'BEGIN {printf "%.2f", t / h}') moves=$moves" \
+    "server_cpu_us_per_move=$(awk -v t="$ticks" -v h="$hz" -v m="$moves" 'BEGIN {printf "%.2f", (m > 0) ? (t * 1e6 / h / m) : 0}')"
+}
+# The machine's load beside each figure: on a shared machine it explains them.
+echo "load: $(cut -d' ' -f1-3 /proc/loadavg) on $(nproc) usable cores ($(nproc --all) in all)"
+
 metric() { curl -s "http://127.0.0.1:$port/metrics" | awk -v m="$1" '$1 == m {print $2}'; }
 
 bench_hold() {
@@ -75,8 +88,12 @@ bench_throughput() {
   echo "== throughput: closed loop, $MAX_CONNECTIONS connections, $SERVER_THREADS server threads"
   start_server --game-frames-per-second 100000 --game-frames-burst 100000 \
     --moves-per-second 100000 --moves-burst 100000
+  local ticks moves
+  ticks=$(cpu_ticks)
+  moves=$(metric gomoku_moves_relayed_total)
   "$bin/gomoku-bot" max --port "$port" --connections "$MAX_CONNECTIONS" --threads "$BOT_THREADS" --seconds "$MAX_SECONDS" \
     --warmup 3 --tag max
+  server_cpu "$ticks" "$moves"
   stop_server
 }
 

@@ -27,6 +27,7 @@
 #include "server/storage/StorageService.h"
 
 #include <algorithm>
+#include <array>
 #include <deque>
 
 namespace GomokuServer {
@@ -46,6 +47,8 @@ constexpr int LOGGED_DROPS_PER_SESSION = 20;  // a flood must not flood the log 
 constexpr size_t READ_SCRATCH_BYTES = 64 * 1024;
 // One write gathers queued frames up to this much (a larger single frame goes whole).
 constexpr size_t WRITE_BATCH_BYTES = 64 * 1024;
+// A connection's own bytes for the first read of each wake-up: a few moves.
+constexpr size_t FIRST_READ_BYTES = 48;
 // A TLS connection reads into a buffer of its own, this much at a time.
 constexpr size_t TLS_READ_BYTES = 2048;
 
@@ -216,7 +219,7 @@ public:
         WatchIdle();
         inbound = std::move(early);
         if constexpr (IS_PLAIN<Stream>) {
-            if (!inbound.empty()) return ReadAvailable();
+            if (!inbound.empty()) return ReadAvailable(0);
         } else {
             if (!inbound.empty()) {
                 tlsFilled = inbound.size();
@@ -287,9 +290,12 @@ private:
 
     void DoRead() {
         if constexpr (IS_PLAIN<Stream>) {
-            // Wait for data without a buffer: an idle connection holds none.
-            stream.async_wait(tcp::socket::wait_read, beast::bind_front_handler(&WebSocketSession::OnReadable,
-                                                                                this->shared_from_this()));
+            // A few bytes of our own take the first read: a move or two fit whole,
+            // more is read straight into the thread's scratch. (Asio's async_wait
+            // would re-arm the descriptor with one epoll_ctl call per wait.)
+            stream.async_read_some(
+                asio::buffer(firstRead),
+                beast::bind_front_handler(&WebSocketSession::OnReadable, this->shared_from_this()));
         } else {
             // TLS keeps its records inside the stream: read into a buffer of our own.
             if (inbound.size() < tlsFilled + TLS_READ_BYTES) inbound.resize(tlsFilled + TLS_READ_BYTES);
@@ -299,19 +305,31 @@ private:
         }
     }
 
-    void OnReadable(beast::error_code ec) {
+    void OnReadable(beast::error_code ec, size_t n) {
         if (ec) return ReadFailed(ec);
-        ReadAvailable();
+        ReadAvailable(n);
     }
 
-    // Reads until the kernel has nothing more (a read shorter than the room it
-    // had), handling every whole frame after each read.
-    void ReadAvailable() {
+    // Handles the `firstBytes` of the first read, and reads on while a read fills
+    // all the room it had (a shorter one means the kernel has nothing more),
+    // handling every whole frame after each read.
+    void ReadAvailable(size_t firstBytes) {
         auto& scratch = ReadScratch(ReadBytes());
         size_t have = inbound.size();
         std::copy(inbound.begin(), inbound.end(), scratch.begin());
         std::vector<uint8_t>().swap(inbound);
+        std::copy(firstRead.begin(), firstRead.begin() + std::ptrdiff_t(firstBytes),
+                  scratch.begin() + std::ptrdiff_t(have));
+        have += firstBytes;
+        if (firstBytes > 0) lastTraffic = std::chrono::steady_clock::now();
+        bool more = firstBytes == firstRead.size();
         for (;;) {
+            const size_t used = HandleInput(std::span<uint8_t>(scratch.data(), have));
+            if (!Reading()) return StopReading();
+            std::copy(scratch.begin() + std::ptrdiff_t(used), scratch.begin() + std::ptrdiff_t(have),
+                      scratch.begin());
+            have -= used;
+            if (!more) break;
             beast::error_code ec;
             const size_t room = scratch.size() - have;
             const size_t n = stream.read_some(asio::buffer(scratch.data() + have, room), ec);
@@ -319,12 +337,7 @@ private:
             if (ec) return ReadFailed(ec);
             lastTraffic = std::chrono::steady_clock::now();
             have += n;
-            const size_t used = HandleInput(std::span<uint8_t>(scratch.data(), have));
-            if (!Reading()) return StopReading();
-            std::copy(scratch.begin() + std::ptrdiff_t(used), scratch.begin() + std::ptrdiff_t(have),
-                      scratch.begin());
-            have -= used;
-            if (n < room) break;
+            more = n == room;
         }
         inbound.assign(scratch.begin(), scratch.begin() + std::ptrdiff_t(have));
         DoRead();
@@ -674,6 +687,7 @@ private:
     const SessionId id;
     std::shared_ptr<SessionLink<Stream>> link;
     WebSocketReader reader;
+    std::array<uint8_t, FIRST_READ_BYTES> firstRead{};
     std::vector<uint8_t> inbound;   // a frame cut in two by a read (TLS: the read buffer)
     size_t tlsFilled = 0;           // bytes of `inbound` read so far (TLS only)
     std::vector<uint8_t> outbound;  // what a write in flight still sends

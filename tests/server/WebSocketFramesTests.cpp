@@ -24,7 +24,8 @@ std::vector<uint8_t> ClientFrame(uint8_t first, const std::string& payload, bool
         out.push_back(uint8_t(payload.size()));
     }
     if (masked) out.insert(out.end(), key, key + 4);
-    for (size_t i = 0; i < payload.size(); ++i) out.push_back(uint8_t(payload[i]) ^ (masked ? key[i & 3] : 0));
+    for (size_t i = 0; i < payload.size(); ++i)
+        out.push_back(uint8_t(payload[i]) ^ (masked ? key[i & 3] : 0));
     return out;
 }
 
@@ -84,7 +85,8 @@ TEST(WebSocketFrames, ClientFramesAsATable) {
         std::string events;
     } cases[] = {
         {"binary", ClientFrame(0x82, "ab"), "binary:ab "},
-        {"two frames from one read", Join({ClientFrame(0x81, "hi"), ClientFrame(0x82, "yo")}), "text:hi binary:yo "},
+        {"two frames from one read", Join({ClientFrame(0x81, "hi"), ClientFrame(0x82, "yo")}),
+         "text:hi binary:yo "},
         {"a frame cut by the read", Cut(ClientFrame(0x82, "abcdef"), 9), "more"},
         {"a header cut by the read", Cut(ClientFrame(0x82, std::string(MAX_MESSAGE, 'q')), 3), "more"},
         {"16-bit length", ClientFrame(0x82, std::string(MAX_MESSAGE, 'q')),
@@ -107,9 +109,10 @@ TEST(WebSocketFrames, ClientFramesAsATable) {
          "fragment error:1009"},
         {"64-bit length with its top bit", huge, "error:1002"},
         {"text that is not UTF-8", ClientFrame(0x81, "\xC0\x80"), "error:1007"},
-        {"fragmented text broken across fragments", Join({ClientFrame(0x01, "\xE2\x82"), ClientFrame(0x80, "x")}),
-         "fragment error:1007"},
-        {"close with code and reason", ClientFrame(0x88, std::string("\x03\xE8", 2) + "bye"), "close:1000:bye"},
+        {"fragmented text broken across fragments",
+         Join({ClientFrame(0x01, "\xE2\x82"), ClientFrame(0x80, "x")}), "fragment error:1007"},
+        {"close with code and reason", ClientFrame(0x88, std::string("\x03\xE8", 2) + "bye"),
+         "close:1000:bye"},
         {"close without code", ClientFrame(0x88, ""), "close:1005:"},
         {"close of one byte", ClientFrame(0x88, "\x03"), "error:1002"},
         {"close with a reserved code", ClientFrame(0x88, std::string("\x03\xED", 2)), "error:1002"},
@@ -140,9 +143,9 @@ TEST(WebSocketFrames, HandshakeKeyAndUtf8) {
     EXPECT_FALSE(IsValidWsKey("dGhlIHNhbXBsZSBub25jZQ="));
     EXPECT_FALSE(IsValidWsKey("dGhlIHNhbXBsZSBub25j!Q=="));
     const std::pair<std::string, bool> texts[] = {
-        {"plain", true},        {"\xC3\xA9", true},          {"\xE4\xBA\x94", true}, {"\xF0\x9F\x98\x80", true},
-        {"\xC0\x80", false},    {"\xED\xA0\x80", false},     {"\xF4\x90\x80\x80", false},
-        {"\xE2\x82", false},    {"\x80", false},             {"\xFF", false},
+        {"plain", true},     {"\xC3\xA9", true},      {"\xE4\xBA\x94", true},      {"\xF0\x9F\x98\x80", true},
+        {"\xC0\x80", false}, {"\xED\xA0\x80", false}, {"\xF4\x90\x80\x80", false}, {"\xE2\x82", false},
+        {"\x80", false},     {"\xFF", false},
     };
     for (const auto& [text, valid] : texts)
         EXPECT_EQ(IsValidUtf8(std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size())), valid)
