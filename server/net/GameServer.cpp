@@ -83,9 +83,12 @@ public:
     void Disconnect(SessionId session) override {
         asio::post(strand, [this, session] { lobby->Disconnect(session); });
     }
-    void Deliver(SessionId session, std::unique_ptr<Pexa::BaseMessage> message) override {
-        asio::post(strand, [this, session, message = std::shared_ptr<Pexa::BaseMessage>(std::move(message))] {
+    void Deliver(SessionId session, std::unique_ptr<Pexa::BaseMessage> message,
+                 GameClock::time_point moveReadAt) override {
+        asio::post(strand, [this, session, moveReadAt,
+                            message = std::shared_ptr<Pexa::BaseMessage>(std::move(message))] {
             lobby->HandleMessage(session, *message);
+            if (moveReadAt != GameClock::time_point{}) ServerMetrics().relay.ObserveSince(moveReadAt);
         });
     }
 
@@ -261,7 +264,7 @@ bool GameServer::Start() {
                                                  std::chrono::seconds(c.storageStallSeconds));
     s.countries = std::make_unique<CountryLookup>(c.countryRanges, c.defaultCountry);
     s.routes = std::make_unique<HttpRoutes>(*s.countries,
-                                            [storage = s.storage.get()] { return storage->Healthy(); });
+                                            [storage = s.storage.get()] { return storage->HealthProblem(); });
     s.limiter = std::make_unique<AddressLimiter>(
         AddressLimiter::Limits{c.maxConnections, c.maxConnectionsPerAddress, c.maxHandshakesPerAddress,
                                c.maxHandshakes, c.handshakePressureAt});

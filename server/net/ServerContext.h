@@ -26,7 +26,10 @@ public:
     virtual ~GameGate() = default;
     virtual void Connect(SessionId session, std::shared_ptr<PlayerLink> link) = 0;
     virtual void Disconnect(SessionId session) = 0;
-    virtual void Deliver(SessionId session, std::unique_ptr<Pexa::BaseMessage> message) = 0;
+    // `moveReadAt`: when the frame of a move was read, for the relay latency;
+    // default-constructed for any other message.
+    virtual void Deliver(SessionId session, std::unique_ptr<Pexa::BaseMessage> message,
+                         GameClock::time_point moveReadAt) = 0;
 };
 
 // Open WebSocket sessions, so a shutdown can close each of them.

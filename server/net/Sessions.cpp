@@ -169,7 +169,9 @@ public:
     explicit SessionLink(std::weak_ptr<WebSocketSession<Stream>> session) : session(std::move(session)) {}
     void Send(Frame frame) override {
         if (auto s = session.lock())
-            s->Post([s, frame = std::move(frame)]() mutable { s->Enqueue(std::move(frame), false); });
+            s->Post([s, frame = std::move(frame), sentAt = GameClock::now()]() mutable {
+                s->Enqueue(std::move(frame), false, sentAt);
+            });
     }
     void Close() override {
         if (auto s = session.lock()) s->Post([s] { s->CloseGracefully(); });
@@ -236,13 +238,14 @@ public:
 
     // On the session's thread. A reader too slow to keep its queue short is cut
     // off: buffering for it without end would let one client exhaust the server.
-    void Enqueue(Frame data, bool text) {
+    // `sentAt`: when the game sent it, for the send-queue latency (unset for replies of our own).
+    void Enqueue(Frame data, bool text, GameClock::time_point sentAt = {}) {
         if (finished || closeQueued || cutOff) return;
         if (queue.size() >= size_t(context.config.outgoingQueueFrames)) {
             ServerMetrics().slowReadersClosed++;
             return CutOff("slow_reader_closed");
         }
-        queue.push_back({std::move(data), text ? WsOpcode::Text : WsOpcode::Binary});
+        queue.push_back({std::move(data), text ? WsOpcode::Text : WsOpcode::Binary, sentAt});
         ScheduleFlush();
     }
 
@@ -255,6 +258,7 @@ private:
     struct Outgoing {
         Frame data;
         WsOpcode opcode;
+        GameClock::time_point sentAt{};
     };
     // A text request waiting for its turn, parsed on arrival. Error replies in a
     // row are one entry with a count, so a full queue stays the size it is.
@@ -495,7 +499,7 @@ private:
                 ServerMetrics().floodsClosed++;
                 return CloseForPolicy("move_flood_closed", "too many moves");
             }
-            return Deliver(frame);
+            return Deliver(frame, lastTraffic);
         }
         if (!frameRate.Take()) {
             Drop("over the frame rate");
@@ -507,13 +511,13 @@ private:
             return;
         }
         strikes = 0;
-        Deliver(frame);
+        Deliver(frame, {});
     }
 
-    void Deliver(std::span<const uint8_t> frame) {
+    void Deliver(std::span<const uint8_t> frame, GameClock::time_point moveReadAt) {
         auto decoded = DecodeClientFrame(frame, context.config.payloadKey);
         if (!decoded.message) return Drop(decoded.reason.c_str());
-        context.game.Deliver(id, std::move(decoded.message));
+        context.game.Deliver(id, std::move(decoded.message), moveReadAt);
     }
 
     void HandleText(std::string text) {
@@ -575,7 +579,7 @@ private:
     void QueueControl(WsOpcode opcode, std::span<const uint8_t> payload) {
         if (cutOff) return;
         queue.push_back(
-            {std::make_shared<const std::vector<uint8_t>>(payload.begin(), payload.end()), opcode});
+            {std::make_shared<const std::vector<uint8_t>>(payload.begin(), payload.end()), opcode, {}});
         ScheduleFlush();
     }
 
@@ -604,6 +608,7 @@ private:
     // Gathers queued frames into `out` (at most WRITE_BATCH_BYTES unless one frame is larger).
     void Gather(std::vector<uint8_t>& out) {
         out.clear();
+        GameClock::time_point now{};
         while (!queue.empty() && (out.empty() || out.size() < WRITE_BATCH_BYTES)) {
             Outgoing& next = queue.front();
             uint8_t header[WS_MAX_HEADER];
@@ -611,6 +616,10 @@ private:
             out.insert(out.end(), header, header + n);
             out.insert(out.end(), next.data->begin(), next.data->end());
             const bool close = next.opcode == WsOpcode::Close;
+            if (next.sentAt != GameClock::time_point{}) {
+                if (now == GameClock::time_point{}) now = GameClock::now();
+                ServerMetrics().sendQueue.Observe(now - next.sentAt);
+            }
             queue.pop_front();
             if (close) {
                 closeInBatch = true;

@@ -1,5 +1,7 @@
 #include "server/storage/StorageService.h"
 
+#include "server/metrics/Metrics.h"
+
 #include <nlohmann/json.hpp>
 
 #include <cassert>
@@ -38,6 +40,7 @@ void StorageService::Post(Worker& worker, std::function<void()> job) {
         std::lock_guard lock(mutex);
         worker.jobs.push_back({std::chrono::steady_clock::now(), std::move(job)});
     }
+    ServerMetrics().storageQueueDepth++;
     wake.notify_all();
 }
 
@@ -51,6 +54,7 @@ void StorageService::Run(Worker& worker) {
             if (worker.jobs.empty()) return;  // stopping, and everything written
             job = std::move(worker.jobs.front().run);
             worker.jobs.pop_front();
+            ServerMetrics().storageQueueDepth--;
             worker.running = true;
             worker.runningSince = std::chrono::steady_clock::now();
         }
@@ -60,12 +64,20 @@ void StorageService::Run(Worker& worker) {
 
 void StorageService::FindOrCreateGuest(GuestProfile profile, AccountCallback done) {
     Post(writer, [this, profile = std::move(profile), done = std::move(done)] {
-        done(writer.storage->FindOrCreateGuest(profile));
+        const auto start = std::chrono::steady_clock::now();
+        auto account = writer.storage->FindOrCreateGuest(profile);
+        ServerMetrics().storageWrites.ObserveSince(start);
+        if (!account) ServerMetrics().storageErrors++;
+        done(std::move(account));
     });
 }
 
 void StorageService::RecordGame(GameRecord record) {
-    Post(writer, [this, record = std::move(record)] { writer.storage->RecordGame(record); });
+    Post(writer, [this, record = std::move(record)] {
+        const auto start = std::chrono::steady_clock::now();
+        if (!writer.storage->RecordGame(record)) ServerMetrics().storageErrors++;
+        ServerMetrics().storageWrites.ObserveSince(start);
+    });
 }
 
 bool StorageService::Stalled(const Worker& worker, std::chrono::steady_clock::time_point now) const {
@@ -74,22 +86,34 @@ bool StorageService::Stalled(const Worker& worker, std::chrono::steady_clock::ti
 }
 
 bool StorageService::Healthy() {
+    return HealthProblem().empty();
+}
+
+std::string StorageService::HealthProblem() {
     const auto now = std::chrono::steady_clock::now();
-    bool healthy = false, probe = false;
+    std::string problem;
+    bool probe = false;
     {
         std::lock_guard lock(mutex);
-        healthy = lastProbeOk && !Stalled(writer, now) && !(reader.storage && Stalled(reader, now));
+        if (!lastProbeOk)
+            problem = "the database did not answer its last probe";
+        else if (Stalled(writer, now))
+            problem = "a write has waited or run longer than " + std::to_string(stallLimit.count()) + " s";
+        else if (reader.storage && Stalled(reader, now))
+            problem = "a ranking rebuild has waited or run longer than " +
+                      std::to_string(stallLimit.count()) + " s";
         if (!probeQueued && !stopping && now - lastProbe >= PROBE_INTERVAL) probeQueued = probe = true;
     }
     if (probe)
         Post(writer, [this] {
             const bool ok = writer.storage->SchemaVersion() > 0;  // a query the database must answer
+            if (!ok) ServerMetrics().storageErrors++;
             std::lock_guard lock(mutex);
             lastProbeOk = ok;
             lastProbe = std::chrono::steady_clock::now();
             probeQueued = false;
         });
-    return healthy;
+    return problem;
 }
 
 int StorageService::SlotOf(int days) {
@@ -101,8 +125,10 @@ std::shared_ptr<const std::string> StorageService::Rebuild(Storage& storage, int
     const auto nowUnix =
         std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
             .count();
+    const auto start = std::chrono::steady_clock::now();
     auto json = std::make_shared<const std::string>(
         RankingJson(storage.TopWinners(nowUnix - int64_t(days) * 86400, rankingSize)));
+    ServerMetrics().rankingRebuilds.ObserveSince(start);
     std::vector<TextCallback> waiting;
     {
         std::lock_guard lock(mutex);

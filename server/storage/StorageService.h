@@ -44,6 +44,8 @@ public:
     // longer than the stall limit, or when the last probe of the database failed.
     // Queues a new probe at most once a second.
     bool Healthy();
+    // The same, saying why: empty while healthy.
+    std::string HealthProblem();
 
     // Finishes every queued job (results are never lost on shutdown), then joins.
     void Stop();

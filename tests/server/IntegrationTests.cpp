@@ -20,10 +20,12 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
 #include <map>
+#include <sstream>
 #include <thread>
 
 namespace GomokuServer {
@@ -534,6 +536,78 @@ TEST_P(ServerTest, HttpLookupsOnTheSamePort) {
     EXPECT_NE(metrics.body.find("gomoku_rooms"), std::string::npos);
 }
 
+// /metrics as name (with labels) -> value.
+std::map<std::string, double> ParseMetrics(const std::string& text) {
+    std::map<std::string, double> values;
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);) {
+        if (line.empty() || line[0] == '#') continue;
+        const auto space = line.rfind(' ');
+        values[line.substr(0, space)] = std::stod(line.substr(space + 1));
+    }
+    return values;
+}
+
+TEST_P(ServerTest, MetricsAfterAShortGame) {
+    Player first, second;
+    ASSERT_NO_FATAL_FAILURE(StartGame(first, second, false));
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(Move(first, second, i, 0), Pexa::TurnResponse::TURN_NORMAL);
+        EXPECT_EQ(Move(second, first, i, 1), Pexa::TurnResponse::TURN_NORMAL);
+    }
+    EXPECT_EQ(Move(first, second, 4, 0), Pexa::TurnResponse::WIN);
+    first->SendText("leaderboard?type=7");
+    ASSERT_TRUE(first->ExpectText());
+
+    // The result reaches the database shortly after the game: wait for its write.
+    std::map<std::string, double> m;
+    for (int i = 0; i < 100; ++i) {
+        m = ParseMetrics(HttpGet(Port(), "/metrics").body);
+        if (m["gomoku_storage_write_seconds_count"] >= 3) break;
+        std::this_thread::sleep_for(20ms);
+    }
+    // Counters are the process's, shared with earlier tests: at least this game's share.
+    struct Sane {
+        const char* name;
+        double least, most;
+    } table[] = {
+        {"gomoku_games_finished_total", 1, 1e9},
+        {"gomoku_moves_relayed_total", 9, 1e9},
+        {"gomoku_connections_open", 2, 1e6},
+        {"gomoku_handshakes_in_progress", 1, 100},  // this /metrics request is one
+        {"gomoku_relay_seconds_count", 9, 1e9},
+        {"gomoku_relay_seconds_sum", 1e-7, 60},
+        {"gomoku_send_queue_seconds_count", 18, 1e9},
+        {"gomoku_storage_write_seconds_count", 3, 1e9},  // two sign-ins and the result
+        {"gomoku_ranking_rebuild_seconds_count", 1, 1e9},
+        {"gomoku_storage_queue_depth", 0, 100},
+        {"gomoku_storage_errors_total", 0, 1e9},
+        {"process_resident_memory_bytes", 1e6, 1e10},
+        {"process_open_fds", 5, 20000},
+        {"gomoku_build_info{version=\"1.0.0\"}", 1, 1},
+    };
+    for (const auto& t : table) {
+        ASSERT_TRUE(m.count(t.name)) << t.name << " missing";
+        EXPECT_GE(m[t.name], t.least) << t.name;
+        EXPECT_LE(m[t.name], t.most) << t.name;
+    }
+    EXPECT_LE(m["process_open_fds"], m["process_max_fds"]);
+    // Histogram buckets are cumulative and end at the count.
+    for (const std::string h : {"gomoku_relay_seconds", "gomoku_send_queue_seconds",
+                                "gomoku_storage_write_seconds", "gomoku_ranking_rebuild_seconds"}) {
+        std::vector<std::pair<double, double>> buckets;  // bound, count
+        const std::string prefix = h + "_bucket{le=\"";
+        for (const auto& [name, value] : m)
+            if (name.rfind(prefix, 0) == 0 && name.find("+Inf") == std::string::npos)
+                buckets.emplace_back(std::stod(name.substr(prefix.size())), value);
+        ASSERT_GE(buckets.size(), 10u) << h;
+        std::sort(buckets.begin(), buckets.end());
+        for (size_t i = 1; i < buckets.size(); ++i) EXPECT_GE(buckets[i].second, buckets[i - 1].second) << h;
+        EXPECT_LE(buckets.back().second, m[h + "_count"]) << h;
+        EXPECT_EQ(m[h + "_bucket{le=\"+Inf\"}"], m[h + "_count"]) << h;
+    }
+}
+
 TEST(ServerLimits, SilenceClosesAndPingsKeepAlive) {
     SetLogLevel(LogLevel::Warn);
     TempFolder folder;
@@ -601,7 +675,7 @@ TEST(ServerLimits, HealthzAnswers503WhileStorageStalls) {
         std::this_thread::sleep_for(1300ms);
         auto stalled = HttpGet(server.Port(), "/healthz");
         EXPECT_EQ(stalled.status, 503) << "a sign-in has waited on storage past the stall limit";
-        EXPECT_EQ(stalled.body, "storage unavailable\n");
+        EXPECT_EQ(stalled.body, "storage unavailable: a write has waited or run longer than 1 s\n");
     }
     EXPECT_TRUE(blocked.Expect<Pexa::SignInResponse>());
     EXPECT_EQ(HttpGet(server.Port(), "/healthz").status, 200);
