@@ -23,6 +23,12 @@ RANK_GAMES=${RANK_GAMES:-2000000}  # finished games in the database behind the r
 ISO_RATE=${ISO_RATE:-25000}
 BOT_THREADS=${BOT_THREADS:-8}
 SERVER_THREADS=${SERVER_THREADS:-4}
+# Optional CPU lists (taskset -c) for the server and the bots apart, so the load
+# generator's own cost does not cap what the server is measured at.
+server_pin=() bot_pin=()
+[ -n "${SERVER_CPUS:-}" ] && server_pin=(taskset -c "$SERVER_CPUS")
+[ -n "${BOT_CPUS:-}" ] && bot_pin=(taskset -c "$BOT_CPUS")
+bot() { "${bot_pin[@]}" "$bin/gomoku-bot" "$@"; }
 
 work=$(mktemp -d)
 server_pid=""
@@ -38,7 +44,7 @@ trap 'stop_server; rm -rf "$work"' EXIT
 # start_server EXTRA_FLAGS...: a fresh server on a free port, limits opened for load.
 start_server() {
   [ "${KEEP_DATA:-0}" = 1 ] || rm -rf "$work/data"
-  "$bin/gomoku-server" --port 0 --data-dir "$work/data" --threads "$SERVER_THREADS" \
+  "${server_pin[@]}" "$bin/gomoku-server" --port 0 --data-dir "$work/data" --threads "$SERVER_THREADS" \
     --max-connections-per-address 100000 --max-handshakes-per-address 100000 --max-connections 19950 "$@" \
     2>"$work/server.log" &
   server_pid=$!
@@ -71,7 +77,7 @@ bench_hold() {
   echo "== hold: $HOLD_CONNECTIONS connections for ${HOLD_SECONDS}s with the 30 s \"ping\""
   start_server
   local before; before=$(rss_kb)
-  "$bin/gomoku-bot" hold --port "$port" --connections "$HOLD_CONNECTIONS" --threads 4 --seconds "$HOLD_SECONDS" \
+  bot hold --port "$port" --connections "$HOLD_CONNECTIONS" --threads 4 --seconds "$HOLD_SECONDS" \
     --connect-rate 3000 --source-addresses 64 --tag hold > "$work/hold.out" &
   local bot=$!
   sleep $(( HOLD_SECONDS / 2 + HOLD_CONNECTIONS / 3000 ))
@@ -91,7 +97,7 @@ bench_throughput() {
   local ticks moves
   ticks=$(cpu_ticks)
   moves=$(metric gomoku_moves_relayed_total)
-  "$bin/gomoku-bot" max --port "$port" --connections "$MAX_CONNECTIONS" --threads "$BOT_THREADS" --seconds "$MAX_SECONDS" \
+  bot max --port "$port" --connections "$MAX_CONNECTIONS" --threads "$BOT_THREADS" --seconds "$MAX_SECONDS" \
     --warmup 3 --tag max
   server_cpu "$ticks" "$moves"
   stop_server
@@ -100,7 +106,7 @@ bench_throughput() {
 bench_latency() {
   echo "== latency: open loop, $RELAY_RATE moves/s over $RELAY_CONNECTIONS connections"
   start_server
-  "$bin/gomoku-bot" relay --port "$port" --connections "$RELAY_CONNECTIONS" --threads "$BOT_THREADS" \
+  bot relay --port "$port" --connections "$RELAY_CONNECTIONS" --threads "$BOT_THREADS" \
     --rate "$RELAY_RATE" --seconds "$RELAY_SECONDS" --warmup 5 --connect-rate 4000 --source-addresses 64 --tag relay
   stop_server
 }
@@ -109,7 +115,7 @@ bench_ranking() {
   echo "== ranking: $RANK_RATE requests/s over $RANK_CONNECTIONS connections, cache refreshed each 60 s"
   start_server
   # Players and a few real results first, then $RANK_GAMES games written straight into SQLite.
-  "$bin/gomoku-bot" play --port "$port" --connections 200 --threads 2 --games 1 --think-ms 5 --seconds 60 --tag seed >/dev/null
+  bot play --port "$port" --connections 200 --threads 2 --games 1 --think-ms 5 --seconds 60 --tag seed >/dev/null
   stop_server
   if command -v sqlite3 >/dev/null; then
     sqlite3 "$work/data/gomoku-server.sqlite" "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < $RANK_GAMES)
@@ -118,7 +124,7 @@ bench_ranking() {
     echo "games_in_database=$(sqlite3 "$work/data/gomoku-server.sqlite" 'SELECT COUNT(*) FROM games')"
   fi
   KEEP_DATA=1 start_server --text-requests-per-second 1000 --text-requests-burst 1000
-  "$bin/gomoku-bot" rank --port "$port" --connections "$RANK_CONNECTIONS" --threads 4 --rate "$RANK_RATE" \
+  bot rank --port "$port" --connections "$RANK_CONNECTIONS" --threads 4 --rate "$RANK_RATE" \
     --seconds "$RANK_SECONDS" --warmup 5 --tag rank
   stop_server
 }
@@ -126,11 +132,11 @@ bench_ranking() {
 bench_isolation() {
   echo "== isolation: open loop $ISO_RATE moves/s over $RELAY_CONNECTIONS connections, without and with bad clients"
   start_server
-  "$bin/gomoku-bot" relay --port "$port" --connections "$RELAY_CONNECTIONS" --threads "$BOT_THREADS" \
+  bot relay --port "$port" --connections "$RELAY_CONNECTIONS" --threads "$BOT_THREADS" \
     --rate "$ISO_RATE" --seconds "$RELAY_SECONDS" --warmup 5 --connect-rate 4000 --source-addresses 64 --tag calm
   stop_server
   start_server
-  "$bin/gomoku-bot" relay --port "$port" --connections "$RELAY_CONNECTIONS" --threads "$BOT_THREADS" \
+  bot relay --port "$port" --connections "$RELAY_CONNECTIONS" --threads "$BOT_THREADS" \
     --rate "$ISO_RATE" --seconds "$RELAY_SECONDS" --warmup 5 --connect-rate 4000 --source-addresses 64 \
     --flooders 20 --slow-readers 20 --tag stormy
   echo "server_floods_closed=$(metric gomoku_floods_closed_total) server_slow_readers_closed=$(metric gomoku_slow_readers_closed_total) server_frames_dropped=$(metric gomoku_frames_dropped_total)"

@@ -16,6 +16,7 @@
 #include "server/metrics/Metrics.h"
 #include "server/net/AddressLimiter.h"
 #include "server/net/NoThrow.h"
+#include "server/net/Outbox.h"
 #include "server/net/ServerContext.h"
 #include "server/net/Sessions.h"
 #include "server/storage/StorageService.h"
@@ -131,6 +132,8 @@ struct GameServer::Impl {
     // The network contexts outlive the others: an accept still pending in the
     // control context holds a socket of a network context until it is destroyed.
     std::vector<std::unique_ptr<asio::io_context>> netIos;
+    // After the contexts, so destroyed before them: queued frames hold sessions of theirs.
+    std::vector<std::unique_ptr<Outbox>> outboxes;
     asio::io_context gameIo{1};
     asio::io_context controlIo{1};  // listener, signals and shutdown: no connection lives here
     std::vector<asio::executor_work_guard<Executor>> guards;
@@ -145,6 +148,7 @@ struct GameServer::Impl {
     explicit Impl(ServerConfig c) : config(std::move(c)) {
         for (int i = 0; i < config.threads; ++i) {
             netIos.push_back(std::make_unique<asio::io_context>(1));
+            outboxes.push_back(std::make_unique<Outbox>(*netIos.back()));
             guards.push_back(asio::make_work_guard(netIos.back()->get_executor()));
         }
         guards.push_back(asio::make_work_guard(gameIo.get_executor()));
@@ -281,7 +285,8 @@ bool GameServer::Start() {
                       c.maxUndoRequestsPerGame};
     s.gate = std::make_unique<StrandGate>(s.gameIo.get_executor(), s.lobbyPtr);
     s.context = std::unique_ptr<ServerContext>(
-        new ServerContext{c, *s.storage, *s.routes, *s.limiter, *s.gate, {}, {1}, {false}});
+        new ServerContext{c, *s.storage, *s.routes, *s.limiter, *s.gate, {}, {1}, {false}, {}});
+    for (auto& outbox : s.outboxes) s.context->outboxes.push_back(outbox.get());
     s.results = std::make_unique<StoredResults>(*s.storage, s.context->stopping);
     s.lobby = std::make_unique<Lobby>(
         game, *s.accounts, *s.results, [] { return GameClock::now(); }, std::random_device{}());

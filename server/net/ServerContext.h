@@ -7,6 +7,7 @@
 #include <mutex>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 namespace Pexa {
 class BaseMessage;
@@ -18,6 +19,7 @@ struct ServerConfig;
 class StorageService;
 class HttpRoutes;
 class AddressLimiter;
+class Outbox;
 
 // The way from network threads into the single-threaded game: every call is
 // queued onto the game's strand and runs there in order.
@@ -72,6 +74,7 @@ struct ServerContext {
     SessionRegistry sessions;
     std::atomic<SessionId> nextSession{1};
     std::atomic<bool> stopping{false};
+    std::vector<Outbox*> outboxes;  // one per network thread, for the game's frames
 };
 
 }  // namespace GomokuServer

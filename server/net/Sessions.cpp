@@ -19,6 +19,7 @@
 #include "server/metrics/Metrics.h"
 #include "server/net/AddressLimiter.h"
 #include "server/net/NoThrow.h"
+#include "server/net/Outbox.h"
 #include "server/net/RateLimiter.h"
 #include "server/net/ServerContext.h"
 #include "server/net/SmallQueue.h"
@@ -162,24 +163,39 @@ tcp::socket& SocketOf(Stream& stream) {
 template <class Stream>
 class WebSocketSession;
 
-// The game's handle on a session: posts onto the session's network thread.
+// The game's handle on a session: frames go through the outbox of the
+// session's network thread (or, without one, a post of their own each).
 template <class Stream>
 class SessionLink final : public PlayerLink {
 public:
-    explicit SessionLink(std::weak_ptr<WebSocketSession<Stream>> session) : session(std::move(session)) {}
+    SessionLink(std::weak_ptr<WebSocketSession<Stream>> session, Outbox* outbox)
+        : session(std::move(session)), outbox(outbox) {}
     void Send(Frame frame) override {
-        if (auto s = session.lock())
-            s->Post([s, frame = std::move(frame), sentAt = GameClock::now()]() mutable {
-                s->Enqueue(std::move(frame), false, sentAt);
-            });
+        auto s = session.lock();
+        if (!s) return;
+        const auto sentAt = GameClock::now();
+        if (outbox) return outbox->Push({std::move(s), std::move(frame), sentAt});
+        s->Post([s, frame = std::move(frame), sentAt]() mutable { s->Deliver(std::move(frame), sentAt); });
     }
     void Close() override {
-        if (auto s = session.lock()) s->Post([s] { s->CloseGracefully(); });
+        auto s = session.lock();
+        if (!s) return;
+        if (outbox) return outbox->Push({std::move(s), nullptr, {}});
+        s->Post([s] { s->CloseGracefully(); });
     }
 
 private:
     std::weak_ptr<WebSocketSession<Stream>> session;
+    Outbox* const outbox;
 };
+
+// The outbox of the network thread an executor belongs to.
+Outbox* OutboxOf(ServerContext& context, const asio::any_io_executor& executor) {
+    const auto* own = &asio::query(executor, asio::execution::context);
+    for (Outbox* outbox : context.outboxes)
+        if (static_cast<const asio::execution_context*>(&outbox->Context()) == own) return outbox;
+    return nullptr;
+}
 
 // One WebSocket connection after its upgrade, framed by WebSocketReader and
 // WsServerHeader over the bare socket (or TLS stream). Every read takes all the
@@ -187,7 +203,8 @@ private:
 // frames at once, first straight from the thread's scratch and only for what
 // the kernel did not take through an asynchronous write.
 template <class Stream>
-class WebSocketSession : public std::enable_shared_from_this<WebSocketSession<Stream>> {
+class WebSocketSession final : public FrameSink,
+                               public std::enable_shared_from_this<WebSocketSession<Stream>> {
 public:
     WebSocketSession(Stream&& stream, AddressSlot slot, ServerContext& context)
         : stream(std::move(stream)),
@@ -213,7 +230,8 @@ public:
         ServerMetrics().connectionsOpen++;
         ServerMetrics().connectionsTotal++;
         accepted = true;
-        link = std::make_shared<SessionLink<Stream>>(this->weak_from_this());
+        link = std::make_shared<SessionLink<Stream>>(this->weak_from_this(),
+                                                     OutboxOf(context, SocketOf(stream).get_executor()));
         context.sessions.Add(id, link);
         context.game.Connect(id, link);
         if (context.stopping) CloseGracefully();
@@ -249,7 +267,11 @@ public:
         ScheduleFlush();
     }
 
-    void CloseGracefully() {
+    void Deliver(Frame frame, GameClock::time_point sentAt) override {
+        Enqueue(std::move(frame), false, sentAt);
+    }
+
+    void CloseGracefully() override {
         if (finished) return;
         QueueClose(context.stopping ? WsClose::GOING_AWAY : WsClose::NORMAL, "", false);
     }
