@@ -18,7 +18,10 @@ namespace GomokuServer {
 class FrameSink {
 public:
     virtual ~FrameSink() = default;
-    virtual void Deliver(Frame frame, GameClock::time_point sentAt) = 0;
+    // Queues the frame; true when the sink wants FlushBatch once the batch is handed over.
+    virtual bool Deliver(Frame frame, GameClock::time_point sentAt) = 0;
+    // Writes what the batch queued, in one write.
+    virtual void FlushBatch() = 0;
     virtual void CloseGracefully() = 0;
 };
 
@@ -60,22 +63,29 @@ private:
             posted = false;
         }
         for (auto& item : draining) {
-            if (item.frame)
-                item.sink->Deliver(std::move(item.frame), item.sentAt);
-            else
+            if (!item.frame)
                 item.sink->CloseGracefully();
+            else if (item.sink->Deliver(std::move(item.frame), item.sentAt))
+                flushing.push_back(std::move(item.sink));
         }
+        // Each connection's frames of the batch leave together, with no post of their own.
+        for (auto& sink : flushing) sink->FlushBatch();
+        flushing.clear();
         draining.clear();
         // A burst's storage is not kept for ever.
-        if (draining.capacity() > KEPT_ITEMS) std::vector<Item>().swap(draining);
+        if (draining.capacity() > KEPT_ITEMS) {
+            std::vector<Item>().swap(draining);
+            std::vector<std::shared_ptr<FrameSink>>().swap(flushing);
+        }
     }
 
     static constexpr size_t KEPT_ITEMS = 4096;
 
     boost::asio::io_context& io;
     std::mutex mutex;
-    std::vector<Item> items;     // pushed, not yet handed over
-    std::vector<Item> draining;  // being handed over (network thread only)
+    std::vector<Item> items;                           // pushed, not yet handed over
+    std::vector<Item> draining;                        // being handed over (network thread only)
+    std::vector<std::shared_ptr<FrameSink>> flushing;  // sinks of that batch to write
     bool posted = false;
 };
 

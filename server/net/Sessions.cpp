@@ -175,7 +175,8 @@ public:
         if (!s) return;
         const auto sentAt = GameClock::now();
         if (outbox) return outbox->Push({std::move(s), std::move(frame), sentAt});
-        s->Post([s, frame = std::move(frame), sentAt]() mutable { s->Deliver(std::move(frame), sentAt); });
+        s->Post(
+            [s, frame = std::move(frame), sentAt]() mutable { s->Enqueue(std::move(frame), false, sentAt); });
     }
     void Close() override {
         auto s = session.lock();
@@ -257,18 +258,28 @@ public:
     // On the session's thread. A reader too slow to keep its queue short is cut
     // off: buffering for it without end would let one client exhaust the server.
     // `sentAt`: when the game sent it, for the send-queue latency (unset for replies of our own).
-    void Enqueue(Frame data, bool text, GameClock::time_point sentAt = {}) {
-        if (finished || closeQueued || cutOff) return;
+    // `schedule`: post the write (false: the caller flushes). False when dropped.
+    bool Enqueue(Frame data, bool text, GameClock::time_point sentAt = {}, bool schedule = true) {
+        if (finished || closeQueued || cutOff) return false;
         if (queue.size() >= size_t(context.config.outgoingQueueFrames)) {
             ServerMetrics().slowReadersClosed++;
-            return CutOff("slow_reader_closed");
+            CutOff("slow_reader_closed");
+            return false;
         }
         queue.push_back({std::move(data), text ? WsOpcode::Text : WsOpcode::Binary, sentAt});
-        ScheduleFlush();
+        if (schedule) ScheduleFlush();
+        return true;
     }
 
-    void Deliver(Frame frame, GameClock::time_point sentAt) override {
-        Enqueue(std::move(frame), false, sentAt);
+    bool Deliver(Frame frame, GameClock::time_point sentAt) override {
+        if (!Enqueue(std::move(frame), false, sentAt, false) || writing || flushScheduled) return false;
+        flushScheduled = true;
+        return true;
+    }
+
+    void FlushBatch() override {
+        flushScheduled = false;
+        Flush();
     }
 
     void CloseGracefully() override {

@@ -536,6 +536,24 @@ TEST_P(ServerTest, HttpLookupsOnTheSamePort) {
     EXPECT_NE(metrics.body.find("gomoku_rooms"), std::string::npos);
 }
 
+TEST_P(ServerTest, WebSocketPingsFragmentsAndClosingHandshake) {
+    TestClient c(KEY);
+    ASSERT_TRUE(c.Connect(Port()));
+    EXPECT_TRUE(c.PingPong()) << "a ping is answered with its own payload";
+    // A sign-in in 5-byte fragments, a ping among them, is one message all the same.
+    c.SendInFragments(Pexa::EncodeFrame(SignInFor(GetParam() + "-fragments", "Frag"), KEY), 5);
+    ASSERT_REPLY(reply, c.Expect<Pexa::SignInResponse>());
+    EXPECT_EQ(reply->ResponseCode, Pexa::SignInResponse::SUCCESS);
+    EXPECT_TRUE(c.PingPong());
+    EXPECT_TRUE(c.CloseCleanly()) << "the server answers a close frame and closes";
+
+    // A fragment sequence over the message limit closes the connection.
+    TestClient big(KEY);
+    ASSERT_TRUE(big.Connect(Port()));
+    big.SendInFragments(std::vector<uint8_t>(5000, 0), 1000);
+    EXPECT_TRUE(big.WaitClosed());
+}
+
 // /metrics as name (with labels) -> value.
 std::map<std::string, double> ParseMetrics(const std::string& text) {
     std::map<std::string, double> values;
