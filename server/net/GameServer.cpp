@@ -21,6 +21,7 @@
 #include "server/net/Sessions.h"
 #include "server/storage/StorageService.h"
 
+#include <mutex>
 #include <random>
 #include <thread>
 
@@ -77,23 +78,71 @@ class StrandGate final : public GameGate {
 public:
     StrandGate(Executor game, Lobby*& lobby) : strand(game), lobby(lobby) {}
     void Connect(SessionId session, std::shared_ptr<PlayerLink> link) override {
-        asio::post(strand, [this, session, link = std::move(link)]() mutable {
-            lobby->Connect(session, std::move(link));
-        });
+        Push({Arrival::CONNECT, session, std::move(link), nullptr, {}});
     }
     void Disconnect(SessionId session) override {
-        asio::post(strand, [this, session] { lobby->Disconnect(session); });
+        Push({Arrival::DISCONNECT, session, nullptr, nullptr, {}});
     }
     void Deliver(SessionId session, std::unique_ptr<Pexa::BaseMessage> message,
                  GameClock::time_point moveReadAt) override {
-        asio::post(strand, [this, session, moveReadAt,
-                            message = std::shared_ptr<Pexa::BaseMessage>(std::move(message))] {
-            lobby->HandleMessage(session, *message);
-            if (moveReadAt != GameClock::time_point{}) ServerMetrics().relay.ObserveSince(moveReadAt);
-        });
+        Push({Arrival::MESSAGE, session, nullptr, std::move(message), moveReadAt});
     }
 
 private:
+    struct Arrival {
+        enum Kind { CONNECT, DISCONNECT, MESSAGE } kind;
+        SessionId session;
+        std::shared_ptr<PlayerLink> link;
+        std::unique_ptr<Pexa::BaseMessage> message;
+        GameClock::time_point moveReadAt;
+    };
+
+    // The network threads' calls reach the game in batches, in their order: the
+    // first after a hand-over posts one handler, and every call made before it
+    // runs goes with it, so under load the game's queue sees one post (one
+    // allocation, one lock, at most one wake-up) for many messages.
+    void Push(Arrival arrival) {
+        bool post = false;
+        {
+            std::lock_guard lock(mutex);
+            arrivals.push_back(std::move(arrival));
+            post = !posted;
+            posted = true;
+        }
+        if (post) asio::post(strand, [this] { Drain(); });
+    }
+
+    void Drain() {
+        {
+            std::lock_guard lock(mutex);
+            handling.swap(arrivals);
+            posted = false;
+        }
+        for (auto& a : handling) {
+            switch (a.kind) {
+                case Arrival::CONNECT:
+                    lobby->Connect(a.session, std::move(a.link));
+                    break;
+                case Arrival::DISCONNECT:
+                    lobby->Disconnect(a.session);
+                    break;
+                case Arrival::MESSAGE:
+                    lobby->HandleMessage(a.session, *a.message);
+                    if (a.moveReadAt != GameClock::time_point{})
+                        ServerMetrics().relay.ObserveSince(a.moveReadAt);
+                    break;
+            }
+        }
+        handling.clear();
+        if (handling.capacity() > KEPT_ARRIVALS) std::vector<Arrival>().swap(handling);
+    }
+
+    static constexpr size_t KEPT_ARRIVALS = 4096;
+
+    std::mutex mutex;
+    std::vector<Arrival> arrivals;  // pushed, not yet handed over
+    std::vector<Arrival> handling;  // being handled (game thread only)
+    bool posted = false;
     Executor strand;
     Lobby*& lobby;
 };
