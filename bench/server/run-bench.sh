@@ -68,6 +68,21 @@ server_cpu() {
   echo "server_cpu_seconds=$(awk -v t="$ticks" -v h="$hz" 'BEGIN {printf "%.2f", t / h}') moves=$moves" \
     "server_cpu_us_per_move=$(awk -v t="$ticks" -v h="$hz" -v m="$moves" 'BEGIN {printf "%.2f", (m > 0) ? (t * 1e6 / h / m) : 0}')"
 }
+# histogram_quantiles NAME: the bucket bounds the server's own histogram NAME reaches
+# its 50th and 99th percentiles at (the server's share of the latency, without the bots').
+histogram_quantiles() {
+  curl -s "http://127.0.0.1:$port/metrics" | awk -v h="$1" 'BEGIN { n = 0 }
+    index($1, h "_bucket{le=\"") == 1 { split($1, p, "\""); le[n] = p[2]; c[n++] = $2 }
+    $1 == h "_count" { total = $2 }
+    END {
+      q50 = "-"; q99 = "-"
+      for (i = 0; i < n; i++) {
+        if (q50 == "-" && c[i] >= 0.5 * total) q50 = le[i]
+        if (q99 == "-" && c[i] >= 0.99 * total) q99 = le[i]
+      }
+      printf "server_%s p50<=%ss p99<=%ss n=%d\n", h, q50, q99, total
+    }'
+}
 # The machine's load beside each figure: on a shared machine it explains them.
 echo "load: $(cut -d' ' -f1-3 /proc/loadavg) on $(nproc) usable cores ($(nproc --all) in all)"
 
@@ -108,6 +123,8 @@ bench_latency() {
   start_server
   bot relay --port "$port" --connections "$RELAY_CONNECTIONS" --threads "$BOT_THREADS" \
     --rate "$RELAY_RATE" --seconds "$RELAY_SECONDS" --warmup 5 --connect-rate 4000 --source-addresses 64 --tag relay
+  histogram_quantiles gomoku_relay_seconds
+  histogram_quantiles gomoku_send_queue_seconds
   stop_server
 }
 
