@@ -13,6 +13,7 @@
 #include "server/http/CountryLookup.h"
 #include "server/http/HttpRoutes.h"
 #include "server/log/Log.h"
+#include "server/metrics/MeasuredStorage.h"
 #include "server/metrics/Metrics.h"
 #include "server/net/AddressLimiter.h"
 #include "server/net/NoThrow.h"
@@ -299,7 +300,7 @@ bool GameServer::Start() {
         }
     }
     std::string error;
-    auto storage = OpenStorage(c, error);
+    auto storage = MeasuredStorage(OpenStorage(c, error));
     if (!storage) {
         LogError("storage_open_failed", {{"error", error}});
         return false;
@@ -309,7 +310,7 @@ bool GameServer::Start() {
     // A second connection rebuilds the cached rankings (not needed when every request reads afresh).
     std::unique_ptr<Storage> rankingStorage;
     if (c.rankingRefreshSeconds > 0) {
-        rankingStorage = OpenStorage(c, error);
+        rankingStorage = MeasuredStorage(OpenStorage(c, error));
         if (!rankingStorage) LogWarn("ranking_connection_failed", {{"error", error}});
     }
     s.storage = std::make_unique<StorageService>(std::move(storage), c.rankingRefreshSeconds, c.rankingSize,

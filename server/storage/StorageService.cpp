@@ -1,7 +1,5 @@
 #include "server/storage/StorageService.h"
 
-#include "server/metrics/Metrics.h"
-
 #include <nlohmann/json.hpp>
 
 #include <cassert>
@@ -64,20 +62,12 @@ void StorageService::Run(Worker& worker) {
 
 void StorageService::FindOrCreateGuest(GuestProfile profile, AccountCallback done) {
     Post(writer, [this, profile = std::move(profile), done = std::move(done)] {
-        const auto start = std::chrono::steady_clock::now();
-        auto account = writer.storage->FindOrCreateGuest(profile);
-        ServerMetrics().storageWrites.ObserveSince(start);
-        if (!account) ServerMetrics().storageErrors++;
-        done(std::move(account));
+        done(writer.storage->FindOrCreateGuest(profile));
     });
 }
 
 void StorageService::RecordGame(GameRecord record) {
-    Post(writer, [this, record = std::move(record)] {
-        const auto start = std::chrono::steady_clock::now();
-        if (!writer.storage->RecordGame(record)) ServerMetrics().storageErrors++;
-        ServerMetrics().storageWrites.ObserveSince(start);
-    });
+    Post(writer, [this, record = std::move(record)] { writer.storage->RecordGame(record); });
 }
 
 bool StorageService::Stalled(const Worker& worker, std::chrono::steady_clock::time_point now) const {
@@ -107,7 +97,6 @@ std::string StorageService::HealthProblem() {
     if (probe)
         Post(writer, [this] {
             const bool ok = writer.storage->SchemaVersion() > 0;  // a query the database must answer
-            if (!ok) ServerMetrics().storageErrors++;
             std::lock_guard lock(mutex);
             lastProbeOk = ok;
             lastProbe = std::chrono::steady_clock::now();
@@ -125,10 +114,8 @@ std::shared_ptr<const std::string> StorageService::Rebuild(Storage& storage, int
     const auto nowUnix =
         std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
             .count();
-    const auto start = std::chrono::steady_clock::now();
     auto json = std::make_shared<const std::string>(
         RankingJson(storage.TopWinners(nowUnix - int64_t(days) * 86400, rankingSize)));
-    ServerMetrics().rankingRebuilds.ObserveSince(start);
     std::vector<TextCallback> waiting;
     {
         std::lock_guard lock(mutex);

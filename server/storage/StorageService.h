@@ -1,5 +1,6 @@
 #pragma once
 
+#include "server/metrics/Metrics.h"  // the queue's depth
 #include "server/storage/Storage.h"
 
 #include <chrono>

@@ -1,6 +1,7 @@
 #include "server/http/CountryLookup.h"
 #include "server/http/HttpRoutes.h"
 #include "server/metrics/Histogram.h"
+#include "server/metrics/MeasuredStorage.h"
 #include "server/metrics/Metrics.h"
 #include "server/storage/StorageService.h"
 #include "tests/server/TempFolder.h"
@@ -40,7 +41,7 @@ HttpReply HealthzUntil(const HttpRoutes& routes, int status, std::chrono::millis
 TEST(OperatorView, HealthzChecksTheDatabase) {
     CountryLookup lookup({}, "US");
     {
-        StorageService failing(std::make_unique<FailingStorage>(), 0, 100);
+        StorageService failing(MeasuredStorage(std::make_unique<FailingStorage>()), 0, 100);
         HttpRoutes routes(lookup, [&] { return failing.HealthProblem(); });
         const auto errorsBefore = ServerMetrics().storageErrors.load();
         failing.RecordGame({"1", "2", false, false, 9, "five", 0});
