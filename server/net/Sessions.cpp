@@ -420,7 +420,14 @@ private:
                 case WsEvent::Pong:
                     break;
                 case WsEvent::Ping:
-                    if (!closeQueued) QueueControl(WsOpcode::Pong, e.payload);
+                    // Pings share the frame rate, and their pongs the queue limit.
+                    if (closeQueued || !frameRate.Take()) break;
+                    if (queue.size() >= size_t(context.config.outgoingQueueFrames)) {
+                        ServerMetrics().slowReadersClosed++;
+                        CutOff("slow_reader_closed");
+                        break;
+                    }
+                    QueueControl(WsOpcode::Pong, e.payload);
                     break;
                 case WsEvent::Message:
                     // After our close frame nothing the peer sends is handled.
