@@ -16,6 +16,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <sqlite3.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -759,6 +760,131 @@ bool ClosedByServer(int fd, std::chrono::milliseconds timeout) {
     char byte;
     const auto n = recv(fd, &byte, 1, 0);
     return n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK);
+}
+
+// A WebSocket client written out by hand over a raw socket, to see the
+// server's framing byte by byte.
+class RawWebSocket {
+public:
+    explicit RawWebSocket(int port) : fd(SilentConnection(port, "127.0.0.1")) {
+        if (fd < 0) return;
+        const int one = 1;
+        setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+        timeval wait{3, 0};
+        setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
+        Write(
+            "GET /gomoku HTTP/1.1\r\nHost: 127.0.0.1\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
+            "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\nSec-WebSocket-Version: 13\r\n\r\n");
+        while (response.find("\r\n\r\n") == std::string::npos) {
+            char c;
+            if (recv(fd, &c, 1, 0) != 1) break;
+            response += c;
+        }
+    }
+    ~RawWebSocket() {
+        if (fd >= 0) close(fd);
+    }
+    void Write(const std::string& bytes) { Write(std::vector<uint8_t>(bytes.begin(), bytes.end())); }
+    void Write(const std::vector<uint8_t>& bytes) {
+        for (size_t at = 0; at < bytes.size();) {
+            const auto n = send(fd, bytes.data() + at, bytes.size() - at, MSG_NOSIGNAL);
+            if (n <= 0) return;
+            at += size_t(n);
+        }
+    }
+    // A client frame: final, masked unless told otherwise.
+    static std::vector<uint8_t> Frame(uint8_t opcode, const std::vector<uint8_t>& payload,
+                                      bool masked = true) {
+        std::vector<uint8_t> out{uint8_t(0x80 | opcode)};
+        const uint8_t maskBit = masked ? 0x80 : 0;
+        if (payload.size() < 126) {
+            out.push_back(uint8_t(maskBit | payload.size()));
+        } else {
+            out.push_back(uint8_t(maskBit | 126));
+            out.push_back(uint8_t(payload.size() >> 8));
+            out.push_back(uint8_t(payload.size()));
+        }
+        const uint8_t key[4] = {9, 8, 7, 6};
+        if (masked) out.insert(out.end(), key, key + 4);
+        for (size_t i = 0; i < payload.size(); ++i) out.push_back(payload[i] ^ (masked ? key[i & 3] : 0));
+        return out;
+    }
+    // The next server frame (opcode, payload); opcode -1 on EOF or time-out.
+    std::pair<int, std::vector<uint8_t>> ReadFrame() {
+        uint8_t head[2];
+        if (!ReadExactly(head, 2)) return {-1, {}};
+        size_t length = head[1] & 0x7F;
+        if (length == 126) {
+            uint8_t ext[2];
+            if (!ReadExactly(ext, 2)) return {-1, {}};
+            length = size_t(ext[0]) << 8 | ext[1];
+        }
+        std::vector<uint8_t> payload(length);
+        if (!ReadExactly(payload.data(), length)) return {-1, {}};
+        return {head[0] & 0x0F, payload};
+    }
+    bool AtEof() {
+        char c;
+        return recv(fd, &c, 1, 0) == 0;
+    }
+
+    std::string response;
+
+private:
+    bool ReadExactly(uint8_t* out, size_t n) {
+        for (size_t at = 0; at < n;) {
+            const auto got = recv(fd, out + at, n - at, 0);
+            if (got <= 0) return false;
+            at += size_t(got);
+        }
+        return true;
+    }
+    int fd;
+};
+
+TEST(ServerFraming, ByteByByteAndInOneWriteAndBroken) {
+    SetLogLevel(LogLevel::Warn);
+    TempFolder folder;
+    RunningServer server(TestConfig("sqlite", folder.Path()));
+    ASSERT_TRUE(server.Started());
+    RawWebSocket ws(server.Port());
+    EXPECT_EQ(ws.response.rfind("HTTP/1.1 101 ", 0), 0u) << ws.response;
+    EXPECT_NE(ws.response.find("Sec-WebSocket-Accept: s3pPLMBiTxaQ9kYGzzhZRbK+xOo=\r\n"), std::string::npos);
+
+    // A sign-in trickling in one byte per segment is read as one message.
+    Pexa::SignInRequest signIn = NewDeviceSignIn("raw-device");
+    for (uint8_t byte : RawWebSocket::Frame(2, Pexa::EncodeFrame(signIn, KEY))) {
+        ws.Write(std::vector<uint8_t>{byte});
+        std::this_thread::sleep_for(1ms);
+    }
+    auto [opcode, payload] = ws.ReadFrame();
+    ASSERT_EQ(opcode, 2);
+    auto decoded = Pexa::DecodeFrame(payload, Pexa::ClientRegistry(), KEY).message;
+    ASSERT_TRUE(decoded && &decoded->Descriptor() == &Pexa::SignInResponse::DESCRIPTOR);
+
+    // A keep-alive "ping" text, a WebSocket ping and a ranking request in one write:
+    // the pong, then the ranking.
+    auto batch = RawWebSocket::Frame(1, {'p', 'i', 'n', 'g'});
+    for (const auto& f :
+         {RawWebSocket::Frame(9, {'h', 'i'}),
+          RawWebSocket::Frame(1, std::vector<uint8_t>({'l', 'e', 'a', 'd', 'e', 'r', 'b', 'o', 'a', 'r', 'd',
+                                                       '?', 't', 'y', 'p', 'e', '=', '7'}))})
+        batch.insert(batch.end(), f.begin(), f.end());
+    ws.Write(batch);
+    auto pong = ws.ReadFrame();
+    EXPECT_EQ(pong.first, 10);
+    EXPECT_EQ(pong.second, (std::vector<uint8_t>{'h', 'i'}));
+    auto ranking = ws.ReadFrame();
+    EXPECT_EQ(ranking.first, 1);
+    EXPECT_EQ(ranking.second.front(), '[');
+
+    // An unmasked frame is a protocol error: close 1002, then the end of the stream.
+    ws.Write(RawWebSocket::Frame(2, {3, 2, 0, 0, 1, 1}, false));
+    auto closing = ws.ReadFrame();
+    EXPECT_EQ(closing.first, 8);
+    ASSERT_GE(closing.second.size(), 2u);
+    EXPECT_EQ(closing.second[0] << 8 | closing.second[1], 1002);
+    EXPECT_TRUE(ws.AtEof());
 }
 
 TEST(ServerLimits, UnfinishedHandshakesCannotTakeEverySlot) {
