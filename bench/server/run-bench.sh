@@ -115,6 +115,8 @@ bench_throughput() {
   bot max --port "$port" --connections "$MAX_CONNECTIONS" --threads "$BOT_THREADS" --seconds "$MAX_SECONDS" \
     --warmup 3 --tag max
   server_cpu "$ticks" "$moves"
+  echo "server_frames_sent=$(metric gomoku_frames_sent_total) server_socket_writes=$(metric gomoku_socket_writes_total)" \
+    "server_frames_received=$(metric gomoku_frames_received_total) server_read_wakeups=$(metric gomoku_socket_read_wakeups_total)"
   stop_server
 }
 

@@ -79,6 +79,10 @@ std::string Metrics::Render() const {
         {"gomoku_storage_queue_depth", "gauge", "Database jobs waiting for a storage worker",
          storageQueueDepth},
         {"gomoku_storage_errors_total", "counter", "Database calls that failed", storageErrors},
+        {"gomoku_socket_writes_total", "counter", "WebSocket socket writes (each sends every frame queued)",
+         socketWrites},
+        {"gomoku_socket_read_wakeups_total", "counter",
+         "WebSocket reads woken by data (each takes everything waiting)", socketReadWakeups},
     };
     std::ostringstream out;
     for (const auto& l : lines)

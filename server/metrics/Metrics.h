@@ -32,6 +32,8 @@ struct Metrics {
     std::atomic<int64_t> handshakesInProgress{0};
     std::atomic<int64_t> storageQueueDepth{0};  // database jobs waiting, not yet running
     std::atomic<int64_t> storageErrors{0};      // database calls that failed
+    std::atomic<int64_t> socketWrites{0};       // WebSocket writes: each carries every frame queued
+    std::atomic<int64_t> socketReadWakeups{0};  // WebSocket reads woken: each takes all that is there
 
     // A move from its read on a network thread until the game has handled it and
     // handed its relay to the network threads.

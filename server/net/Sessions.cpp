@@ -344,6 +344,7 @@ private:
 
     void OnReadable(beast::error_code ec, size_t n) {
         if (ec) return ReadFailed(ec);
+        ServerMetrics().socketReadWakeups++;
         ReadAvailable(n);
     }
 
@@ -382,6 +383,7 @@ private:
 
     void OnTlsRead(beast::error_code ec, size_t n) {
         if (ec) return ReadFailed(ec);
+        ServerMetrics().socketReadWakeups++;
         lastTraffic = std::chrono::steady_clock::now();
         tlsFilled += n;
         const size_t used = HandleInput(std::span<uint8_t>(inbound.data(), tlsFilled));
@@ -671,6 +673,7 @@ private:
 
     void Flush() {
         if (writing || cutOff || queue.empty()) return;
+        ServerMetrics().socketWrites++;
         if constexpr (IS_PLAIN<Stream>) {
             auto& out = WriteScratch();
             Gather(out);
