@@ -23,6 +23,12 @@ RANK_GAMES=${RANK_GAMES:-2000000}  # finished games in the database behind the r
 ISO_RATE=${ISO_RATE:-25000}
 BOT_THREADS=${BOT_THREADS:-8}
 SERVER_THREADS=${SERVER_THREADS:-4}
+# Optional CPU lists (taskset -c) for the server and the bots apart, so the load
+# generator's own cost does not cap what the server is measured at.
+server_pin=() bot_pin=()
+[ -n "${SERVER_CPUS:-}" ] && server_pin=(taskset -c "$SERVER_CPUS")
+[ -n "${BOT_CPUS:-}" ] && bot_pin=(taskset -c "$BOT_CPUS")
+bot() { "${bot_pin[@]}" "$bin/gomoku-bot" "$@"; }
 
 work=$(mktemp -d)
 server_pid=""
@@ -38,7 +44,7 @@ trap 'stop_server; rm -rf "$work"' EXIT
 # start_server EXTRA_FLAGS...: a fresh server on a free port, limits opened for load.
 start_server() {
   [ "${KEEP_DATA:-0}" = 1 ] || rm -rf "$work/data"
-  "$bin/gomoku-server" --port 0 --data-dir "$work/data" --threads "$SERVER_THREADS" \
+  "${server_pin[@]}" "$bin/gomoku-server" --port 0 --data-dir "$work/data" --threads "$SERVER_THREADS" \
     --max-connections-per-address 100000 --max-handshakes-per-address 100000 --max-connections 19950 "$@" \
     2>"$work/server.log" &
   server_pid=$!
@@ -52,13 +58,41 @@ start_server() {
 }
 
 rss_kb() { awk '/VmRSS/ {print $2}' "/proc/$server_pid/status"; }
+# CPU time the server has used so far, in clock ticks (user + system, all threads).
+cpu_ticks() { awk '{print $14 + $15}' "/proc/$server_pid/stat"; }
+# server_cpu BEFORE_TICKS MOVES_BEFORE: the server's CPU per relayed move since then, a
+# figure that holds on a busy machine where moves per second do not.
+server_cpu() {
+  local ticks=$(( $(cpu_ticks) - $1 )) moves=$(( $(metric gomoku_moves_relayed_total) - $2 ))
+  local hz; hz=$(getconf CLK_TCK)
+  echo "server_cpu_seconds=$(awk -v t="$ticks" -v h="$hz" 'BEGIN {printf "%.2f", t / h}') moves=$moves" \
+    "server_cpu_us_per_move=$(awk -v t="$ticks" -v h="$hz" -v m="$moves" 'BEGIN {printf "%.2f", (m > 0) ? (t * 1e6 / h / m) : 0}')"
+}
+# histogram_quantiles NAME: the bucket bounds the server's own histogram NAME reaches
+# its 50th and 99th percentiles at (the server's share of the latency, without the bots').
+histogram_quantiles() {
+  curl -s "http://127.0.0.1:$port/metrics" | awk -v h="$1" 'BEGIN { n = 0 }
+    index($1, h "_bucket{le=\"") == 1 { split($1, p, "\""); le[n] = p[2]; c[n++] = $2 }
+    $1 == h "_count" { total = $2 }
+    END {
+      q50 = "-"; q99 = "-"
+      for (i = 0; i < n; i++) {
+        if (q50 == "-" && c[i] >= 0.5 * total) q50 = le[i]
+        if (q99 == "-" && c[i] >= 0.99 * total) q99 = le[i]
+      }
+      printf "server_%s p50<=%ss p99<=%ss n=%d\n", h, q50, q99, total
+    }'
+}
+# The machine's load beside each figure: on a shared machine it explains them.
+echo "load: $(cut -d' ' -f1-3 /proc/loadavg) on $(nproc) usable cores ($(nproc --all) in all)"
+
 metric() { curl -s "http://127.0.0.1:$port/metrics" | awk -v m="$1" '$1 == m {print $2}'; }
 
 bench_hold() {
   echo "== hold: $HOLD_CONNECTIONS connections for ${HOLD_SECONDS}s with the 30 s \"ping\""
   start_server
   local before; before=$(rss_kb)
-  "$bin/gomoku-bot" hold --port "$port" --connections "$HOLD_CONNECTIONS" --threads 4 --seconds "$HOLD_SECONDS" \
+  bot hold --port "$port" --connections "$HOLD_CONNECTIONS" --threads 4 --seconds "$HOLD_SECONDS" \
     --connect-rate 3000 --source-addresses 64 --tag hold > "$work/hold.out" &
   local bot=$!
   sleep $(( HOLD_SECONDS / 2 + HOLD_CONNECTIONS / 3000 ))
@@ -75,16 +109,24 @@ bench_throughput() {
   echo "== throughput: closed loop, $MAX_CONNECTIONS connections, $SERVER_THREADS server threads"
   start_server --game-frames-per-second 100000 --game-frames-burst 100000 \
     --moves-per-second 100000 --moves-burst 100000
-  "$bin/gomoku-bot" max --port "$port" --connections "$MAX_CONNECTIONS" --threads "$BOT_THREADS" --seconds "$MAX_SECONDS" \
+  local ticks moves
+  ticks=$(cpu_ticks)
+  moves=$(metric gomoku_moves_relayed_total)
+  bot max --port "$port" --connections "$MAX_CONNECTIONS" --threads "$BOT_THREADS" --seconds "$MAX_SECONDS" \
     --warmup 3 --tag max
+  server_cpu "$ticks" "$moves"
+  echo "server_frames_sent=$(metric gomoku_frames_sent_total) server_socket_writes=$(metric gomoku_socket_writes_total)" \
+    "server_frames_received=$(metric gomoku_frames_received_total) server_read_wakeups=$(metric gomoku_socket_read_wakeups_total)"
   stop_server
 }
 
 bench_latency() {
   echo "== latency: open loop, $RELAY_RATE moves/s over $RELAY_CONNECTIONS connections"
   start_server
-  "$bin/gomoku-bot" relay --port "$port" --connections "$RELAY_CONNECTIONS" --threads "$BOT_THREADS" \
+  bot relay --port "$port" --connections "$RELAY_CONNECTIONS" --threads "$BOT_THREADS" \
     --rate "$RELAY_RATE" --seconds "$RELAY_SECONDS" --warmup 5 --connect-rate 4000 --source-addresses 64 --tag relay
+  histogram_quantiles gomoku_relay_seconds
+  histogram_quantiles gomoku_send_queue_seconds
   stop_server
 }
 
@@ -92,7 +134,7 @@ bench_ranking() {
   echo "== ranking: $RANK_RATE requests/s over $RANK_CONNECTIONS connections, cache refreshed each 60 s"
   start_server
   # Players and a few real results first, then $RANK_GAMES games written straight into SQLite.
-  "$bin/gomoku-bot" play --port "$port" --connections 200 --threads 2 --games 1 --think-ms 5 --seconds 60 --tag seed >/dev/null
+  bot play --port "$port" --connections 200 --threads 2 --games 1 --think-ms 5 --seconds 60 --tag seed >/dev/null
   stop_server
   if command -v sqlite3 >/dev/null; then
     sqlite3 "$work/data/gomoku-server.sqlite" "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < $RANK_GAMES)
@@ -101,7 +143,7 @@ bench_ranking() {
     echo "games_in_database=$(sqlite3 "$work/data/gomoku-server.sqlite" 'SELECT COUNT(*) FROM games')"
   fi
   KEEP_DATA=1 start_server --text-requests-per-second 1000 --text-requests-burst 1000
-  "$bin/gomoku-bot" rank --port "$port" --connections "$RANK_CONNECTIONS" --threads 4 --rate "$RANK_RATE" \
+  bot rank --port "$port" --connections "$RANK_CONNECTIONS" --threads 4 --rate "$RANK_RATE" \
     --seconds "$RANK_SECONDS" --warmup 5 --tag rank
   stop_server
 }
@@ -109,11 +151,11 @@ bench_ranking() {
 bench_isolation() {
   echo "== isolation: open loop $ISO_RATE moves/s over $RELAY_CONNECTIONS connections, without and with bad clients"
   start_server
-  "$bin/gomoku-bot" relay --port "$port" --connections "$RELAY_CONNECTIONS" --threads "$BOT_THREADS" \
+  bot relay --port "$port" --connections "$RELAY_CONNECTIONS" --threads "$BOT_THREADS" \
     --rate "$ISO_RATE" --seconds "$RELAY_SECONDS" --warmup 5 --connect-rate 4000 --source-addresses 64 --tag calm
   stop_server
   start_server
-  "$bin/gomoku-bot" relay --port "$port" --connections "$RELAY_CONNECTIONS" --threads "$BOT_THREADS" \
+  bot relay --port "$port" --connections "$RELAY_CONNECTIONS" --threads "$BOT_THREADS" \
     --rate "$ISO_RATE" --seconds "$RELAY_SECONDS" --warmup 5 --connect-rate 4000 --source-addresses 64 \
     --flooders 20 --slow-readers 20 --tag stormy
   echo "server_floods_closed=$(metric gomoku_floods_closed_total) server_slow_readers_closed=$(metric gomoku_slow_readers_closed_total) server_frames_dropped=$(metric gomoku_frames_dropped_total)"

@@ -1,6 +1,7 @@
 #include "server/game/Room.h"
 
 #include "server/game/Protocol.h"
+#include "server/log/Log.h"
 #include "server/metrics/Metrics.h"
 
 #include <algorithm>
@@ -89,6 +90,7 @@ void Room::StartGame() {
     drawAsker.reset();
     undoAsker.reset();
     for (auto& s : seats) s.drawRequests = s.undoRequests = 0;
+    startedAt = host.Now();
     StartClock(toMove);
     ServerMetrics().gamesRunning++;
 }
@@ -128,8 +130,23 @@ void Room::EndGame(std::optional<int> winnerSeat, const char* reason) {
     record.reason = reason;
     record.endedAt = NowUnix();
     host.Record(record);
+    LogGameFinished(record);
     ServerMetrics().gamesRunning--;
     ServerMetrics().gamesFinished++;
+}
+
+// One info line per finished game, for operators: who, under which rule, how it ended.
+void Room::LogGameFinished(const GameRecord& record) const {
+    const auto duration = std::chrono::duration_cast<std::chrono::milliseconds>(host.Now() - startedAt);
+    LogInfo("game_finished", {{"room", std::to_string(id)},
+                              {"player1", P(0).account.userId},
+                              {"player2", P(1).account.userId},
+                              {"winner", record.draw ? std::string() : record.winnerId},
+                              {"rule", record.blockedRule ? "blocked" : "free"},
+                              {"result", record.draw ? "draw" : "win"},
+                              {"reason", record.reason},
+                              {"moves", std::to_string(record.moves)},
+                              {"duration_ms", std::to_string(duration.count())}});
 }
 
 void Room::Turn(int seat, int x, int y) {

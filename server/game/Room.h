@@ -76,6 +76,7 @@ private:
     Player& P(int seat) const { return *seats[seat].player; }
     void StartGame();
     void EndGame(std::optional<int> winnerSeat, const char* reason);
+    void LogGameFinished(const GameRecord& record) const;
     void StartClock(int seat);
     // A question hands the clock to the one asked; afterwards the mover goes on
     // with the time left when it was asked.
@@ -95,6 +96,7 @@ private:
     int toMove = 0;
     int timedSeat = 0;  // whose action the clock is waiting for
     GameClock::time_point deadline{};
+    GameClock::time_point startedAt{};    // of the game running now
     GameClock::duration moverTimeLeft{};  // while a question is open
     std::optional<int> drawAsker;
     std::optional<int> undoAsker;

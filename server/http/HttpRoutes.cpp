@@ -59,9 +59,11 @@ HttpReply HttpRoutes::Get(const std::string& target, const std::string& remoteAd
     }
     if (path == "/metrics")
         return {200, "text/plain; version=0.0.4; charset=utf-8", ServerMetrics().Render()};
-    if (path == "/healthz")
-        return storageHealthy() ? HttpReply{200, "text/plain; charset=utf-8", "ok\n"}
-                                : HttpReply{503, "text/plain; charset=utf-8", "storage unavailable\n"};
+    if (path == "/healthz") {
+        const std::string problem = storageProblem();
+        if (problem.empty()) return {200, "text/plain; charset=utf-8", "ok\n"};
+        return {503, "text/plain; charset=utf-8", "storage unavailable: " + problem + "\n"};
+    }
     return {404, "text/plain; charset=utf-8", "not found\n"};
 }
 

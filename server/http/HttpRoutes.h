@@ -16,17 +16,19 @@ struct HttpReply {
 // The plain HTTP GET endpoints served beside the WebSocket on the same port.
 class HttpRoutes {
 public:
-    // `storageHealthy` answers /healthz (200 or 503) without waiting on the database.
+    // `storageProblem` answers /healthz without waiting on the database: empty
+    // for 200, else the reason given with the 503.
     explicit HttpRoutes(
-        const CountryLookup& countries, std::function<bool()> storageHealthy = [] { return true; })
-        : countries(countries), storageHealthy(std::move(storageHealthy)) {}
+        const CountryLookup& countries,
+        std::function<std::string()> storageProblem = [] { return std::string(); })
+        : countries(countries), storageProblem(std::move(storageProblem)) {}
 
     // target is the request target ("/path?query"); remoteAddress the caller's IP.
     HttpReply Get(const std::string& target, const std::string& remoteAddress) const;
 
 private:
     const CountryLookup& countries;
-    std::function<bool()> storageHealthy;
+    std::function<std::string()> storageProblem;
 };
 
 // Value of one query parameter, percent-decoded; empty when absent.

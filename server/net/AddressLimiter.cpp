@@ -1,5 +1,7 @@
 #include "server/net/AddressLimiter.h"
 
+#include "server/metrics/Metrics.h"
+
 #include <cassert>
 
 namespace GomokuServer {
@@ -21,6 +23,7 @@ AddressLimiter::Admission AddressLimiter::TryOpen(const std::string& address) {
     }
     ++c.open;
     ++c.handshaking;
+    ServerMetrics().handshakesInProgress++;
     ++total;
     admission.accepted = true;
     admission.handshake = nextHandshake++;
@@ -46,6 +49,7 @@ void AddressLimiter::HandshakeDone(const std::string& address, HandshakeId hands
     auto it = counts.find(address);
     assert(it != counts.end() && it->second.handshaking > 0 && "HandshakeDone without TryOpen");
     --it->second.handshaking;
+    ServerMetrics().handshakesInProgress--;
     Forget(handshake);
 }
 
@@ -53,7 +57,10 @@ void AddressLimiter::Close(const std::string& address, bool handshakeStillOpen, 
     std::lock_guard lock(mutex);
     auto it = counts.find(address);
     assert(it != counts.end() && it->second.open > 0 && "Close without TryOpen");
-    if (handshakeStillOpen) --it->second.handshaking;
+    if (handshakeStillOpen) {
+        --it->second.handshaking;
+        ServerMetrics().handshakesInProgress--;
+    }
     Forget(handshake);
     --total;
     if (--it->second.open == 0) counts.erase(it);

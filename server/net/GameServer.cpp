@@ -13,13 +13,16 @@
 #include "server/http/CountryLookup.h"
 #include "server/http/HttpRoutes.h"
 #include "server/log/Log.h"
+#include "server/metrics/MeasuredStorage.h"
 #include "server/metrics/Metrics.h"
 #include "server/net/AddressLimiter.h"
 #include "server/net/NoThrow.h"
+#include "server/net/Outbox.h"
 #include "server/net/ServerContext.h"
 #include "server/net/Sessions.h"
 #include "server/storage/StorageService.h"
 
+#include <mutex>
 #include <random>
 #include <thread>
 
@@ -76,20 +79,71 @@ class StrandGate final : public GameGate {
 public:
     StrandGate(Executor game, Lobby*& lobby) : strand(game), lobby(lobby) {}
     void Connect(SessionId session, std::shared_ptr<PlayerLink> link) override {
-        asio::post(strand, [this, session, link = std::move(link)]() mutable {
-            lobby->Connect(session, std::move(link));
-        });
+        Push({Arrival::CONNECT, session, std::move(link), nullptr, {}});
     }
     void Disconnect(SessionId session) override {
-        asio::post(strand, [this, session] { lobby->Disconnect(session); });
+        Push({Arrival::DISCONNECT, session, nullptr, nullptr, {}});
     }
-    void Deliver(SessionId session, std::unique_ptr<Pexa::BaseMessage> message) override {
-        asio::post(strand, [this, session, message = std::shared_ptr<Pexa::BaseMessage>(std::move(message))] {
-            lobby->HandleMessage(session, *message);
-        });
+    void Deliver(SessionId session, std::unique_ptr<Pexa::BaseMessage> message,
+                 GameClock::time_point moveReadAt) override {
+        Push({Arrival::MESSAGE, session, nullptr, std::move(message), moveReadAt});
     }
 
 private:
+    struct Arrival {
+        enum Kind { CONNECT, DISCONNECT, MESSAGE } kind;
+        SessionId session;
+        std::shared_ptr<PlayerLink> link;
+        std::unique_ptr<Pexa::BaseMessage> message;
+        GameClock::time_point moveReadAt;
+    };
+
+    // The network threads' calls reach the game in batches, in their order: the
+    // first after a hand-over posts one handler, and every call made before it
+    // runs goes with it, so under load the game's queue sees one post (one
+    // allocation, one lock, at most one wake-up) for many messages.
+    void Push(Arrival arrival) {
+        bool post = false;
+        {
+            std::lock_guard lock(mutex);
+            arrivals.push_back(std::move(arrival));
+            post = !posted;
+            posted = true;
+        }
+        if (post) asio::post(strand, [this] { Drain(); });
+    }
+
+    void Drain() {
+        {
+            std::lock_guard lock(mutex);
+            handling.swap(arrivals);
+            posted = false;
+        }
+        for (auto& a : handling) {
+            switch (a.kind) {
+                case Arrival::CONNECT:
+                    lobby->Connect(a.session, std::move(a.link));
+                    break;
+                case Arrival::DISCONNECT:
+                    lobby->Disconnect(a.session);
+                    break;
+                case Arrival::MESSAGE:
+                    lobby->HandleMessage(a.session, *a.message);
+                    if (a.moveReadAt != GameClock::time_point{})
+                        ServerMetrics().relay.ObserveSince(a.moveReadAt);
+                    break;
+            }
+        }
+        handling.clear();
+        if (handling.capacity() > KEPT_ARRIVALS) std::vector<Arrival>().swap(handling);
+    }
+
+    static constexpr size_t KEPT_ARRIVALS = 4096;
+
+    std::mutex mutex;
+    std::vector<Arrival> arrivals;  // pushed, not yet handed over
+    std::vector<Arrival> handling;  // being handled (game thread only)
+    bool posted = false;
     Executor strand;
     Lobby*& lobby;
 };
@@ -128,6 +182,8 @@ struct GameServer::Impl {
     // The network contexts outlive the others: an accept still pending in the
     // control context holds a socket of a network context until it is destroyed.
     std::vector<std::unique_ptr<asio::io_context>> netIos;
+    // After the contexts, so destroyed before them: queued frames hold sessions of theirs.
+    std::vector<std::unique_ptr<Outbox>> outboxes;
     asio::io_context gameIo{1};
     asio::io_context controlIo{1};  // listener, signals and shutdown: no connection lives here
     std::vector<asio::executor_work_guard<Executor>> guards;
@@ -142,6 +198,7 @@ struct GameServer::Impl {
     explicit Impl(ServerConfig c) : config(std::move(c)) {
         for (int i = 0; i < config.threads; ++i) {
             netIos.push_back(std::make_unique<asio::io_context>(1));
+            outboxes.push_back(std::make_unique<Outbox>(*netIos.back()));
             guards.push_back(asio::make_work_guard(netIos.back()->get_executor()));
         }
         guards.push_back(asio::make_work_guard(gameIo.get_executor()));
@@ -243,7 +300,7 @@ bool GameServer::Start() {
         }
     }
     std::string error;
-    auto storage = OpenStorage(c, error);
+    auto storage = MeasuredStorage(OpenStorage(c, error));
     if (!storage) {
         LogError("storage_open_failed", {{"error", error}});
         return false;
@@ -253,7 +310,7 @@ bool GameServer::Start() {
     // A second connection rebuilds the cached rankings (not needed when every request reads afresh).
     std::unique_ptr<Storage> rankingStorage;
     if (c.rankingRefreshSeconds > 0) {
-        rankingStorage = OpenStorage(c, error);
+        rankingStorage = MeasuredStorage(OpenStorage(c, error));
         if (!rankingStorage) LogWarn("ranking_connection_failed", {{"error", error}});
     }
     s.storage = std::make_unique<StorageService>(std::move(storage), c.rankingRefreshSeconds, c.rankingSize,
@@ -261,7 +318,7 @@ bool GameServer::Start() {
                                                  std::chrono::seconds(c.storageStallSeconds));
     s.countries = std::make_unique<CountryLookup>(c.countryRanges, c.defaultCountry);
     s.routes = std::make_unique<HttpRoutes>(*s.countries,
-                                            [storage = s.storage.get()] { return storage->Healthy(); });
+                                            [storage = s.storage.get()] { return storage->HealthProblem(); });
     s.limiter = std::make_unique<AddressLimiter>(
         AddressLimiter::Limits{c.maxConnections, c.maxConnectionsPerAddress, c.maxHandshakesPerAddress,
                                c.maxHandshakes, c.handshakePressureAt});
@@ -278,7 +335,8 @@ bool GameServer::Start() {
                       c.maxUndoRequestsPerGame};
     s.gate = std::make_unique<StrandGate>(s.gameIo.get_executor(), s.lobbyPtr);
     s.context = std::unique_ptr<ServerContext>(
-        new ServerContext{c, *s.storage, *s.routes, *s.limiter, *s.gate, {}, {1}, {false}});
+        new ServerContext{c, *s.storage, *s.routes, *s.limiter, *s.gate, {}, {1}, {false}, {}});
+    for (auto& outbox : s.outboxes) s.context->outboxes.push_back(outbox.get());
     s.results = std::make_unique<StoredResults>(*s.storage, s.context->stopping);
     s.lobby = std::make_unique<Lobby>(
         game, *s.accounts, *s.results, [] { return GameClock::now(); }, std::random_device{}());

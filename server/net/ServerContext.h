@@ -7,6 +7,7 @@
 #include <mutex>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 namespace Pexa {
 class BaseMessage;
@@ -18,6 +19,7 @@ struct ServerConfig;
 class StorageService;
 class HttpRoutes;
 class AddressLimiter;
+class Outbox;
 
 // The way from network threads into the single-threaded game: every call is
 // queued onto the game's strand and runs there in order.
@@ -26,7 +28,10 @@ public:
     virtual ~GameGate() = default;
     virtual void Connect(SessionId session, std::shared_ptr<PlayerLink> link) = 0;
     virtual void Disconnect(SessionId session) = 0;
-    virtual void Deliver(SessionId session, std::unique_ptr<Pexa::BaseMessage> message) = 0;
+    // `moveReadAt`: when the frame of a move was read, for the relay latency;
+    // default-constructed for any other message.
+    virtual void Deliver(SessionId session, std::unique_ptr<Pexa::BaseMessage> message,
+                         GameClock::time_point moveReadAt) = 0;
 };
 
 // Open WebSocket sessions, so a shutdown can close each of them.
@@ -69,6 +74,7 @@ struct ServerContext {
     SessionRegistry sessions;
     std::atomic<SessionId> nextSession{1};
     std::atomic<bool> stopping{false};
+    std::vector<Outbox*> outboxes;  // one per network thread, for the game's frames
 };
 
 }  // namespace GomokuServer

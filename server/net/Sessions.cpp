@@ -8,8 +8,7 @@
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
 #include <boost/beast/ssl.hpp>
-#include <boost/beast/websocket.hpp>
-#include <boost/beast/websocket/ssl.hpp>
+#include <boost/beast/websocket/rfc6455.hpp>
 
 #include "server/net/Sessions.h"
 
@@ -20,13 +19,16 @@
 #include "server/metrics/Metrics.h"
 #include "server/net/AddressLimiter.h"
 #include "server/net/NoThrow.h"
+#include "server/net/Outbox.h"
 #include "server/net/RateLimiter.h"
 #include "server/net/ServerContext.h"
 #include "server/net/SmallQueue.h"
 #include "server/net/TextRequests.h"
+#include "server/net/WebSocketFrames.h"
 #include "server/storage/StorageService.h"
 
 #include <algorithm>
+#include <array>
 #include <deque>
 
 namespace GomokuServer {
@@ -42,9 +44,14 @@ using TlsStream = beast::ssl_stream<beast::tcp_stream>;
 
 constexpr size_t HTTP_HEADER_LIMIT = 8192;
 constexpr int LOGGED_DROPS_PER_SESSION = 20;  // a flood must not flood the log too
-// Beast allocates this per connection on its first write (4 KiB by default);
-// our messages are a few hundred bytes at most.
-constexpr size_t WRITE_BUFFER_BYTES = 512;
+// A network thread's read scratch: one read takes this much of what is waiting.
+constexpr size_t READ_SCRATCH_BYTES = 64 * 1024;
+// One write gathers queued frames up to this much (a larger single frame goes whole).
+constexpr size_t WRITE_BATCH_BYTES = 64 * 1024;
+// A connection's own bytes for the first read of each wake-up: a few moves.
+constexpr size_t FIRST_READ_BYTES = 48;
+// A TLS connection reads into a buffer of its own, this much at a time.
+constexpr size_t TLS_READ_BYTES = 2048;
 
 // Holds one connection's place in the AddressLimiter for as long as it lives,
 // and how to close the connection while its handshake is unfinished, should a
@@ -113,10 +120,11 @@ void LogReplaced(const std::string& address) {
 }
 
 bool IsQuietError(const beast::error_code& ec) {
-    return ec == websocket::error::closed || ec == asio::error::operation_aborted || ec == asio::error::eof ||
-           ec == beast::error::timeout || ec == asio::error::connection_reset ||
-           ec == http::error::end_of_stream || ec == asio::ssl::error::stream_truncated ||
-           ec == asio::error::broken_pipe || ec == asio::error::not_connected;
+    return ec == asio::error::operation_aborted || ec == asio::error::eof ||
+           ec == asio::error::bad_descriptor || ec == beast::error::timeout ||
+           ec == asio::error::connection_reset || ec == http::error::end_of_stream ||
+           ec == asio::ssl::error::stream_truncated || ec == asio::error::broken_pipe ||
+           ec == asio::error::not_connected;
 }
 
 // One failure path per connection: expected closes stay quiet.
@@ -125,89 +133,165 @@ void Fail(const char* where, const beast::error_code& ec, const std::string& add
     LogInfo("connection_error", {{"where", where}, {"address", address}, {"error", ec.message()}});
 }
 
+// Bytes of one network thread's reads and writes. A read lands here, every
+// whole frame in it is handled in place, and only a frame cut in two by the
+// read is copied into the connection; a write gathers every queued frame here
+// and the connection keeps only what the kernel did not take at once. So an
+// idle connection holds no buffer at all.
+std::vector<uint8_t>& ReadScratch(size_t atLeast) {
+    thread_local std::vector<uint8_t> scratch;
+    if (scratch.size() < atLeast) scratch.resize(atLeast);
+    return scratch;
+}
+
+std::vector<uint8_t>& WriteScratch() {
+    thread_local std::vector<uint8_t> scratch;
+    return scratch;
+}
+
+template <class Stream>
+constexpr bool IS_PLAIN = std::is_same_v<Stream, tcp::socket>;
+
+template <class Stream>
+tcp::socket& SocketOf(Stream& stream) {
+    if constexpr (IS_PLAIN<Stream>)
+        return stream;
+    else
+        return beast::get_lowest_layer(stream).socket();
+}
+
 template <class Stream>
 class WebSocketSession;
 
-// The game's handle on a session: posts onto the session's strand.
+// The game's handle on a session: frames go through the outbox of the
+// session's network thread (or, without one, a post of their own each).
 template <class Stream>
 class SessionLink final : public PlayerLink {
 public:
-    explicit SessionLink(std::weak_ptr<WebSocketSession<Stream>> session) : session(std::move(session)) {}
+    SessionLink(std::weak_ptr<WebSocketSession<Stream>> session, Outbox* outbox)
+        : session(std::move(session)), outbox(outbox) {}
     void Send(Frame frame) override {
-        if (auto s = session.lock())
-            s->Post([s, frame = std::move(frame)]() mutable { s->Enqueue(std::move(frame), false); });
+        auto s = session.lock();
+        if (!s) return;
+        const auto sentAt = GameClock::now();
+        if (outbox) return outbox->Push({std::move(s), std::move(frame), sentAt});
+        s->Post(
+            [s, frame = std::move(frame), sentAt]() mutable { s->Enqueue(std::move(frame), false, sentAt); });
     }
     void Close() override {
-        if (auto s = session.lock()) s->Post([s] { s->CloseGracefully(); });
+        auto s = session.lock();
+        if (!s) return;
+        if (outbox) return outbox->Push({std::move(s), nullptr, {}});
+        s->Post([s] { s->CloseGracefully(); });
     }
 
 private:
     std::weak_ptr<WebSocketSession<Stream>> session;
+    Outbox* const outbox;
 };
 
+// The outbox of the network thread an executor belongs to.
+Outbox* OutboxOf(ServerContext& context, const asio::any_io_executor& executor) {
+    const auto* own = &asio::query(executor, asio::execution::context);
+    for (Outbox* outbox : context.outboxes)
+        if (static_cast<const asio::execution_context*>(&outbox->Context()) == own) return outbox;
+    return nullptr;
+}
+
+// One WebSocket connection after its upgrade, framed by WebSocketReader and
+// WsServerHeader over the bare socket (or TLS stream). Every read takes all the
+// kernel holds and handles each whole frame in it; every write sends all queued
+// frames at once, first straight from the thread's scratch and only for what
+// the kernel did not take through an asynchronous write.
 template <class Stream>
-class WebSocketSession : public std::enable_shared_from_this<WebSocketSession<Stream>> {
+class WebSocketSession final : public FrameSink,
+                               public std::enable_shared_from_this<WebSocketSession<Stream>> {
 public:
     WebSocketSession(Stream&& stream, AddressSlot slot, ServerContext& context)
-        : ws(std::move(stream)),
-          idleTimer(ws.get_executor()),
+        : stream(std::move(stream)),
+          idleTimer(SocketOf(this->stream).get_executor()),
           slot(std::move(slot)),
           context(context),
           id(context.nextSession++),
+          reader(size_t(context.config.maxMessageBytes)),
           frameRate(context.config.gameFramesPerSecond, context.config.gameFramesBurst),
           moveRate(context.config.movesPerSecond, context.config.movesBurst),
           textRate(context.config.textRequestsPerSecond, context.config.textRequestsBurst) {}
 
-    template <class Body>
-    void Run(http::request<Body> request) {
-        const auto& c = context.config;
-        // Beast's idle time-out re-arms a timer on every read; our own watch below
-        // costs one timer wake-up per quarter of the time-out instead.
-        websocket::stream_base::timeout timeouts{HandshakeTimeout(context), websocket::stream_base::none(),
-                                                 false};
-        ws.set_option(timeouts);
-        ws.read_message_max(size_t(c.maxMessageBytes));
-        ws.auto_fragment(false);
-        ws.write_buffer_bytes(WRITE_BUFFER_BYTES);
-        ws.set_option(websocket::stream_base::decorator(
-            [](websocket::response_type& res) { res.set(http::field::server, "gomoku-server"); }));
-        slot.OnReplaced([weak = this->weak_from_this()] {
-            if (auto self = weak.lock()) {
-                LogReplaced(self->slot.Address());
-                self->CloseSocket();
+    // `early` holds bytes the client sent behind its upgrade request.
+    void Start(std::vector<uint8_t> early) {
+        if constexpr (IS_PLAIN<Stream>) {
+            beast::error_code ec;
+            stream.non_blocking(true, ec);  // reads and writes tried at once never wait
+            if (ec) {
+                Fail("ws_setup", ec, slot.Address());
+                return CloseSocket();
             }
-        });
-        ws.async_accept(request,
-                        beast::bind_front_handler(&WebSocketSession::OnAccept, this->shared_from_this()));
+        }
+        ServerMetrics().connectionsOpen++;
+        ServerMetrics().connectionsTotal++;
+        accepted = true;
+        link = std::make_shared<SessionLink<Stream>>(this->weak_from_this(),
+                                                     OutboxOf(context, SocketOf(stream).get_executor()));
+        context.sessions.Add(id, link);
+        context.game.Connect(id, link);
+        if (context.stopping) CloseGracefully();
+        lastTraffic = std::chrono::steady_clock::now();
+        WatchIdle();
+        inbound = std::move(early);
+        if constexpr (IS_PLAIN<Stream>) {
+            if (!inbound.empty()) return ReadAvailable(0);
+        } else {
+            if (!inbound.empty()) {
+                tlsFilled = inbound.size();
+                return OnTlsRead({}, 0);
+            }
+        }
+        DoRead();
     }
 
     template <class F>
     void Post(F&& f) {
-        asio::post(ws.get_executor(), std::forward<F>(f));
+        asio::post(SocketOf(stream).get_executor(), std::forward<F>(f));
     }
 
-    // On the session strand. A reader too slow to keep its queue short is cut off:
-    // buffering for it without end would let one client exhaust the server.
-    void Enqueue(Frame data, bool text) {
-        if (finished || closing || cutOff) return;
+    // On the session's thread. A reader too slow to keep its queue short is cut
+    // off: buffering for it without end would let one client exhaust the server.
+    // `sentAt`: when the game sent it, for the send-queue latency (unset for replies of our own).
+    // `schedule`: post the write (false: the caller flushes). False when dropped.
+    bool Enqueue(Frame data, bool text, GameClock::time_point sentAt = {}, bool schedule = true) {
+        if (finished || closeQueued || cutOff) return false;
         if (queue.size() >= size_t(context.config.outgoingQueueFrames)) {
             ServerMetrics().slowReadersClosed++;
-            return CutOff("slow_reader_closed");
+            CutOff("slow_reader_closed");
+            return false;
         }
-        queue.push_back({std::move(data), text});
-        if (!writing) DoWrite();
+        queue.push_back({std::move(data), text ? WsOpcode::Text : WsOpcode::Binary, sentAt});
+        if (schedule) ScheduleFlush();
+        return true;
     }
 
-    void CloseGracefully() {
-        if (finished || closing) return;
-        closePending = true;
-        if (!writing) DoClose();
+    bool Deliver(Frame frame, GameClock::time_point sentAt) override {
+        if (!Enqueue(std::move(frame), false, sentAt, false) || writing || flushScheduled) return false;
+        flushScheduled = true;
+        return true;
+    }
+
+    void FlushBatch() override {
+        flushScheduled = false;
+        Flush();
+    }
+
+    void CloseGracefully() override {
+        if (finished) return;
+        QueueClose(context.stopping ? WsClose::GOING_AWAY : WsClose::NORMAL, "", false);
     }
 
 private:
     struct Outgoing {
         Frame data;
-        bool text;
+        WsOpcode opcode;
+        GameClock::time_point sentAt{};
     };
     // A text request waiting for its turn, parsed on arrival. Error replies in a
     // row are one entry with a count, so a full queue stays the size it is.
@@ -216,19 +300,9 @@ private:
         int count = 1;
     };
 
-    void OnAccept(beast::error_code ec) {
-        slot.HandshakeDone();
-        if (ec) return Fail("ws_accept", ec, slot.Address());
-        accepted = true;
-        ServerMetrics().connectionsOpen++;
-        ServerMetrics().connectionsTotal++;
-        link = std::make_shared<SessionLink<Stream>>(this->weak_from_this());
-        context.sessions.Add(id, link);
-        context.game.Connect(id, link);
-        if (context.stopping) CloseGracefully();
-        lastTraffic = std::chrono::steady_clock::now();
-        WatchIdle();
-        DoRead();
+    // Largest frame a read may leave cut in two, plus a read's worth after it.
+    size_t ReadBytes() const {
+        return std::max<size_t>(READ_SCRATCH_BYTES, 2 * (size_t(context.config.maxMessageBytes) + 14));
     }
 
     void WatchIdle() {
@@ -237,8 +311,14 @@ private:
                                      limit / 4, std::chrono::milliseconds(100))))
             return CloseSocket();
         idleTimer.async_wait([self = this->shared_from_this(), limit](beast::error_code ec) {
-            if (ec || self->finished) return;
-            if (std::chrono::steady_clock::now() - self->lastTraffic < limit) return self->WatchIdle();
+            if (ec || self->socketClosed) return;
+            const auto now = std::chrono::steady_clock::now();
+            // Once our close frame is queued, writing it and the peer's answer have
+            // the handshake time-out between them.
+            if (self->closeQueued && now - self->closeQueuedAt >
+                                         std::chrono::seconds(self->context.config.handshakeTimeoutSeconds))
+                return self->CloseSocket();
+            if (self->finished || now - self->lastTraffic < limit) return self->WatchIdle();
             LogDebug("idle_closed",
                      {{"session", std::to_string(self->id)}, {"address", self->slot.Address()}});
             self->CloseSocket();
@@ -246,37 +326,188 @@ private:
     }
 
     void DoRead() {
-        ws.async_read(buffer, beast::bind_front_handler(&WebSocketSession::OnRead, this->shared_from_this()));
-    }
-
-    void OnRead(beast::error_code ec, size_t) {
-        lastTraffic = std::chrono::steady_clock::now();
-        if (ec) {
-            if (ec == websocket::error::message_too_big)
-                LogInfo("message_too_big", {{"session", std::to_string(id)}, {"address", slot.Address()}});
-            else
-                Fail("ws_read", ec, slot.Address());
-            return Finish();
+        if constexpr (IS_PLAIN<Stream>) {
+            // A few bytes of our own take the first read: a move or two fit whole,
+            // more is read straight into the thread's scratch. (Asio's async_wait
+            // would re-arm the descriptor with one epoll_ctl call per wait.)
+            stream.async_read_some(
+                asio::buffer(firstRead),
+                beast::bind_front_handler(&WebSocketSession::OnReadable, this->shared_from_this()));
+        } else {
+            // TLS keeps its records inside the stream: read into a buffer of our own.
+            if (inbound.size() < tlsFilled + TLS_READ_BYTES) inbound.resize(tlsFilled + TLS_READ_BYTES);
+            stream.async_read_some(
+                asio::buffer(inbound.data() + tlsFilled, inbound.size() - tlsFilled),
+                beast::bind_front_handler(&WebSocketSession::OnTlsRead, this->shared_from_this()));
         }
-        if (cutOff) return Finish();
-        const auto* data = static_cast<const uint8_t*>(buffer.data().data());
-        const size_t size = buffer.size();
-        if (ws.got_text())
-            HandleText(std::string(reinterpret_cast<const char*>(data), size));
-        else
-            HandleBinary(std::span<const uint8_t>(data, size));
-        buffer.consume(buffer.size());
-        if (!finished) DoRead();
     }
 
-    // The pending read then ends with an error and Finish follows. A close that
+    void OnReadable(beast::error_code ec, size_t n) {
+        if (ec) return ReadFailed(ec);
+        ServerMetrics().socketReadWakeups++;
+        ReadAvailable(n);
+    }
+
+    // Handles the `firstBytes` of the first read, and reads on while a read fills
+    // all the room it had (a shorter one means the kernel has nothing more),
+    // handling every whole frame after each read.
+    void ReadAvailable(size_t firstBytes) {
+        auto& scratch = ReadScratch(ReadBytes());
+        size_t have = inbound.size();
+        std::copy(inbound.begin(), inbound.end(), scratch.begin());
+        std::vector<uint8_t>().swap(inbound);
+        std::copy(firstRead.begin(), firstRead.begin() + std::ptrdiff_t(firstBytes),
+                  scratch.begin() + std::ptrdiff_t(have));
+        have += firstBytes;
+        if (firstBytes > 0) lastTraffic = std::chrono::steady_clock::now();
+        bool more = firstBytes == firstRead.size();
+        for (;;) {
+            const size_t used = HandleInput(std::span<uint8_t>(scratch.data(), have));
+            if (!Reading()) return StopReading();
+            std::copy(scratch.begin() + std::ptrdiff_t(used), scratch.begin() + std::ptrdiff_t(have),
+                      scratch.begin());
+            have -= used;
+            if (!more) break;
+            beast::error_code ec;
+            const size_t room = scratch.size() - have;
+            const size_t n = stream.read_some(asio::buffer(scratch.data() + have, room), ec);
+            if (ec == asio::error::would_block || ec == asio::error::try_again) break;
+            if (ec) return ReadFailed(ec);
+            lastTraffic = std::chrono::steady_clock::now();
+            have += n;
+            more = n == room;
+        }
+        inbound.assign(scratch.begin(), scratch.begin() + std::ptrdiff_t(have));
+        DoRead();
+    }
+
+    void OnTlsRead(beast::error_code ec, size_t n) {
+        if (ec) return ReadFailed(ec);
+        ServerMetrics().socketReadWakeups++;
+        lastTraffic = std::chrono::steady_clock::now();
+        tlsFilled += n;
+        const size_t used = HandleInput(std::span<uint8_t>(inbound.data(), tlsFilled));
+        if (!Reading()) return StopReading();
+        inbound.erase(inbound.begin(), inbound.begin() + std::ptrdiff_t(used));
+        tlsFilled -= used;
+        DoRead();
+    }
+
+    void ReadFailed(const beast::error_code& ec) {
+        Fail("ws_read", ec, slot.Address());
+        CloseSocket();
+        Finish();
+    }
+
+    bool Reading() const { return !finished && !cutOff && !readDone; }
+
+    // Nothing more is read. A connection cut off, or whose close is sent, goes now;
+    // one answering the peer's close or a framing error goes once that is written.
+    void StopReading() {
+        std::vector<uint8_t>().swap(inbound);
+        if (cutOff) Finish();
+    }
+
+    // Handles the whole frames at the start of `input`; returns the bytes they took.
+    size_t HandleInput(std::span<uint8_t> input) {
+        size_t used = 0;
+        while (Reading()) {
+            size_t n = 0;
+            const WsEvent e = reader.Next(input.subspan(used), n);
+            used += n;
+            switch (e.kind) {
+                case WsEvent::NeedMore:
+                    return used;
+                case WsEvent::Fragment:
+                case WsEvent::Pong:
+                    break;
+                case WsEvent::Ping:
+                    // Pings share the frame rate, and their pongs the queue limit.
+                    if (closeQueued || !frameRate.Take()) break;
+                    if (queue.size() >= size_t(context.config.outgoingQueueFrames)) {
+                        ServerMetrics().slowReadersClosed++;
+                        CutOff("slow_reader_closed");
+                        break;
+                    }
+                    QueueControl(WsOpcode::Pong, e.payload);
+                    break;
+                case WsEvent::Message:
+                    // After our close frame nothing the peer sends is handled.
+                    if (closeQueued || refusing) break;
+                    if (e.text)
+                        HandleText(
+                            std::string(reinterpret_cast<const char*>(e.payload.data()), e.payload.size()));
+                    else
+                        HandleBinary(e.payload);
+                    break;
+                case WsEvent::Close:
+                    readDone = true;
+                    // The answer to our own close completes the handshake; else answer it.
+                    EndWithClose(e.code == WsClose::NO_STATUS ? WsClose::NORMAL : e.code);
+                    break;
+                case WsEvent::Error:
+                    readDone = true;
+                    if (e.code == WsClose::TOO_BIG)
+                        LogInfo("message_too_big",
+                                {{"session", std::to_string(id)}, {"address", slot.Address()}});
+                    else
+                        LogInfo("bad_framing", {{"session", std::to_string(id)},
+                                                {"address", slot.Address()},
+                                                {"close_code", std::to_string(e.code)}});
+                    EndWithClose(e.code);
+                    break;
+            }
+        }
+        return used;
+    }
+
+    // Nothing more is read: our close frame (`code`, unless one is on its way
+    // already) goes out and the socket closes once it is written.
+    void EndWithClose(uint16_t code) {
+        if (closeSent)
+            CloseSocket();
+        else if (closeQueued)
+            dropAfterClose = true;
+        else
+            QueueClose(code, "", true);
+        Finish();
+    }
+
+    // A pending read then ends with an error and Finish follows. A close that
     // fails (the descriptor already gone) leaves nothing more to do.
     void CloseSocket() {
+        socketClosed = true;
+        CancelTimer(idleTimer);
         beast::error_code ignored;
-        beast::get_lowest_layer(ws).socket().close(ignored);
+        SocketOf(stream).close(ignored);
     }
 
-    // Drops the connection at once; messages Beast had already buffered are not handled.
+    // After the last close frame: the sending side shuts, and what the peer still
+    // sends is read and thrown away until it closes too, so closing our end
+    // never resets the connection before the peer has read our close frame.
+    void Drain() {
+        if constexpr (IS_PLAIN<Stream>) {
+            beast::error_code ignored;
+            stream.shutdown(tcp::socket::shutdown_send, ignored);
+            stream.async_wait(tcp::socket::wait_read,
+                              [self = this->shared_from_this()](beast::error_code ec) {
+                                  if (ec || self->socketClosed) return self->CloseSocket();
+                                  auto& scratch = ReadScratch(self->ReadBytes());
+                                  for (;;) {
+                                      beast::error_code e;
+                                      const size_t n = self->stream.read_some(asio::buffer(scratch), e);
+                                      if (e == asio::error::would_block || e == asio::error::try_again)
+                                          return self->Drain();
+                                      if (e) return self->CloseSocket();
+                                      if (n < scratch.size()) return self->Drain();
+                                  }
+                              });
+        } else {
+            CloseSocket();
+        }
+    }
+
+    // Drops the connection at once; frames already read but not handled are not.
     void CutOff(const char* event) {
         cutOff = true;
         LogInfo(event, {{"session", std::to_string(id)}, {"address", slot.Address()}});
@@ -297,15 +528,12 @@ private:
     void CloseForPolicy(const char* event, const char* reason) {
         refusing = true;
         LogInfo(event, {{"session", std::to_string(id)}, {"address", slot.Address()}, {"reason", reason}});
-        if (finished || closing) return;
-        closeReason = reason;
-        closePending = true;
-        if (!writing) DoClose();
+        if (finished) return;
+        QueueClose(WsClose::POLICY, reason, false);
     }
 
     void HandleBinary(std::span<const uint8_t> frame) {
         ServerMetrics().framesReceived++;
-        if (refusing) return;
         // A move is never dropped: a client that loses moves loses on time without
         // knowing why. One over its own limit closes the connection, saying so.
         if (IsMoveFrame(frame)) {
@@ -313,7 +541,7 @@ private:
                 ServerMetrics().floodsClosed++;
                 return CloseForPolicy("move_flood_closed", "too many moves");
             }
-            return Deliver(frame);
+            return Deliver(frame, lastTraffic);
         }
         if (!frameRate.Take()) {
             Drop("over the frame rate");
@@ -325,17 +553,17 @@ private:
             return;
         }
         strikes = 0;
-        Deliver(frame);
+        Deliver(frame, {});
     }
 
-    void Deliver(std::span<const uint8_t> frame) {
+    void Deliver(std::span<const uint8_t> frame, GameClock::time_point moveReadAt) {
         auto decoded = DecodeClientFrame(frame, context.config.payloadKey);
         if (!decoded.message) return Drop(decoded.reason.c_str());
-        context.game.Deliver(id, std::move(decoded.message));
+        context.game.Deliver(id, std::move(decoded.message), moveReadAt);
     }
 
     void HandleText(std::string text) {
-        if (refusing || IsKeepAlive(text)) return;  // "ping" is answered by nothing, by design
+        if (IsKeepAlive(text)) return;  // "ping" is answered by nothing, by design
         // Over the rate a request is refused with a reply all the same: the client
         // holds every later request until this one is answered. One that keeps
         // asking far over the rate is cut off, like a frame flood.
@@ -389,58 +617,140 @@ private:
         }
     }
 
-    void DoWrite() {
+    // Pongs and the close frame: outside the queue limit, which is for the game's messages.
+    void QueueControl(WsOpcode opcode, std::span<const uint8_t> payload) {
+        if (cutOff) return;
+        queue.push_back(
+            {std::make_shared<const std::vector<uint8_t>>(payload.begin(), payload.end()), opcode, {}});
+        ScheduleFlush();
+    }
+
+    // The close frame goes after every message queued before it; nothing after it.
+    // `thenDrop`: the socket closes once it is written (answering the peer's close,
+    // or a framing error) instead of waiting for the peer's answer.
+    void QueueClose(uint16_t code, std::string_view reason, bool thenDrop) {
+        if (closeQueued || cutOff) return;
+        closeQueued = true;
+        closeQueuedAt = std::chrono::steady_clock::now();
+        dropAfterClose = thenDrop;
+        const auto payload = WsClosePayload(code, reason);
+        QueueControl(WsOpcode::Close, payload);
+    }
+
+    // Frames queued by the handlers that run before this one leave with it.
+    void ScheduleFlush() {
+        if (writing || flushScheduled) return;
+        flushScheduled = true;
+        Post([self = this->shared_from_this()] {
+            self->flushScheduled = false;
+            self->Flush();
+        });
+    }
+
+    // Gathers queued frames into `out` (at most WRITE_BATCH_BYTES unless one frame is larger).
+    void Gather(std::vector<uint8_t>& out) {
+        out.clear();
+        GameClock::time_point now{};
+        while (!queue.empty() && (out.empty() || out.size() < WRITE_BATCH_BYTES)) {
+            Outgoing& next = queue.front();
+            uint8_t header[WS_MAX_HEADER];
+            const size_t n = WsServerHeader(next.opcode, next.data->size(), header);
+            out.insert(out.end(), header, header + n);
+            out.insert(out.end(), next.data->begin(), next.data->end());
+            const bool close = next.opcode == WsOpcode::Close;
+            if (next.sentAt != GameClock::time_point{}) {
+                if (now == GameClock::time_point{}) now = GameClock::now();
+                ServerMetrics().sendQueue.Observe(now - next.sentAt);
+            }
+            queue.pop_front();
+            if (close) {
+                closeInBatch = true;
+                queue.clear();  // nothing may follow a close frame
+                break;
+            }
+        }
+    }
+
+    void Flush() {
+        if (writing || cutOff || queue.empty()) return;
+        ServerMetrics().socketWrites++;
+        if constexpr (IS_PLAIN<Stream>) {
+            auto& out = WriteScratch();
+            Gather(out);
+            beast::error_code ec;
+            size_t n = stream.write_some(asio::buffer(out), ec);
+            if (ec == asio::error::would_block || ec == asio::error::try_again) {
+                n = 0;
+                ec = {};
+            }
+            if (ec) return OnWrite(ec, 0);
+            if (n == out.size()) return Written();
+            // The kernel's buffer is full: the rest waits in the connection's own buffer.
+            outbound.assign(out.begin() + std::ptrdiff_t(n), out.end());
+        } else {
+            Gather(outbound);
+        }
         writing = true;
-        ws.text(queue.front().text);
-        ws.async_write(asio::buffer(*queue.front().data),
-                       beast::bind_front_handler(&WebSocketSession::OnWrite, this->shared_from_this()));
+        asio::async_write(stream, asio::buffer(outbound),
+                          beast::bind_front_handler(&WebSocketSession::OnWrite, this->shared_from_this()));
     }
 
     void OnWrite(beast::error_code ec, size_t) {
         writing = false;
+        std::vector<uint8_t>().swap(outbound);
         if (ec) {
             Fail("ws_write", ec, slot.Address());
+            CloseSocket();
             return Finish();
         }
-        queue.pop_front();
-        if (!queue.empty()) return DoWrite();
-        if (closePending) DoClose();
+        Written();
     }
 
-    void DoClose() {
-        closing = true;
-        websocket::close_reason reason(context.stopping ? websocket::close_code::going_away
-                                                        : websocket::close_code::normal);
-        if (closeReason) reason = websocket::close_reason(websocket::close_code::policy_error, closeReason);
-        ws.async_close(reason, [self = this->shared_from_this()](beast::error_code) {});
+    void Written() {
+        if (closeInBatch) {
+            closeInBatch = false;
+            closeSent = true;
+            if (dropAfterClose) {
+                Finish();
+                Drain();
+            }
+            return;
+        }
+        if (!queue.empty()) Flush();
     }
 
+    // The game learns the connection is gone. Its socket closes now unless our
+    // close frame is still to be written and answered.
     void Finish() {
         if (finished) return;
         finished = true;
-        CancelTimer(idleTimer);
+        if (!closeQueued) CloseSocket();
         if (!accepted) return;
         ServerMetrics().connectionsOpen--;
         context.sessions.Remove(id);
         context.game.Disconnect(id);
     }
 
-    websocket::stream<Stream> ws;
+    Stream stream;
     asio::steady_timer idleTimer;
-    std::chrono::steady_clock::time_point lastTraffic{};
-    beast::flat_buffer buffer;
+    std::chrono::steady_clock::time_point lastTraffic{}, closeQueuedAt{};
     AddressSlot slot;
     ServerContext& context;
     const SessionId id;
     std::shared_ptr<SessionLink<Stream>> link;
+    WebSocketReader reader;
+    std::array<uint8_t, FIRST_READ_BYTES> firstRead{};
+    std::vector<uint8_t> inbound;   // a frame cut in two by a read (TLS: the read buffer)
+    size_t tlsFilled = 0;           // bytes of `inbound` read so far (TLS only)
+    std::vector<uint8_t> outbound;  // what a write in flight still sends
     SmallQueue<Outgoing> queue;
     SmallQueue<PendingText> textQueue;
     RateLimiter frameRate, moveRate, textRate;
-    const char* closeReason = nullptr;  // set for a close the client is told the reason of
     int strikes = 0, textStrikes = 0;
     int logBudget = LOGGED_DROPS_PER_SESSION;
-    bool accepted = false, writing = false, closePending = false, closing = false, finished = false,
-         textBusy = false;
+    bool accepted = false, writing = false, flushScheduled = false, finished = false, textBusy = false;
+    bool closeQueued = false, closeInBatch = false, closeSent = false, dropAfterClose = false;
+    bool readDone = false, socketClosed = false;  // the peer's close or a framing error: nothing more is read
     bool cutOff = false;
     bool refusing = false;  // closing for a broken limit: nothing more is handled
 };
@@ -500,15 +810,46 @@ private:
                         {{"address", slot.Address()}, {"origin", std::string(req[http::field::origin])}});
                 return Reply(req, {403, "text/plain; charset=utf-8", "origin not allowed\n"}, false);
             }
-            beast::get_lowest_layer(stream).expires_never();  // the WebSocket keeps its own time-outs
-            std::make_shared<WebSocketSession<Stream>>(std::move(stream), std::move(slot), context)
-                ->Run(std::move(req));
-            return;
+            if (req[http::field::sec_websocket_version] != "13")
+                return Reply(req, {426, "text/plain; charset=utf-8", "WebSocket version 13 only\n"}, false);
+            const std::string key(req[http::field::sec_websocket_key]);
+            if (!IsValidWsKey(key))
+                return Reply(req, {400, "text/plain; charset=utf-8", "bad Sec-WebSocket-Key\n"}, false);
+            return Upgrade(key);
         }
         ServerMetrics().httpRequests++;
         if (req.method() != http::verb::get && req.method() != http::verb::head)
             return Reply(req, {405, "text/plain; charset=utf-8", "only GET\n"}, false);
         Reply(req, context.routes.Get(std::string(req.target()), slot.Address()), req.keep_alive());
+    }
+
+    // No extension or subprotocol is offered: the client's frames are plain RFC 6455.
+    void Upgrade(const std::string& key) {
+        auto response = std::make_shared<std::string>(
+            "HTTP/1.1 101 Switching Protocols\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
+            "Sec-WebSocket-Accept: " +
+            WsAcceptKey(key) + "\r\nServer: gomoku-server\r\n\r\n");
+        asio::async_write(stream, asio::buffer(*response),
+                          [self = this->shared_from_this(), response](beast::error_code ec, size_t) {
+                              if (ec) return Fail("ws_accept", ec, self->slot.Address());
+                              self->StartWebSocket();
+                          });
+    }
+
+    void StartWebSocket() {
+        slot.HandshakeDone();
+        // Frames the client sent right behind its request are already in our buffer.
+        const auto* data = static_cast<const uint8_t*>(buffer.data().data());
+        std::vector<uint8_t> early(data, data + buffer.size());
+        if constexpr (std::is_same_v<Stream, TlsStream>) {
+            beast::get_lowest_layer(stream).expires_never();  // the WebSocket keeps its own time-outs
+            std::make_shared<WebSocketSession<TlsStream>>(std::move(stream), std::move(slot), context)
+                ->Start(std::move(early));
+        } else {
+            // The bare socket: the session needs none of tcp_stream's timers.
+            std::make_shared<WebSocketSession<tcp::socket>>(stream.release_socket(), std::move(slot), context)
+                ->Start(std::move(early));
+        }
     }
 
     void Reply(const http::request<http::string_body>& req, HttpReply reply, bool keepAlive) {
@@ -518,6 +859,7 @@ private:
         res->set(http::field::content_type, reply.contentType);
         res->set(http::field::cache_control,
                  reply.contentType == "image/png" ? "public, max-age=86400" : "no-store");
+        if (reply.status == 426) res->set(http::field::sec_websocket_version, "13");
         res->keep_alive(keepAlive);
         if (req.method() != http::verb::head) res->body() = std::move(reply.body);
         res->prepare_payload();

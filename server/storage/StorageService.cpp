@@ -38,6 +38,7 @@ void StorageService::Post(Worker& worker, std::function<void()> job) {
         std::lock_guard lock(mutex);
         worker.jobs.push_back({std::chrono::steady_clock::now(), std::move(job)});
     }
+    ServerMetrics().storageQueueDepth++;
     wake.notify_all();
 }
 
@@ -51,6 +52,7 @@ void StorageService::Run(Worker& worker) {
             if (worker.jobs.empty()) return;  // stopping, and everything written
             job = std::move(worker.jobs.front().run);
             worker.jobs.pop_front();
+            ServerMetrics().storageQueueDepth--;
             worker.running = true;
             worker.runningSince = std::chrono::steady_clock::now();
         }
@@ -74,11 +76,22 @@ bool StorageService::Stalled(const Worker& worker, std::chrono::steady_clock::ti
 }
 
 bool StorageService::Healthy() {
+    return HealthProblem().empty();
+}
+
+std::string StorageService::HealthProblem() {
     const auto now = std::chrono::steady_clock::now();
-    bool healthy = false, probe = false;
+    std::string problem;
+    bool probe = false;
     {
         std::lock_guard lock(mutex);
-        healthy = lastProbeOk && !Stalled(writer, now) && !(reader.storage && Stalled(reader, now));
+        if (!lastProbeOk)
+            problem = "the database did not answer its last probe";
+        else if (Stalled(writer, now))
+            problem = "a write has waited or run longer than " + std::to_string(stallLimit.count()) + " s";
+        else if (reader.storage && Stalled(reader, now))
+            problem = "a ranking rebuild has waited or run longer than " +
+                      std::to_string(stallLimit.count()) + " s";
         if (!probeQueued && !stopping && now - lastProbe >= PROBE_INTERVAL) probeQueued = probe = true;
     }
     if (probe)
@@ -89,7 +102,7 @@ bool StorageService::Healthy() {
             lastProbe = std::chrono::steady_clock::now();
             probeQueued = false;
         });
-    return healthy;
+    return problem;
 }
 
 int StorageService::SlotOf(int days) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "server/metrics/Metrics.h"  // the queue's depth
 #include "server/storage/Storage.h"
 
 #include <chrono>
@@ -44,6 +45,8 @@ public:
     // longer than the stall limit, or when the last probe of the database failed.
     // Queues a new probe at most once a second.
     bool Healthy();
+    // The same, saying why: empty while healthy.
+    std::string HealthProblem();
 
     // Finishes every queued job (results are never lost on shutdown), then joins.
     void Stop();

@@ -16,14 +16,17 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <sqlite3.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
 #include <map>
+#include <sstream>
 #include <thread>
 
 namespace GomokuServer {
@@ -534,6 +537,96 @@ TEST_P(ServerTest, HttpLookupsOnTheSamePort) {
     EXPECT_NE(metrics.body.find("gomoku_rooms"), std::string::npos);
 }
 
+TEST_P(ServerTest, WebSocketPingsFragmentsAndClosingHandshake) {
+    TestClient c(KEY);
+    ASSERT_TRUE(c.Connect(Port()));
+    EXPECT_TRUE(c.PingPong()) << "a ping is answered with its own payload";
+    // A sign-in in 5-byte fragments, a ping among them, is one message all the same.
+    c.SendInFragments(Pexa::EncodeFrame(SignInFor(GetParam() + "-fragments", "Frag"), KEY), 5);
+    ASSERT_REPLY(reply, c.Expect<Pexa::SignInResponse>());
+    EXPECT_EQ(reply->ResponseCode, Pexa::SignInResponse::SUCCESS);
+    EXPECT_TRUE(c.PingPong());
+    EXPECT_TRUE(c.CloseCleanly()) << "the server answers a close frame and closes";
+
+    // A fragment sequence over the message limit closes the connection.
+    TestClient big(KEY);
+    ASSERT_TRUE(big.Connect(Port()));
+    big.SendInFragments(std::vector<uint8_t>(5000, 0), 1000);
+    EXPECT_TRUE(big.WaitClosed());
+}
+
+// /metrics as name (with labels) -> value.
+std::map<std::string, double> ParseMetrics(const std::string& text) {
+    std::map<std::string, double> values;
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);) {
+        if (line.empty() || line[0] == '#') continue;
+        const auto space = line.rfind(' ');
+        values[line.substr(0, space)] = std::stod(line.substr(space + 1));
+    }
+    return values;
+}
+
+TEST_P(ServerTest, MetricsAfterAShortGame) {
+    Player first, second;
+    ASSERT_NO_FATAL_FAILURE(StartGame(first, second, false));
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(Move(first, second, i, 0), Pexa::TurnResponse::TURN_NORMAL);
+        EXPECT_EQ(Move(second, first, i, 1), Pexa::TurnResponse::TURN_NORMAL);
+    }
+    EXPECT_EQ(Move(first, second, 4, 0), Pexa::TurnResponse::WIN);
+    first->SendText("leaderboard?type=7");
+    ASSERT_TRUE(first->ExpectText());
+
+    // The result reaches the database shortly after the game: wait for its write.
+    std::map<std::string, double> m;
+    for (int i = 0; i < 100; ++i) {
+        m = ParseMetrics(HttpGet(Port(), "/metrics").body);
+        if (m["gomoku_storage_write_seconds_count"] >= 3) break;
+        std::this_thread::sleep_for(20ms);
+    }
+    // Counters are the process's, shared with earlier tests: at least this game's share.
+    struct Sane {
+        const char* name;
+        double least, most;
+    } table[] = {
+        {"gomoku_games_finished_total", 1, 1e9},
+        {"gomoku_moves_relayed_total", 9, 1e9},
+        {"gomoku_connections_open", 2, 1e6},
+        {"gomoku_handshakes_in_progress", 1, 100},  // this /metrics request is one
+        {"gomoku_relay_seconds_count", 9, 1e9},
+        {"gomoku_relay_seconds_sum", 1e-7, 60},
+        {"gomoku_send_queue_seconds_count", 18, 1e9},
+        {"gomoku_storage_write_seconds_count", 3, 1e9},  // two sign-ins and the result
+        {"gomoku_ranking_rebuild_seconds_count", 1, 1e9},
+        {"gomoku_storage_queue_depth", 0, 100},
+        {"gomoku_storage_errors_total", 0, 1e9},
+        {"process_resident_memory_bytes", 1e6, 1e10},
+        {"process_open_fds", 5, 20000},
+        {"gomoku_build_info{version=\"1.0.0\"}", 1, 1},
+    };
+    for (const auto& t : table) {
+        ASSERT_TRUE(m.count(t.name)) << t.name << " missing";
+        EXPECT_GE(m[t.name], t.least) << t.name;
+        EXPECT_LE(m[t.name], t.most) << t.name;
+    }
+    EXPECT_LE(m["process_open_fds"], m["process_max_fds"]);
+    // Histogram buckets are cumulative and end at the count.
+    for (const std::string h : {"gomoku_relay_seconds", "gomoku_send_queue_seconds",
+                                "gomoku_storage_write_seconds", "gomoku_ranking_rebuild_seconds"}) {
+        std::vector<std::pair<double, double>> buckets;  // bound, count
+        const std::string prefix = h + "_bucket{le=\"";
+        for (const auto& [name, value] : m)
+            if (name.rfind(prefix, 0) == 0 && name.find("+Inf") == std::string::npos)
+                buckets.emplace_back(std::stod(name.substr(prefix.size())), value);
+        ASSERT_GE(buckets.size(), 10u) << h;
+        std::sort(buckets.begin(), buckets.end());
+        for (size_t i = 1; i < buckets.size(); ++i) EXPECT_GE(buckets[i].second, buckets[i - 1].second) << h;
+        EXPECT_LE(buckets.back().second, m[h + "_count"]) << h;
+        EXPECT_EQ(m[h + "_bucket{le=\"+Inf\"}"], m[h + "_count"]) << h;
+    }
+}
+
 TEST(ServerLimits, SilenceClosesAndPingsKeepAlive) {
     SetLogLevel(LogLevel::Warn);
     TempFolder folder;
@@ -601,7 +694,7 @@ TEST(ServerLimits, HealthzAnswers503WhileStorageStalls) {
         std::this_thread::sleep_for(1300ms);
         auto stalled = HttpGet(server.Port(), "/healthz");
         EXPECT_EQ(stalled.status, 503) << "a sign-in has waited on storage past the stall limit";
-        EXPECT_EQ(stalled.body, "storage unavailable\n");
+        EXPECT_EQ(stalled.body, "storage unavailable: a write has waited or run longer than 1 s\n");
     }
     EXPECT_TRUE(blocked.Expect<Pexa::SignInResponse>());
     EXPECT_EQ(HttpGet(server.Port(), "/healthz").status, 200);
@@ -667,6 +760,131 @@ bool ClosedByServer(int fd, std::chrono::milliseconds timeout) {
     char byte;
     const auto n = recv(fd, &byte, 1, 0);
     return n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK);
+}
+
+// A WebSocket client written out by hand over a raw socket, to see the
+// server's framing byte by byte.
+class RawWebSocket {
+public:
+    explicit RawWebSocket(int port) : fd(SilentConnection(port, "127.0.0.1")) {
+        if (fd < 0) return;
+        const int one = 1;
+        setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+        timeval wait{3, 0};
+        setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
+        Write(
+            "GET /gomoku HTTP/1.1\r\nHost: 127.0.0.1\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
+            "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\nSec-WebSocket-Version: 13\r\n\r\n");
+        while (response.find("\r\n\r\n") == std::string::npos) {
+            char c;
+            if (recv(fd, &c, 1, 0) != 1) break;
+            response += c;
+        }
+    }
+    ~RawWebSocket() {
+        if (fd >= 0) close(fd);
+    }
+    void Write(const std::string& bytes) { Write(std::vector<uint8_t>(bytes.begin(), bytes.end())); }
+    void Write(const std::vector<uint8_t>& bytes) {
+        for (size_t at = 0; at < bytes.size();) {
+            const auto n = send(fd, bytes.data() + at, bytes.size() - at, MSG_NOSIGNAL);
+            if (n <= 0) return;
+            at += size_t(n);
+        }
+    }
+    // A client frame: final, masked unless told otherwise.
+    static std::vector<uint8_t> Frame(uint8_t opcode, const std::vector<uint8_t>& payload,
+                                      bool masked = true) {
+        std::vector<uint8_t> out{uint8_t(0x80 | opcode)};
+        const uint8_t maskBit = masked ? 0x80 : 0;
+        if (payload.size() < 126) {
+            out.push_back(uint8_t(maskBit | payload.size()));
+        } else {
+            out.push_back(uint8_t(maskBit | 126));
+            out.push_back(uint8_t(payload.size() >> 8));
+            out.push_back(uint8_t(payload.size()));
+        }
+        const uint8_t key[4] = {9, 8, 7, 6};
+        if (masked) out.insert(out.end(), key, key + 4);
+        for (size_t i = 0; i < payload.size(); ++i) out.push_back(payload[i] ^ (masked ? key[i & 3] : 0));
+        return out;
+    }
+    // The next server frame (opcode, payload); opcode -1 on EOF or time-out.
+    std::pair<int, std::vector<uint8_t>> ReadFrame() {
+        uint8_t head[2];
+        if (!ReadExactly(head, 2)) return {-1, {}};
+        size_t length = head[1] & 0x7F;
+        if (length == 126) {
+            uint8_t ext[2];
+            if (!ReadExactly(ext, 2)) return {-1, {}};
+            length = size_t(ext[0]) << 8 | ext[1];
+        }
+        std::vector<uint8_t> payload(length);
+        if (!ReadExactly(payload.data(), length)) return {-1, {}};
+        return {head[0] & 0x0F, payload};
+    }
+    bool AtEof() {
+        char c;
+        return recv(fd, &c, 1, 0) == 0;
+    }
+
+    std::string response;
+
+private:
+    bool ReadExactly(uint8_t* out, size_t n) {
+        for (size_t at = 0; at < n;) {
+            const auto got = recv(fd, out + at, n - at, 0);
+            if (got <= 0) return false;
+            at += size_t(got);
+        }
+        return true;
+    }
+    int fd;
+};
+
+TEST(ServerFraming, ByteByByteAndInOneWriteAndBroken) {
+    SetLogLevel(LogLevel::Warn);
+    TempFolder folder;
+    RunningServer server(TestConfig("sqlite", folder.Path()));
+    ASSERT_TRUE(server.Started());
+    RawWebSocket ws(server.Port());
+    EXPECT_EQ(ws.response.rfind("HTTP/1.1 101 ", 0), 0u) << ws.response;
+    EXPECT_NE(ws.response.find("Sec-WebSocket-Accept: s3pPLMBiTxaQ9kYGzzhZRbK+xOo=\r\n"), std::string::npos);
+
+    // A sign-in trickling in one byte per segment is read as one message.
+    Pexa::SignInRequest signIn = NewDeviceSignIn("raw-device");
+    for (uint8_t byte : RawWebSocket::Frame(2, Pexa::EncodeFrame(signIn, KEY))) {
+        ws.Write(std::vector<uint8_t>{byte});
+        std::this_thread::sleep_for(1ms);
+    }
+    auto [opcode, payload] = ws.ReadFrame();
+    ASSERT_EQ(opcode, 2);
+    auto decoded = Pexa::DecodeFrame(payload, Pexa::ClientRegistry(), KEY).message;
+    ASSERT_TRUE(decoded && &decoded->Descriptor() == &Pexa::SignInResponse::DESCRIPTOR);
+
+    // A keep-alive "ping" text, a WebSocket ping and a ranking request in one write:
+    // the pong, then the ranking.
+    auto batch = RawWebSocket::Frame(1, {'p', 'i', 'n', 'g'});
+    for (const auto& f :
+         {RawWebSocket::Frame(9, {'h', 'i'}),
+          RawWebSocket::Frame(1, std::vector<uint8_t>({'l', 'e', 'a', 'd', 'e', 'r', 'b', 'o', 'a', 'r', 'd',
+                                                       '?', 't', 'y', 'p', 'e', '=', '7'}))})
+        batch.insert(batch.end(), f.begin(), f.end());
+    ws.Write(batch);
+    auto pong = ws.ReadFrame();
+    EXPECT_EQ(pong.first, 10);
+    EXPECT_EQ(pong.second, (std::vector<uint8_t>{'h', 'i'}));
+    auto ranking = ws.ReadFrame();
+    EXPECT_EQ(ranking.first, 1);
+    EXPECT_EQ(ranking.second.front(), '[');
+
+    // An unmasked frame is a protocol error: close 1002, then the end of the stream.
+    ws.Write(RawWebSocket::Frame(2, {3, 2, 0, 0, 1, 1}, false));
+    auto closing = ws.ReadFrame();
+    EXPECT_EQ(closing.first, 8);
+    ASSERT_GE(closing.second.size(), 2u);
+    EXPECT_EQ(closing.second[0] << 8 | closing.second[1], 1002);
+    EXPECT_TRUE(ws.AtEof());
 }
 
 TEST(ServerLimits, UnfinishedHandshakesCannotTakeEverySlot) {

@@ -46,8 +46,10 @@ TEST(HttpRoutes, ServesLocaleFlagsAndRefusesBadCodes) {
                           Case{"/nothing", 404}, Case{"/metrics", 200}, Case{"/healthz", 200}})
         EXPECT_EQ(routes.Get(c.target, "127.0.0.1").status, c.status) << c.target;
     EXPECT_NE(routes.Get("/metrics", "").body.find("gomoku_connections_open"), std::string::npos);
-    HttpRoutes down(lookup, [] { return false; });
-    EXPECT_EQ(down.Get("/healthz", "127.0.0.1").status, 503) << "storage is checked";
+    HttpRoutes down(lookup, [] { return std::string("the disk is full"); });
+    const auto reply = down.Get("/healthz", "127.0.0.1");
+    EXPECT_EQ(reply.status, 503) << "storage is checked";
+    EXPECT_EQ(reply.body, "storage unavailable: the disk is full\n");
 }
 
 TEST(FlagPainter, DrawsADistinctPngForEachLanguageCountry) {

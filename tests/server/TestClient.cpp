@@ -15,6 +15,7 @@
 #include "net/FrameCodec.h"
 #include "online/messages/Catalogue.h"
 
+#include <algorithm>
 #include <deque>
 
 namespace GomokuServer::Testing {
@@ -180,6 +181,48 @@ void TestClient::SendText(const std::string& text) {
     beast::error_code ec;
     impl->ws.text(true);
     impl->ws.write(asio::buffer(text), ec);
+}
+
+void TestClient::SendInFragments(const std::vector<uint8_t>& bytes, size_t fragmentBytes) {
+    beast::error_code ec;
+    impl->ws.binary(true);
+    for (size_t at = 0; at < bytes.size() && !ec; at += fragmentBytes) {
+        const size_t n = std::min(fragmentBytes, bytes.size() - at);
+        impl->ws.write_some(at + n == bytes.size(), asio::buffer(bytes.data() + at, n), ec);
+    }
+}
+
+bool TestClient::PingPong(std::chrono::milliseconds timeout) {
+    bool pong = false;
+    impl->ws.control_callback([&pong](websocket::frame_type kind, beast::string_view payload) {
+        if (kind == websocket::frame_type::pong && payload == "are you there") pong = true;
+    });
+    beast::error_code ec;
+    impl->ws.ping("are you there", ec);
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (!ec && !pong && !impl->closed && std::chrono::steady_clock::now() < deadline) {
+        if (!impl->reading) impl->StartRead();
+        impl->io.restart();
+        impl->io.run_one_for(deadline - std::chrono::steady_clock::now());
+    }
+    impl->ws.control_callback();
+    return pong;
+}
+
+bool TestClient::CloseCleanly() {
+    if (impl->closed) return false;
+    beast::error_code ec;
+    beast::get_lowest_layer(impl->ws).expires_after(std::chrono::seconds(3));
+    if (impl->reading) {
+        // The read in flight sees the server's answer; run it to its end.
+        impl->ws.async_close(websocket::close_code::normal, [&ec](beast::error_code e) { ec = e; });
+        impl->io.restart();
+        impl->io.run_for(std::chrono::seconds(3));
+    } else {
+        impl->ws.close(websocket::close_code::normal, ec);
+    }
+    impl->closed = true;
+    return !ec;
 }
 
 void TestClient::Close() {

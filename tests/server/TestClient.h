@@ -39,6 +39,12 @@ public:
     void Send(const Pexa::BaseMessage& message);
     void SendBytes(const std::vector<uint8_t>& bytes);
     void SendText(const std::string& text);
+    // One binary message sent as fragments of at most `fragmentBytes` each.
+    void SendInFragments(const std::vector<uint8_t>& bytes, size_t fragmentBytes);
+    // Sends a WebSocket ping; true once its pong came back.
+    bool PingPong(std::chrono::milliseconds timeout = 3000ms);
+    // The closing handshake: our close frame, the server's answer; true when it completed.
+    bool CloseCleanly();
     void Close();
     // The client's own port, to find its connection on the server side.
     int LocalPort() const;
