@@ -91,6 +91,7 @@ void Room::StartGame() {
     for (auto& s : seats) s.drawRequests = s.undoRequests = 0;
     StartClock(toMove);
     ServerMetrics().gamesRunning++;
+    host.GameChanged(*this);
 }
 
 void Room::StartClock(int seat) {
@@ -130,6 +131,7 @@ void Room::EndGame(std::optional<int> winnerSeat, const char* reason) {
     host.Record(record);
     ServerMetrics().gamesRunning--;
     ServerMetrics().gamesFinished++;
+    host.GameChanged(*this);
 }
 
 void Room::Turn(int seat, int x, int y) {

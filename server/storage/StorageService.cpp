@@ -1,5 +1,7 @@
 #include "server/storage/StorageService.h"
 
+#include "server/log/Log.h"
+
 #include <nlohmann/json.hpp>
 
 #include <cassert>
@@ -8,11 +10,19 @@ namespace GomokuServer {
 
 namespace {
 constexpr auto PROBE_INTERVAL = std::chrono::seconds(1);
+// Kept results are tried again this often while the database is away.
+constexpr auto RETRY_INTERVAL = std::chrono::seconds(1);
+// At shutdown, how long kept results may wait for the database to come back.
+constexpr auto PENDING_DRAIN_TIME = std::chrono::seconds(5);
 }  // namespace
 
 StorageService::StorageService(std::unique_ptr<Storage> storage, int rankingRefreshSeconds, int rankingSize,
-                               std::unique_ptr<Storage> rankingStorage, std::chrono::seconds stallLimit)
-    : refreshInterval(rankingRefreshSeconds), rankingSize(rankingSize), stallLimit(stallLimit) {
+                               std::unique_ptr<Storage> rankingStorage, std::chrono::seconds stallLimit,
+                               size_t pendingResultsLimit)
+    : refreshInterval(rankingRefreshSeconds),
+      rankingSize(rankingSize),
+      stallLimit(stallLimit),
+      pendingResultsLimit(pendingResultsLimit) {
     writer.storage = std::move(storage);
     reader.storage = std::move(rankingStorage);
     writer.thread = std::thread([this] { Run(writer); });
@@ -42,12 +52,33 @@ void StorageService::Post(Worker& worker, std::function<void()> job) {
 }
 
 void StorageService::Run(Worker& worker) {
+    const bool writes = &worker == &writer;
+    std::chrono::steady_clock::time_point drainUntil{};
     for (;;) {
         std::function<void()> job;
         {
             std::unique_lock lock(mutex);
             worker.running = false;
-            wake.wait(lock, [&] { return stopping || !worker.jobs.empty(); });
+            const auto pending = [&] { return writes && pendingCount > 0; };
+            if (pending())
+                wake.wait_for(lock, RETRY_INTERVAL, [&] { return !worker.jobs.empty(); });
+            else
+                wake.wait(lock, [&] { return stopping || !worker.jobs.empty(); });
+            if (worker.jobs.empty() && pending()) {
+                // Kept results: try again now (also while stopping, for a little while).
+                if (stopping) {
+                    const auto now = std::chrono::steady_clock::now();
+                    if (drainUntil == std::chrono::steady_clock::time_point{})
+                        drainUntil = now + PENDING_DRAIN_TIME;
+                    if (now >= drainUntil) {
+                        LogError("results_not_written", {{"count", std::to_string(pendingCount.load())}});
+                        return;
+                    }
+                }
+                lock.unlock();
+                WritePending();
+                continue;
+            }
             if (worker.jobs.empty()) return;  // stopping, and everything written
             job = std::move(worker.jobs.front().run);
             worker.jobs.pop_front();
@@ -65,7 +96,33 @@ void StorageService::FindOrCreateGuest(GuestProfile profile, AccountCallback don
 }
 
 void StorageService::RecordGame(GameRecord record) {
-    Post(writer, [this, record = std::move(record)] { writer.storage->RecordGame(record); });
+    Post(writer, [this, record = std::move(record)] {
+        // Older kept results go first, so results reach the database in the order games ended.
+        if (WritePending() && writer.storage->RecordGame(record)) return;
+        if (pendingResults.size() >= pendingResultsLimit) {
+            LogError("result_dropped",
+                     {{"reason", "pending results full"}, {"winner", pendingResults.front().winnerId}});
+            pendingResults.pop_front();
+        }
+        if (pendingResults.empty()) LogWarn("results_kept", {{"reason", "database refused a result"}});
+        pendingResults.push_back(record);
+        pendingCount = pendingResults.size();
+    });
+}
+
+bool StorageService::WritePending() {
+    if (pendingResults.empty()) return true;
+    while (!pendingResults.empty()) {
+        if (!writer.storage->RecordGame(pendingResults.front())) return false;
+        pendingResults.pop_front();
+        pendingCount = pendingResults.size();
+        if (pendingResults.empty()) LogInfo("results_written", {{"reason", "database back"}});
+    }
+    return true;
+}
+
+size_t StorageService::PendingResults() {
+    return pendingCount;
 }
 
 bool StorageService::Stalled(const Worker& worker, std::chrono::steady_clock::time_point now) const {

@@ -2,6 +2,7 @@
 
 #include "server/storage/Storage.h"
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <deque>
@@ -28,13 +29,18 @@ public:
     // A job waiting or running longer than `stallLimit` makes the service unhealthy.
     StorageService(std::unique_ptr<Storage> storage, int rankingRefreshSeconds, int rankingSize,
                    std::unique_ptr<Storage> rankingStorage = nullptr,
-                   std::chrono::seconds stallLimit = std::chrono::seconds(5));
+                   std::chrono::seconds stallLimit = std::chrono::seconds(5),
+                   size_t pendingResultsLimit = 100000);
     ~StorageService();
     StorageService(const StorageService&) = delete;
     StorageService& operator=(const StorageService&) = delete;
 
     void FindOrCreateGuest(GuestProfile profile, AccountCallback done);
+    // A result the database refuses (unreachable) is kept, oldest first, up to the
+    // pending limit, and written again about once a second and before every newer one.
     void RecordGame(GameRecord record);
+    // Results kept for a database that did not take them (for /metrics and tests).
+    size_t PendingResults();
     // The JSON ranking of the last `days` days (7, 30 or 365). A copy younger than
     // the refresh interval is answered at once; an older one is answered at once
     // too while a rebuild is queued; with no copy yet, the answer waits for it.
@@ -72,6 +78,8 @@ private:
     };
 
     void Post(Worker& worker, std::function<void()> job);
+    // On the writer's thread: writes kept results in order; false at the first refusal.
+    bool WritePending();
     void Run(Worker& worker);
     std::shared_ptr<const std::string> Rebuild(Storage& storage, int slot, int days);
     static int SlotOf(int days);
@@ -87,6 +95,10 @@ private:
     CachedRanking rankings[3];
     Worker writer;
     Worker reader;  // rankings, when a second connection was given
+    // Results the database refused; only the writer thread touches the deque.
+    const size_t pendingResultsLimit;
+    std::deque<GameRecord> pendingResults;
+    std::atomic<size_t> pendingCount{0};
     bool probeQueued = false;
     bool lastProbeOk = true;  // the database answered when it was opened
     std::chrono::steady_clock::time_point lastProbe{};
