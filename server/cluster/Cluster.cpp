@@ -121,8 +121,9 @@ struct Cluster::Impl {
         RemoteLink(Impl& cluster, std::string home, SessionId homeSession)
             : cluster(cluster), home(std::move(home)), homeSession(homeSession) {}
         void Send(Frame frame) override {
-            cluster.Publish(home, {PeerMessageKind::ToClient, {}, homeSession, 0,
-                                   std::string(frame->begin(), frame->end())});
+            cluster.Publish(
+                home,
+                {PeerMessageKind::ToClient, {}, homeSession, 0, std::string(frame->begin(), frame->end())});
         }
         void Close() override { cluster.Publish(home, {PeerMessageKind::Close, {}, homeSession, 0, {}}); }
 
@@ -169,9 +170,7 @@ struct Cluster::Impl {
         }
     }
 
-    void Refresh() {
-        commands.Command({"SET", AliveKey(me), "1", "PX", std::to_string(ALIVE_EXPIRY_MS)});
-    }
+    void Refresh() { commands.Command({"SET", AliveKey(me), "1", "PX", std::to_string(ALIVE_EXPIRY_MS)}); }
 
     void Beat() {
         ArmTimer(beat, BEAT);
@@ -198,7 +197,8 @@ struct Cluster::Impl {
         std::vector<std::string> names(peers.begin(), peers.end());
         for (const auto& p : names) args.push_back(AliveKey(p));
         commands.Command(args, [this, names](const redisReply* reply) {
-            if (stopped || !reply || reply->type != REDIS_REPLY_ARRAY || reply->elements != names.size()) return;
+            if (stopped || !reply || reply->type != REDIS_REPLY_ARRAY || reply->elements != names.size())
+                return;
             for (size_t i = 0; i < names.size(); ++i)
                 if (reply->element[i]->type == REDIS_REPLY_NIL) PeerDied(names[i]);
         });
@@ -267,8 +267,8 @@ struct Cluster::Impl {
 
     void Publish(const std::string& process, PeerMessage m) {
         m.from = me;
-        commands.Command({"PUBLISH", process == ALL_CHANNEL ? ALL_CHANNEL : ChannelOf(process),
-                          EncodePeerMessage(m)});
+        commands.Command(
+            {"PUBLISH", process == ALL_CHANNEL ? ALL_CHANNEL : ChannelOf(process), EncodePeerMessage(m)});
     }
 
     // --- matching ---
@@ -306,11 +306,13 @@ struct Cluster::Impl {
                     commands.Command({"RPUSH", WAITING_KEY, a->second});
                 return TryNextWaiter(session);
             }
-            commands.Command({"EXISTS", AliveKey(process)}, [this, session, process, room](const redisReply* r) {
-                if (stopped || !pending.count(session)) return;
-                if (!r || r->type != REDIS_REPLY_INTEGER || r->integer != 1) return TryNextWaiter(session);
-                AskToJoin(session, process, room, Pexa::MatchRoomResponse::MATCHED_OPPONENT, 0);
-            });
+            commands.Command(
+                {"EXISTS", AliveKey(process)}, [this, session, process, room](const redisReply* r) {
+                    if (stopped || !pending.count(session)) return;
+                    if (!r || r->type != REDIS_REPLY_INTEGER || r->integer != 1)
+                        return TryNextWaiter(session);
+                    AskToJoin(session, process, room, Pexa::MatchRoomResponse::MATCHED_OPPONENT, 0);
+                });
         });
     }
 
@@ -348,8 +350,7 @@ struct Cluster::Impl {
             if (!p || pending.count(session)) return;
             pending[session].tries = MAX_JOIN_TRIES;  // one try: it waits here already
             const auto space = entry.find(' ');
-            AskToJoin(session, entry.substr(0, space),
-                      std::strtoull(entry.c_str() + space + 1, nullptr, 10),
+            AskToJoin(session, entry.substr(0, space), std::strtoull(entry.c_str() + space + 1, nullptr, 10),
                       Pexa::MatchRoomResponse::MATCHED_OPPONENT, 0);
         });
     }
@@ -394,7 +395,8 @@ struct Cluster::Impl {
                       {"blocked", room.BlockedRule()},
                       {"opponent", other ? other->account.userId : ""},
                       {"opponentHere", other && !other->remote}};
-            Publish(proxy->second.home, {PeerMessageKind::State, {}, proxy->second.homeSession, 0, body.dump()});
+            Publish(proxy->second.home,
+                    {PeerMessageKind::State, {}, proxy->second.homeSession, 0, body.dump()});
         }
     }
 
@@ -407,11 +409,13 @@ struct Cluster::Impl {
     void AnswerInvitation(Player& p, const Invitation& invitation) {
         if (!commands.Connected() || pending.count(p.session)) return lobby.InvitationFailed(p.session);
         pending[p.session].invitation = true;
-        AskToJoin(p.session, invitation.process, invitation.room, Pexa::MatchRoomResponse::INVITATION_COMPLETE,
-                  invitation.inviter);
+        AskToJoin(p.session, invitation.process, invitation.room,
+                  Pexa::MatchRoomResponse::INVITATION_COMPLETE, invitation.inviter);
     }
 
-    void SignedIn(const Player& p) { Publish(ALL_CHANNEL, {PeerMessageKind::SignedIn, {}, 0, 0, p.account.userId}); }
+    void SignedIn(const Player& p) {
+        Publish(ALL_CHANNEL, {PeerMessageKind::SignedIn, {}, 0, 0, p.account.userId});
+    }
 
     // --- the relay ---
 
@@ -419,8 +423,9 @@ struct Cluster::Impl {
         auto it = aways.find(p.session);
         if (it == aways.end()) return;
         auto frame = Pexa::EncodeFrame(message, payloadKey);
-        Publish(it->second.process, {PeerMessageKind::FromClient, {}, it->second.proxy, 0,
-                                     std::string(frame.begin(), frame.end())});
+        Publish(
+            it->second.process,
+            {PeerMessageKind::FromClient, {}, it->second.proxy, 0, std::string(frame.begin(), frame.end())});
     }
 
     void Disconnected(const Player& p) {
@@ -438,22 +443,29 @@ struct Cluster::Impl {
         if (!m) return LogWarn("peer_message_dropped", {{"bytes", std::to_string(payload.size())}});
         if (m->from == me) return;  // our own broadcasts
         switch (m->kind) {
-            case PeerMessageKind::Join: return OnJoin(*m);
-            case PeerMessageKind::Joined: return OnJoined(*m);
-            case PeerMessageKind::Refused: return OnRefused(*m);
-            case PeerMessageKind::ToClient: return OnToClient(*m);
-            case PeerMessageKind::FromClient: return OnFromClient(*m);
+            case PeerMessageKind::Join:
+                return OnJoin(*m);
+            case PeerMessageKind::Joined:
+                return OnJoined(*m);
+            case PeerMessageKind::Refused:
+                return OnRefused(*m);
+            case PeerMessageKind::ToClient:
+                return OnToClient(*m);
+            case PeerMessageKind::FromClient:
+                return OnFromClient(*m);
             case PeerMessageKind::Gone:
                 if (proxies.erase(m->a)) lobby.Disconnect(m->a);
                 return;
             case PeerMessageKind::Released:
                 if (aways.erase(m->a)) lobby.BackHere(m->a);
                 return;
-            case PeerMessageKind::State: return OnState(*m);
+            case PeerMessageKind::State:
+                return OnState(*m);
             case PeerMessageKind::Close:
                 if (const Player* p = lobby.FindPlayer(m->a)) p->link->Close();
                 return;
-            case PeerMessageKind::SignedIn: return lobby.ReplaceUser(m->body);
+            case PeerMessageKind::SignedIn:
+                return lobby.ReplaceUser(m->body);
             case PeerMessageKind::Invite:
                 return lobby.RemoteInvitation({m->a, m->b, m->from}, m->body);
         }
@@ -465,15 +477,18 @@ struct Cluster::Impl {
             return Publish(m.from, {PeerMessageKind::Refused, {}, m.a, 0, {}});
         const SessionId proxy = nextProxy++;
         proxies[proxy] = {m.from, m.a};
-        lobby.AdoptRemote(proxy, std::make_shared<RemoteLink>(*this, m.from, m.a), AccountFrom(body["account"]));
+        lobby.AdoptRemote(proxy, std::make_shared<RemoteLink>(*this, m.from, m.a),
+                          AccountFrom(body["account"]));
         const Room* room = lobby.FindRoom(RoomId(m.b));
         const Player* waiter = room ? (room->At(0) ? room->At(0) : room->At(1)) : nullptr;
-        Json joined{{"opponent", waiter ? waiter->account.userId : ""}, {"opponentHere", waiter && !waiter->remote}};
+        Json joined{{"opponent", waiter ? waiter->account.userId : ""},
+                    {"opponentHere", waiter && !waiter->remote}};
         // Joined travels before the match frames the join sends, on the same channel.
         const bool seated = lobby.JoinWaiting(
             proxy, RoomId(m.b), body.value("code", int(Pexa::MatchRoomResponse::MATCHED_OPPONENT)),
-            body.value("inviter", SessionId(0)),
-            [&] { Publish(m.from, {PeerMessageKind::Joined, {}, m.a, proxy, joined.dump()}); });
+            body.value("inviter", SessionId(0)), [&] {
+                Publish(m.from, {PeerMessageKind::Joined, {}, m.a, proxy, joined.dump()});
+            });
         if (seated) return;
         proxies.erase(proxy);
         lobby.Disconnect(proxy);
@@ -520,8 +535,8 @@ struct Cluster::Impl {
     void OnToClient(const PeerMessage& m) {
         const Player* p = lobby.FindPlayer(m.a);
         if (!p) return;
-        if (auto a = aways.find(m.a); a != aways.end() && a->second.running &&
-                                      IsServerFrameOf(m.body, Pexa::TurnResponse::DESCRIPTOR))
+        if (auto a = aways.find(m.a);
+            a != aways.end() && a->second.running && IsServerFrameOf(m.body, Pexa::TurnResponse::DESCRIPTOR))
             a->second.moves++;
         p->link->Send(std::make_shared<const std::vector<uint8_t>>(m.body.begin(), m.body.end()));
     }
@@ -529,7 +544,8 @@ struct Cluster::Impl {
     void OnFromClient(const PeerMessage& m) {
         if (!proxies.count(m.a)) return;
         auto decoded = DecodeClientFrame(
-            std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(m.body.data()), m.body.size()), payloadKey);
+            std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(m.body.data()), m.body.size()),
+            payloadKey);
         if (!decoded.message) return;
         lobby.HandleMessage(m.a, *decoded.message);
         // Out of every room (it left): the stand-in's work is done, the player is back home.

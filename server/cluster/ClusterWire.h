@@ -9,17 +9,17 @@ namespace GomokuServer {
 
 // What one server process publishes to another's channel (or to all of them).
 enum class PeerMessageKind : uint8_t {
-    Join = 1,       // a: asker's session, b: room; body: JSON {code, inviter, account}
-    Joined = 2,     // a: asker's session, b: its stand-in's session; body: JSON {opponent, opponentHere}
-    Refused = 3,    // a: asker's session
-    ToClient = 4,   // a: the player's session at home; body: a server frame
-    FromClient = 5, // a: the stand-in's session; body: a client frame
-    Gone = 6,       // a: the stand-in's session: its player's connection went
-    Released = 7,   // a: the player's session at home: it left the room over there
-    State = 8,      // a: the player's session at home; body: JSON {running, opponent, opponentHere}
-    Close = 9,      // a: the player's session at home: close its connection
-    SignedIn = 10,  // body: user id (to all)
-    Invite = 11,    // a: inviter's session, b: its room; body: inviter's name (to all)
+    Join = 1,        // a: asker's session, b: room; body: JSON {code, inviter, account}
+    Joined = 2,      // a: asker's session, b: its stand-in's session; body: JSON {opponent, opponentHere}
+    Refused = 3,     // a: asker's session
+    ToClient = 4,    // a: the player's session at home; body: a server frame
+    FromClient = 5,  // a: the stand-in's session; body: a client frame
+    Gone = 6,        // a: the stand-in's session: its player's connection went
+    Released = 7,    // a: the player's session at home: it left the room over there
+    State = 8,       // a: the player's session at home; body: JSON {running, opponent, opponentHere}
+    Close = 9,       // a: the player's session at home: close its connection
+    SignedIn = 10,   // body: user id (to all)
+    Invite = 11,     // a: inviter's session, b: its room; body: inviter's name (to all)
 };
 
 struct PeerMessage {

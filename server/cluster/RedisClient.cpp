@@ -14,6 +14,8 @@
 #include <hiredis/async.h>
 #include <hiredis/hiredis.h>
 
+#include <sys/ioctl.h>
+
 #include <algorithm>
 
 namespace GomokuServer {
@@ -26,13 +28,16 @@ constexpr auto LAST_RETRY = std::chrono::milliseconds(2000);
 
 }  // namespace
 
+// Reads in a row from one readiness before the loop gives other handlers a turn.
+constexpr int MAX_READS_PER_TURN = 64;
+
 // One live hiredis context and the descriptor that watches its socket.
 struct RedisConnection {
     RedisConnection(asio::io_context& io, redisAsyncContext* ac) : ac(ac), socket(io) {}
     redisAsyncContext* ac;
     asio::posix::stream_descriptor socket;
     bool wantRead = false, wantWrite = false;
-    bool readArmed = false, writeArmed = false;
+    bool readArmed = false, writeArmed = false, writePosted = false;
     bool alive = true;
     std::shared_ptr<RedisConnection> self;  // kept while hiredis holds the context
 };
@@ -59,7 +64,8 @@ struct RedisClient::Impl : std::enable_shared_from_this<Impl> {
         if (stopped) return;
         redisAsyncContext* ac = redisAsyncConnect(host.c_str(), port);
         if (!ac || ac->err) {
-            LogWarn("redis_connect_failed", {{"connection", name}, {"error", ac ? ac->errstr : "out of memory"}});
+            LogWarn("redis_connect_failed",
+                    {{"connection", name}, {"error", ac ? ac->errstr : "out of memory"}});
             if (ac) redisAsyncFree(ac);
             return ScheduleRetry();
         }
@@ -83,15 +89,44 @@ struct RedisClient::Impl : std::enable_shared_from_this<Impl> {
         redisAsyncSetConnectCallback(ac, [](const redisAsyncContext* ac, int status) {
             static_cast<Impl*>(ac->data)->OnConnect(status == REDIS_OK, ac->errstr);
         });
-        redisAsyncSetDisconnectCallback(ac, [](const redisAsyncContext* ac, int) {
-            static_cast<Impl*>(ac->data)->OnLost(ac->errstr);
+        redisAsyncSetDisconnectCallback(
+            ac, [](const redisAsyncContext* ac, int) { static_cast<Impl*>(ac->data)->OnLost(ac->errstr); });
+    }
+
+    // The descriptor is edge-triggered: a wait completes on a change of state, not on a
+    // state. So a socket that is writable already would keep a write waiting until the
+    // next reply or ACK (tens of milliseconds under delayed ACKs), and bytes left in the
+    // socket after a read would wait for more to arrive. Hence: writes are tried at once
+    // (commands of one handler go out together) and wait only when the socket is full;
+    // reads go on while the socket holds bytes.
+    static void Want(RedisConnection* c, bool read, bool) {
+        if (read) {
+            c->wantRead = true;
+            return Arm(c, true);
+        }
+        c->wantWrite = true;
+        if (c->writePosted || c->writeArmed) return;
+        c->writePosted = true;
+        auto keep = c->self;
+        asio::post(c->socket.get_executor(), [keep] {
+            RedisConnection* c = keep.get();
+            c->writePosted = false;
+            if (!c->alive || !c->wantWrite) return;
+            redisAsyncHandleWrite(c->ac);
+            if (c->alive && c->wantWrite) Arm(c, false);  // the socket is full: wait for room
         });
     }
 
-    // Readiness waits: one outstanding per direction, re-armed while hiredis wants it.
-    static void Want(RedisConnection* c, bool read, bool) {
-        (read ? c->wantRead : c->wantWrite) = true;
-        Arm(c, read);
+    static void ReadAll(RedisConnection* c) {
+        for (int i = 0; i < MAX_READS_PER_TURN && c->alive && c->wantRead; ++i) {
+            redisAsyncHandleRead(c->ac);
+            int pending = 0;
+            if (!c->alive || ioctl(c->ac->c.fd, FIONREAD, &pending) != 0 || pending <= 0) return;
+        }
+        if (c->alive && c->wantRead) {
+            auto keep = c->self;  // more to read: after the other handlers waiting
+            asio::post(c->socket.get_executor(), [keep] { ReadAll(keep.get()); });
+        }
     }
 
     static void Arm(RedisConnection* c, bool read) {
@@ -99,20 +134,20 @@ struct RedisClient::Impl : std::enable_shared_from_this<Impl> {
         if (armed || !c->alive) return;
         armed = true;
         auto keep = c->self;
-        c->socket.async_wait(read ? asio::posix::descriptor_base::wait_read
-                                  : asio::posix::descriptor_base::wait_write,
-                             [keep, read](boost::system::error_code ec) {
-                                 RedisConnection* c = keep.get();
-                                 (read ? c->readArmed : c->writeArmed) = false;
-                                 if (ec || !c->alive) return;
-                                 if (read ? !c->wantRead : !c->wantWrite) return;
-                                 if (read)
-                                     redisAsyncHandleRead(c->ac);
-                                 else
-                                     redisAsyncHandleWrite(c->ac);
-                                 // The context may have been freed inside hiredis (cleanup ran).
-                                 if (c->alive && (read ? c->wantRead : c->wantWrite)) Arm(c, read);
-                             });
+        c->socket.async_wait(
+            read ? asio::posix::descriptor_base::wait_read : asio::posix::descriptor_base::wait_write,
+            [keep, read](boost::system::error_code ec) {
+                RedisConnection* c = keep.get();
+                (read ? c->readArmed : c->writeArmed) = false;
+                if (ec || !c->alive) return;
+                if (read ? !c->wantRead : !c->wantWrite) return;
+                if (read)
+                    ReadAll(c);
+                else
+                    redisAsyncHandleWrite(c->ac);
+                // The context may have been freed inside hiredis (cleanup ran).
+                if (c->alive && (read ? c->wantRead : c->wantWrite)) Arm(c, read);
+            });
     }
 
     // hiredis frees the context: stop watching, but leave the socket to hiredis to close.
@@ -181,7 +216,8 @@ struct RedisClient::Impl : std::enable_shared_from_this<Impl> {
                 auto* reply = static_cast<redisReply*>(r);
                 if (!reply || reply->type != REDIS_REPLY_ARRAY || reply->elements != 3) return;
                 const redisReply* kind = reply->element[0];
-                if (kind->type != REDIS_REPLY_STRING || std::string(kind->str, kind->len) != "message") return;
+                if (kind->type != REDIS_REPLY_STRING || std::string(kind->str, kind->len) != "message")
+                    return;
                 auto* self = static_cast<Impl*>(ac->data);
                 if (!self->onMessage) return;
                 self->onMessage(std::string(reply->element[1]->str, reply->element[1]->len),
