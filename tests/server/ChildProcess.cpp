@@ -17,7 +17,8 @@ ChildProcess::~ChildProcess() {
     Stop(SIGTERM);
 }
 
-bool ChildProcess::Start(const std::vector<std::string>& argv, const std::string& outputFile, std::string& why) {
+bool ChildProcess::Start(const std::vector<std::string>& argv, const std::string& outputFile,
+                         std::string& why) {
     if (argv.empty() || access(argv[0].c_str(), X_OK) != 0) {
         why = (argv.empty() ? std::string("nothing") : argv[0]) + " is not an executable";
         return false;

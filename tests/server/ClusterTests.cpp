@@ -100,8 +100,8 @@ protected:
 
     bool StartRedis() {
         std::string why;
-        const bool ok = redis.Start({REDIS_BIN, "--port", std::to_string(redisPort), "--bind", "127.0.0.1", "--save",
-                                     "", "--appendonly", "no", "--dir", folder.Path()},
+        const bool ok = redis.Start({REDIS_BIN, "--port", std::to_string(redisPort), "--bind", "127.0.0.1",
+                                     "--save", "", "--appendonly", "no", "--dir", folder.Path()},
                                     folder.Path() + "/redis.log", why);
         return ok && WaitForPort(redisPort, 5000ms);
     }
@@ -114,17 +114,15 @@ protected:
         std::filesystem::create_directories(dataDir);
         const size_t connectedBefore = CountInFile(LogOf(i), "\"redis_connected\"");
         std::string why;
-        if (!servers[i].Start({GOMOKU_SERVER_BIN, "--key", KEY, "--port", std::to_string(ports[i]), "--db", database,
-                               "--redis", "redis://127.0.0.1:" + std::to_string(redisPort), "--data-dir", dataDir,
-                               "--threads", "2", "--move-seconds", "20", "--ranking-refresh-seconds", "0"},
-                              LogOf(i), why))
+        if (!servers[i].Start(
+                {GOMOKU_SERVER_BIN, "--key", KEY, "--port", std::to_string(ports[i]), "--db", database,
+                 "--redis", "redis://127.0.0.1:" + std::to_string(redisPort), "--data-dir", dataDir,
+                 "--threads", "2", "--move-seconds", "20", "--ranking-refresh-seconds", "0"},
+                LogOf(i), why))
             return false;
-        return WaitForPort(ports[i], 10000ms) && WaitUntil(
-                                                     [&] {
-                                                         return CountInFile(LogOf(i), "\"redis_connected\"") >=
-                                                                connectedBefore + 2;
-                                                     },
-                                                     5000ms);
+        return WaitForPort(ports[i], 10000ms) &&
+               WaitUntil([&] { return CountInFile(LogOf(i), "\"redis_connected\"") >= connectedBefore + 2; },
+                         5000ms);
     }
 
     Player SignIn(int process, const std::string& name) {
@@ -240,7 +238,8 @@ TEST_F(ClusterTest, PlayersOnDifferentProcessesPlayEveryPartOfAGame) {
         auto [first, second] = Start(ann, bob, blocked);
         ASSERT_TRUE(first);
         PlayToWin(*first, *second);
-        EXPECT_TRUE(WaitUntil([&, w = first->userId] { return GamesWonBy(database, w, "five") >= 1; }, 5000ms));
+        EXPECT_TRUE(
+            WaitUntil([&, w = first->userId] { return GamesWonBy(database, w, "five") >= 1; }, 5000ms));
     }
 
     // Undo, a refused and an agreed draw, then a resignation.
@@ -383,7 +382,8 @@ TEST_F(ClusterTest, RedisRestartKeepsLocalGamesAndMatchingResumes) {
         [&] {
             SendCode<Pexa::MatchRoomRequest>(hal, 1991);
             halMatched = hal->Expect<Pexa::MatchRoomResponse>();
-            if (halMatched && halMatched->ResponseCode == Pexa::MatchRoomResponse::MATCHED_OPPONENT) return true;
+            if (halMatched && halMatched->ResponseCode == Pexa::MatchRoomResponse::MATCHED_OPPONENT)
+                return true;
             SendCode<Pexa::LeaveRoomRequest>(hal, 1);
             hal->Expect<Pexa::LeaveRoomResponse>();
             std::this_thread::sleep_for(300ms);
