@@ -16,6 +16,7 @@
 #include <nlohmann/json.hpp>
 
 #include <chrono>
+#include <functional>
 #include <map>
 #include <random>
 #include <set>
@@ -38,6 +39,8 @@ constexpr int ALIVE_EXPIRY_MS = 3000;
 constexpr auto LIVENESS_GRACE = std::chrono::seconds(4);
 // How long a peer may take to answer a join; then the player waits here.
 constexpr auto JOIN_TIMEOUT = std::chrono::seconds(2);
+// Redis unreachable this long: games across processes cannot go on.
+constexpr auto PEERS_UNREACHABLE_AFTER = std::chrono::seconds(5);
 // Entries of the waiting queue tried per match request before waiting here.
 constexpr int MAX_JOIN_TRIES = 6;
 // Stand-ins' sessions, apart from this process's own connections.
@@ -143,6 +146,7 @@ struct Cluster::Impl {
     asio::steady_timer beat;
     bool stopped = false;
     Clock::time_point connectedAt{};
+    Clock::time_point lostAt{};  // of the Redis connection
 
     SessionId nextProxy = FIRST_PROXY_SESSION;
     std::unordered_map<SessionId, Proxy> proxies;
@@ -152,6 +156,7 @@ struct Cluster::Impl {
 
     void Start() {
         commands.onConnected = [this] { OnConnected(); };
+        commands.onDisconnected = [this] { lostAt = Clock::now(); };
         subscriber.Subscribe({ChannelOf(me), ALL_CHANNEL},
                              [this](const std::string&, const std::string& payload) { OnMessage(payload); });
         commands.Start();
@@ -181,6 +186,7 @@ struct Cluster::Impl {
                 CheckPeers();
                 PairWaiters();
             }
+            if (!commands.Connected() && Clock::now() - lostAt > PEERS_UNREACHABLE_AFTER) CutOffFromPeers();
             ExpireJoins();
             Beat();
         });
@@ -206,11 +212,26 @@ struct Cluster::Impl {
 
     void PeerDied(const std::string& process) {
         LogWarn("peer_process_gone", {{"process", process}});
+        CutOff([&](const std::string& p) { return p == process; }, true);
+    }
+
+    // Redis gone for long: no process can reach another. Rooms here drop their
+    // stand-ins (recording as for any drop); players seated elsewhere are told
+    // their opponent went and wait here, recording nothing, as the room's process
+    // records that game itself.
+    void CutOffFromPeers() {
+        if (proxies.empty() && aways.empty() && pending.empty()) return;
+        LogWarn("peers_unreachable", {{"stand_ins", std::to_string(proxies.size())},
+                                      {"seated_elsewhere", std::to_string(aways.size())}});
+        CutOff([](const std::string&) { return true; }, false);
+    }
+
+    void CutOff(const std::function<bool(const std::string&)>& affected, bool recordAway) {
         std::vector<SessionId> standIns, away;
         for (const auto& [s, proxy] : proxies)
-            if (proxy.home == process) standIns.push_back(s);
+            if (affected(proxy.home)) standIns.push_back(s);
         for (const auto& [s, a] : aways)
-            if (a.process == process) away.push_back(s);
+            if (affected(a.process)) away.push_back(s);
         for (SessionId s : standIns) {
             proxies.erase(s);
             lobby.Disconnect(s);  // the opponent here gets DisconnectMessage and the result is recorded
@@ -220,7 +241,7 @@ struct Cluster::Impl {
             aways.erase(s);
             // The room went with the process: its result is ours to record, unless the
             // opponent was a stand-in too (its own process records nothing either).
-            if (a.running && a.opponentHere && !a.opponentId.empty()) {
+            if (recordAway && a.running && a.opponentHere && !a.opponentId.empty()) {
                 GameRecord record;
                 record.winnerId = a.ownId;
                 record.loserId = a.opponentId;
@@ -232,10 +253,10 @@ struct Cluster::Impl {
                                      .count();
                 results.RecordGame(record);
             }
-            lobby.RemoteRoomLost(s, a.opponentHere ? a.opponentId : std::string());
+            lobby.RemoteRoomLost(s, a.opponentId);
         }
         for (auto it = pending.begin(); it != pending.end();) {
-            if (it->second.target == process) {
+            if (affected(it->second.target)) {
                 const SessionId s = it->first;
                 const bool invitation = it->second.invitation;
                 it = pending.erase(it);

@@ -451,9 +451,11 @@ void Lobby::RemoteRoomLost(SessionId session, const std::string& opponentId) {
     if (it == players.end() || !it->second->elsewhere) return;
     Player& p = *it->second;
     p.elsewhere = false;
-    Pexa::DisconnectMessage d;
-    d.userId = opponentId;
-    Send(p, d);
+    if (!opponentId.empty()) {  // alone over there: nothing to tell
+        Pexa::DisconnectMessage d;
+        d.userId = opponentId;
+        Send(p, d);
+    }
     // As when an opponent drops: the player goes on waiting, here now.
     Room& room = NewRoom();
     room.Seat(p);

@@ -79,8 +79,8 @@ public:
     // messages go there from now on. BackHere undoes it once p is out of that room.
     void MovedElsewhere(SessionId session);
     void BackHere(SessionId session);
-    // The process of p's room went away: p gets DisconnectMessage naming its
-    // opponent there and waits alone in a new room here.
+    // The process of p's room went away (or cannot be reached): p gets
+    // DisconnectMessage naming its opponent there, if any, and waits alone in a new room here.
     void RemoteRoomLost(SessionId session, const std::string& opponentId);
     // The account signed in on another process: its session here is closed.
     void ReplaceUser(const std::string& userId);

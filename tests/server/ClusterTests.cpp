@@ -365,10 +365,26 @@ TEST_F(ClusterTest, RedisRestartKeepsLocalGamesAndMatchingResumes) {
     ASSERT_NO_FATAL_FAILURE(Match(eve, fay));
     auto [first, second] = Start(eve, fay, false);
     ASSERT_TRUE(first);
+    // A game across processes: Ivy's room is on process 0, Joe sits in it from process 2.
+    Player ivy = SignIn(0, "Ivy"), joe = SignIn(2, "Joe");
+    ASSERT_NO_FATAL_FAILURE(Match(ivy, joe));
+    auto [opener, other] = Start(ivy, joe, false);
+    ASSERT_TRUE(opener);
+    Move(*opener, *other, 7, 7);
     redis.Stop(SIGTERM);
 
     // Redis away: the local game goes on to its result, and matching stays local.
     PlayToWin(*first, *second);
+    // The game across processes cannot go on: after a few seconds both are told, the
+    // room's process records it as for a drop, the other records nothing.
+    ASSERT_REPLY(ivyHears, ivy->Expect<Pexa::DisconnectMessage>(10000ms));
+    EXPECT_EQ(ivyHears->userId, joe.userId);
+    ASSERT_REPLY(joeHears, joe->Expect<Pexa::DisconnectMessage>(3000ms));
+    EXPECT_EQ(joeHears->userId, ivy.userId);
+    SendCode<Pexa::LeaveRoomRequest>(ivy, 1);
+    SendCode<Pexa::LeaveRoomRequest>(joe, 1);
+    ASSERT_TRUE(ivy->Expect<Pexa::LeaveRoomResponse>());
+    ASSERT_TRUE(joe->Expect<Pexa::LeaveRoomResponse>());
     Player gus = SignIn(1, "Gus");
     SendCode<Pexa::MatchRoomRequest>(gus, 1991);
     ASSERT_REPLY(gusWaits, gus->Expect<Pexa::MatchRoomResponse>());
@@ -392,6 +408,8 @@ TEST_F(ClusterTest, RedisRestartKeepsLocalGamesAndMatchingResumes) {
         15000ms));
     EXPECT_EQ(halMatched->OpponentId, gus.userId);
     EXPECT_TRUE(WaitUntil([&, w = first->userId] { return GamesWonBy(database, w, "five") == 1; }, 5000ms));
+    EXPECT_TRUE(WaitUntil([&] { return GamesWonBy(database, ivy.userId, "leave") == 1; }, 5000ms));
+    EXPECT_EQ(GamesWonBy(database, joe.userId), 0);
 }
 
 TEST_F(ClusterTest, ResultsWaitForAStoppedPostgresql) {
