@@ -145,6 +145,7 @@ struct Cluster::Impl {
     RedisClient subscriber;
     asio::steady_timer beat;
     bool stopped = false;
+    bool leaving = false;  // shutting down: games cut short now are nobody's loss
     Clock::time_point connectedAt{};
     Clock::time_point lostAt{};  // of the Redis connection
 
@@ -166,7 +167,9 @@ struct Cluster::Impl {
     }
 
     void OnConnected() {
-        connectedAt = Clock::now();
+        // After a reconnect (Redis may have restarted empty) peers need a moment to put
+        // their keys back; on the first connection every live peer's key is there.
+        if (lostAt != Clock::time_point{}) connectedAt = Clock::now();
         Refresh();
         // Redis may have restarted empty: put this process's waiting rooms back in the queue.
         for (const auto& [room, entry] : advertised) {
@@ -181,7 +184,7 @@ struct Cluster::Impl {
         ArmTimer(beat, BEAT);
         beat.async_wait([this](boost::system::error_code ec) {
             if (ec || stopped) return;
-            if (commands.Connected()) {
+            if (commands.Connected() && !leaving) {
                 Refresh();
                 CheckPeers();
                 PairWaiters();
@@ -215,6 +218,13 @@ struct Cluster::Impl {
         CutOff([&](const std::string& p) { return p == process; }, true);
     }
 
+    // A peer shutting down: its games with players here end at once, and a game cut
+    // short by a shutdown is nobody's loss.
+    void PeerLeaving(const std::string& process) {
+        LogInfo("peer_process_leaving", {{"process", process}});
+        CutOff([&](const std::string& p) { return p == process; }, false);
+    }
+
     // Redis gone for long: no process can reach another. Rooms here drop their
     // stand-ins (recording as for any drop); players seated elsewhere are told
     // their opponent went and wait here, recording nothing, as the room's process
@@ -223,10 +233,14 @@ struct Cluster::Impl {
         if (proxies.empty() && aways.empty() && pending.empty()) return;
         LogWarn("peers_unreachable", {{"stand_ins", std::to_string(proxies.size())},
                                       {"seated_elsewhere", std::to_string(aways.size())}});
-        CutOff([](const std::string&) { return true; }, false);
+        CutOff([](const std::string&) { return true; }, false, true);
     }
 
-    void CutOff(const std::function<bool(const std::string&)>& affected, bool recordAway) {
+    // `counted`: games cut short count as lost by whoever went (as for a drop); with
+    // `roomsCount`, only this process's rooms count them (Redis lost: the room's process records).
+    void CutOff(const std::function<bool(const std::string&)>& affected, bool counted,
+                bool roomsCount = false) {
+        const bool recordAway = counted;
         std::vector<SessionId> standIns, away;
         for (const auto& [s, proxy] : proxies)
             if (affected(proxy.home)) standIns.push_back(s);
@@ -234,7 +248,11 @@ struct Cluster::Impl {
             if (affected(a.process)) away.push_back(s);
         for (SessionId s : standIns) {
             proxies.erase(s);
-            lobby.Disconnect(s);  // the opponent here gets DisconnectMessage and the result is recorded
+            // The opponent here gets DisconnectMessage; the result is recorded as for a drop.
+            if (counted || roomsCount)
+                lobby.Disconnect(s);
+            else
+                lobby.DisconnectUncounted(s);
         }
         for (SessionId s : away) {
             Away a = aways[s];
@@ -452,7 +470,8 @@ struct Cluster::Impl {
     void Disconnected(const Player& p) {
         pending.erase(p.session);
         if (auto a = aways.find(p.session); a != aways.end()) {
-            Publish(a->second.process, {PeerMessageKind::Gone, {}, a->second.proxy, 0, {}});
+            Publish(a->second.process,
+                    {PeerMessageKind::Gone, {}, a->second.proxy, 0, leaving ? "shutdown" : ""});
             aways.erase(a);
         }
         proxies.erase(p.session);
@@ -463,6 +482,17 @@ struct Cluster::Impl {
         auto m = DecodePeerMessage(payload);
         if (!m) return LogWarn("peer_message_dropped", {{"bytes", std::to_string(payload.size())}});
         if (m->from == me) return;  // our own broadcasts
+        // A handler must not throw (it would end the game thread's loop): a JSON body
+        // of the wrong shape is dropped with a log line.
+        try {
+            Dispatch(*m);
+        } catch (const std::exception& e) {
+            LogWarn("peer_message_dropped", {{"from", m->from}, {"error", e.what()}});
+        }
+    }
+
+    void Dispatch(const PeerMessage& message) {
+        const PeerMessage* m = &message;
         switch (m->kind) {
             case PeerMessageKind::Join:
                 return OnJoin(*m);
@@ -475,8 +505,9 @@ struct Cluster::Impl {
             case PeerMessageKind::FromClient:
                 return OnFromClient(*m);
             case PeerMessageKind::Gone:
-                if (proxies.erase(m->a)) lobby.Disconnect(m->a);
-                return;
+                if (!proxies.erase(m->a)) return;
+                if (m->body == "shutdown") return lobby.DisconnectUncounted(m->a);
+                return lobby.Disconnect(m->a);
             case PeerMessageKind::Released:
                 if (aways.erase(m->a)) lobby.BackHere(m->a);
                 return;
@@ -489,6 +520,8 @@ struct Cluster::Impl {
                 return lobby.ReplaceUser(m->body);
             case PeerMessageKind::Invite:
                 return lobby.RemoteInvitation({m->a, m->b, m->from}, m->body);
+            case PeerMessageKind::Leaving:
+                return PeerLeaving(m->from);
         }
     }
 
@@ -595,7 +628,9 @@ struct Cluster::Impl {
     void GameChanged(const Room& room) { TellState(room); }
 
     void Leave() {
+        leaving = true;
         if (!commands.Connected()) return;
+        Publish(ALL_CHANNEL, {PeerMessageKind::Leaving, {}, 0, 0, {}});
         for (const auto& [room, entry] : advertised) commands.Command({"LREM", WAITING_KEY, "0", entry});
         commands.Command({"DEL", AliveKey(me)});
     }
@@ -603,6 +638,8 @@ struct Cluster::Impl {
     void Stop() {
         if (stopped) return;
         stopped = true;
+        // The last frames and goodbyes of a shutdown may still sit in the client's buffer.
+        commands.Flush(std::chrono::milliseconds(500));
         CancelTimer(beat);
         subscriber.Stop();
         commands.Stop();

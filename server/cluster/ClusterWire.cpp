@@ -15,7 +15,7 @@ uint64_t GetNumber(std::string_view in, size_t at) {
     return v;
 }
 
-constexpr uint8_t LAST_KIND = uint8_t(PeerMessageKind::Invite);
+constexpr uint8_t LAST_KIND = uint8_t(PeerMessageKind::Leaving);
 
 }  // namespace
 

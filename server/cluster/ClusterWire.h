@@ -20,6 +20,7 @@ enum class PeerMessageKind : uint8_t {
     Close = 9,       // a: the player's session at home: close its connection
     SignedIn = 10,   // body: user id (to all)
     Invite = 11,     // a: inviter's session, b: its room; body: inviter's name (to all)
+    Leaving = 12,    // the sender shuts down (to all)
 };
 
 struct PeerMessage {

@@ -14,6 +14,7 @@
 #include <hiredis/async.h>
 #include <hiredis/hiredis.h>
 
+#include <poll.h>
 #include <sys/ioctl.h>
 
 #include <algorithm>
@@ -253,6 +254,21 @@ void RedisClient::Start() {
 
 void RedisClient::Stop() {
     impl->Stop();
+}
+
+void RedisClient::Flush(std::chrono::milliseconds limit) {
+    const auto until = std::chrono::steady_clock::now() + limit;
+    for (;;) {
+        auto c = impl->connection;
+        if (!impl->connected || !c || !c->alive || !c->wantWrite) return;
+        redisAsyncHandleWrite(c->ac);
+        if (!c->alive || !c->wantWrite) return;
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
+        if (left.count() <= 0) return;
+        pollfd p{c->ac->c.fd, POLLOUT, 0};
+        poll(&p, 1, int(left.count()));
+    }
 }
 
 bool RedisClient::Connected() const {

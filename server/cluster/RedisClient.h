@@ -32,6 +32,9 @@ public:
     void Start();
     // Drops the connection and stops reconnecting.
     void Stop();
+    // Writes what commands are still buffered, waiting at most `limit`; for a
+    // shutdown, once the io_context no longer runs.
+    void Flush(std::chrono::milliseconds limit);
     bool Connected() const;
 
     // Binary-safe arguments. When not connected `done` gets null at once.

@@ -82,6 +82,13 @@ public:
     // The process of p's room went away (or cannot be reached): p gets
     // DisconnectMessage naming its opponent there, if any, and waits alone in a new room here.
     void RemoteRoomLost(SessionId session, const std::string& opponentId);
+    // A stand-in whose process is shutting down: like a drop, but a game cut short
+    // by the shutdown is nobody's loss (as for players of a process that stops).
+    void DisconnectUncounted(SessionId session) {
+        uncounted = true;
+        Disconnect(session);
+        uncounted = false;
+    }
     // The account signed in on another process: its session here is closed.
     void ReplaceUser(const std::string& userId);
     // An invitation from another process, for every signed-in player in no room.
@@ -98,7 +105,9 @@ private:
     // RoomHost
     void Send(Player& to, const Pexa::BaseMessage& message) override;
     void SendBoth(Player& a, Player& b, const Pexa::BaseMessage& message) override;
-    void Record(const GameRecord& record) override { results.RecordGame(record); }
+    void Record(const GameRecord& record) override {
+        if (!uncounted) results.RecordGame(record);
+    }
     GameClock::time_point Now() override { return now(); }
     std::mt19937& Random() override { return random; }
     void Refuse(const Player& from, const char* request, const char* reason) override;
@@ -141,6 +150,7 @@ private:
     uint64_t nextWaitSerial = 1;
     RoomId nextRoomId = 1;
     PeerLobbies* peers = nullptr;
+    bool uncounted = false;  // results are not recorded (see DisconnectUncounted)
 };
 
 }  // namespace GomokuServer

@@ -360,6 +360,27 @@ TEST_F(ClusterTest, KilledProcessIsADisconnectForItsPlayersOpponents) {
     EXPECT_TRUE(eveMatched->OpponentId == bob.userId || eveMatched->OpponentId == cat.userId);
 }
 
+TEST_F(ClusterTest, StoppedProcessTellsItsPlayersOpponentsAtOnceAndCountsNoLoss) {
+    // Ann's room is on process 0 with Bob from process 1; Cat's room is on process 1 with Dan from 2.
+    Player ann = SignIn(0, "Ann"), bob = SignIn(1, "Bob"), cat = SignIn(1, "Cat"), dan = SignIn(2, "Dan");
+    ASSERT_NO_FATAL_FAILURE(Match(ann, bob));
+    ASSERT_NO_FATAL_FAILURE(Match(cat, dan));
+    for (auto [a, b] : {std::pair{&ann, &bob}, std::pair{&cat, &dan}}) {
+        auto [first, second] = Start(*a, *b, false);
+        ASSERT_TRUE(first);
+        Move(*first, *second, 7, 7);
+    }
+    servers[1].Stop(SIGTERM);
+    ASSERT_REPLY(annHears, ann->Expect<Pexa::DisconnectMessage>(2000ms));
+    EXPECT_EQ(annHears->userId, bob.userId);
+    ASSERT_REPLY(danHears, dan->Expect<Pexa::DisconnectMessage>(2000ms));
+    EXPECT_EQ(danHears->userId, cat.userId);
+    // Games cut short by a shutdown are nobody's loss, on either side of it.
+    std::this_thread::sleep_for(1500ms);
+    EXPECT_EQ(GamesWonBy(database, ann.userId), 0);
+    EXPECT_EQ(GamesWonBy(database, dan.userId), 0);
+}
+
 TEST_F(ClusterTest, RedisRestartKeepsLocalGamesAndMatchingResumes) {
     Player eve = SignIn(0, "Eve"), fay = SignIn(0, "Fay");
     ASSERT_NO_FATAL_FAILURE(Match(eve, fay));
