@@ -240,7 +240,6 @@ struct Cluster::Impl {
     // `roomsCount`, only this process's rooms count them (Redis lost: the room's process records).
     void CutOff(const std::function<bool(const std::string&)>& affected, bool counted,
                 bool roomsCount = false) {
-        const bool recordAway = counted;
         std::vector<SessionId> standIns, away;
         for (const auto& [s, proxy] : proxies)
             if (affected(proxy.home)) standIns.push_back(s);
@@ -259,7 +258,7 @@ struct Cluster::Impl {
             aways.erase(s);
             // The room went with the process: its result is ours to record, unless the
             // opponent was a stand-in too (its own process records nothing either).
-            if (recordAway && a.running && a.opponentHere && !a.opponentId.empty()) {
+            if (counted && a.running && a.opponentHere && !a.opponentId.empty()) {
                 GameRecord record;
                 record.winnerId = a.ownId;
                 record.loserId = a.opponentId;
