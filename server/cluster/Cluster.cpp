@@ -41,6 +41,9 @@ constexpr auto LIVENESS_GRACE = std::chrono::seconds(4);
 constexpr auto JOIN_TIMEOUT = std::chrono::seconds(2);
 // Redis unreachable this long: games across processes cannot go on.
 constexpr auto PEERS_UNREACHABLE_AFTER = std::chrono::seconds(5);
+// Every this many beats, waiting rooms whose queue entry went astray (taken by
+// a process that then did not answer) are put back.
+constexpr uint64_t READVERTISE_BEATS = 10;
 // Entries of the waiting queue tried per match request before waiting here.
 constexpr int MAX_JOIN_TRIES = 6;
 // Stand-ins' sessions, apart from this process's own connections.
@@ -145,7 +148,8 @@ struct Cluster::Impl {
     RedisClient subscriber;
     asio::steady_timer beat;
     bool stopped = false;
-    bool leaving = false;  // shutting down: games cut short now are nobody's loss
+    bool leaving = false;
+    uint64_t beats = 0;  // shutting down: games cut short now are nobody's loss
     Clock::time_point connectedAt{};
     Clock::time_point lostAt{};  // of the Redis connection
 
@@ -188,6 +192,7 @@ struct Cluster::Impl {
                 Refresh();
                 CheckPeers();
                 PairWaiters();
+                if (++beats % READVERTISE_BEATS == 0) Readvertise();
             }
             if (!commands.Connected() && Clock::now() - lostAt > PEERS_UNREACHABLE_AFTER) CutOffFromPeers();
             ExpireJoins();
@@ -328,7 +333,13 @@ struct Cluster::Impl {
             return lobby.WaitHere(session);
         }
         commands.Command({"LPOP", WAITING_KEY}, [this, session](const redisReply* reply) {
-            if (stopped || !pending.count(session)) return;
+            if (stopped) return;
+            if (!pending.count(session)) {
+                // The asker went meanwhile: the entry goes back to the head of the queue.
+                if (reply && reply->type == REDIS_REPLY_STRING)
+                    commands.Command({"LPUSH", WAITING_KEY, std::string(reply->str, reply->len)});
+                return;
+            }
             if (!reply || reply->type != REDIS_REPLY_STRING) {
                 pending.erase(session);  // nobody waits anywhere (or Redis went): wait here
                 return lobby.WaitHere(session);
@@ -345,10 +356,14 @@ struct Cluster::Impl {
                 return TryNextWaiter(session);
             }
             commands.Command(
-                {"EXISTS", AliveKey(process)}, [this, session, process, room](const redisReply* r) {
-                    if (stopped || !pending.count(session)) return;
-                    if (!r || r->type != REDIS_REPLY_INTEGER || r->integer != 1)
-                        return TryNextWaiter(session);
+                {"EXISTS", AliveKey(process)}, [this, session, process, room, entry](const redisReply* r) {
+                    if (stopped) return;
+                    const bool alive = r && r->type == REDIS_REPLY_INTEGER && r->integer == 1;
+                    if (!pending.count(session)) {
+                        if (alive) commands.Command({"LPUSH", WAITING_KEY, entry});
+                        return;
+                    }
+                    if (!alive) return TryNextWaiter(session);  // a dead process's room: dropped
                     AskToJoin(session, process, room, Pexa::MatchRoomResponse::MATCHED_OPPONENT, 0);
                 });
         });
@@ -391,6 +406,16 @@ struct Cluster::Impl {
             AskToJoin(session, entry.substr(0, space), std::strtoull(entry.c_str() + space + 1, nullptr, 10),
                       Pexa::MatchRoomResponse::MATCHED_OPPONENT, 0);
         });
+    }
+
+    void Readvertise() {
+        for (const auto& [room, entry] : advertised)
+            commands.Command({"LPOS", WAITING_KEY, entry},
+                             [this, room = room, entry = entry](const redisReply* r) {
+                                 if (stopped || !r || r->type != REDIS_REPLY_NIL || !advertised.count(room))
+                                     return;
+                                 commands.Command({"RPUSH", WAITING_KEY, entry});
+                             });
     }
 
     void AskToJoin(SessionId session, const std::string& process, RoomId room, int code, SessionId inviter) {

@@ -304,6 +304,21 @@ TEST_F(ClusterTest, PlayersAskingAtTheSameMomentOnTwoProcessesMeet) {
     }
 }
 
+TEST_F(ClusterTest, AWaitingRoomLostFromTheQueueIsPutBack) {
+    if (access("/usr/bin/redis-cli", X_OK) != 0) GTEST_SKIP() << "/usr/bin/redis-cli not found";
+    Player ann = SignIn(0, "Ann"), bob = SignIn(1, "Bob");
+    SendCode<Pexa::MatchRoomRequest>(ann, 1991);
+    ASSERT_TRUE(ann->Expect<Pexa::MatchRoomResponse>());
+    // As if a process had taken Ann's entry and then died before answering.
+    const std::string drop =
+        "/usr/bin/redis-cli -p " + std::to_string(redisPort) + " DEL gomoku:waiting >/dev/null";
+    ASSERT_EQ(std::system(drop.c_str()), 0);
+    std::this_thread::sleep_for(5500ms);  // the waiting room's process looks every 5 s
+    SendCode<Pexa::MatchRoomRequest>(bob, 1991);
+    ASSERT_REPLY(matched, bob->Expect<Pexa::MatchRoomResponse>());
+    EXPECT_EQ(matched->OpponentId, ann.userId);
+}
+
 TEST_F(ClusterTest, InvitationsAndSignInsCrossProcesses) {
     Player ivy = SignIn(0, "Ivy"), carl = SignIn(2, "Carl"), dan = SignIn(1, "Dan");
     SendCode<Pexa::MatchRoomRequest>(ivy, 1991);
