@@ -43,7 +43,8 @@ Lobby::Lobby(GameSettings settings, AccountDirectory& accounts, ResultRecorder& 
 Lobby::~Lobby() {
     ServerMetrics().rooms -= int64_t(rooms.size());
     for (auto& [id, p] : players)
-        if (p->signedIn) ServerMetrics().playersSignedIn--;
+        if (p->signedIn && !p->remote)
+            ServerMetrics().playersSignedIn--;  // stand-ins count where they connect
 }
 
 const Player* Lobby::FindPlayer(SessionId session) const {
