@@ -262,6 +262,8 @@ bool GameServer::Start() {
     s.storage = std::make_unique<StorageService>(
         std::move(storage), c.rankingRefreshSeconds, c.rankingSize, std::move(rankingStorage),
         std::chrono::seconds(c.storageStallSeconds), size_t(c.pendingResultsLimit));
+    // Results the database has not taken by the end of a run are kept for the next one.
+    if (!c.dataDir.empty()) s.storage->KeepUnwrittenResultsIn(c.dataDir + "/unwritten-results.jsonl");
     s.countries = std::make_unique<CountryLookup>(c.countryRanges, c.defaultCountry);
     s.routes = std::make_unique<HttpRoutes>(*s.countries,
                                             [storage = s.storage.get()] { return storage->Healthy(); });

@@ -5,6 +5,8 @@
 #include <nlohmann/json.hpp>
 
 #include <cassert>
+#include <filesystem>
+#include <fstream>
 
 namespace GomokuServer {
 
@@ -12,8 +14,24 @@ namespace {
 constexpr auto PROBE_INTERVAL = std::chrono::seconds(1);
 // Kept results are tried again this often while the database is away.
 constexpr auto RETRY_INTERVAL = std::chrono::seconds(1);
-// At shutdown, how long kept results may wait for the database to come back.
-constexpr auto PENDING_DRAIN_TIME = std::chrono::seconds(5);
+
+nlohmann::json RecordJson(const GameRecord& r) {
+    return {{"winner", r.winnerId}, {"loser", r.loserId}, {"draw", r.draw},      {"blocked", r.blockedRule},
+            {"moves", r.moves},     {"reason", r.reason}, {"endedAt", r.endedAt}};
+}
+
+std::optional<GameRecord> RecordFrom(const std::string& line) {
+    auto j = nlohmann::json::parse(line, nullptr, false);
+    if (j.is_discarded() || !j.is_object()) return std::nullopt;
+    try {
+        return GameRecord{j.at("winner").get<std::string>(), j.at("loser").get<std::string>(),
+                          j.at("draw").get<bool>(),          j.at("blocked").get<bool>(),
+                          j.at("moves").get<int>(),          j.at("reason").get<std::string>(),
+                          j.at("endedAt").get<int64_t>()};
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+}
 }  // namespace
 
 StorageService::StorageService(std::unique_ptr<Storage> storage, int rankingRefreshSeconds, int rankingSize,
@@ -68,10 +86,10 @@ void StorageService::Run(Worker& worker) {
                 // Kept results: try again now (also while stopping, for a little while).
                 if (stopping) {
                     const auto now = std::chrono::steady_clock::now();
-                    if (drainUntil == std::chrono::steady_clock::time_point{})
-                        drainUntil = now + PENDING_DRAIN_TIME;
+                    if (drainUntil == std::chrono::steady_clock::time_point{}) drainUntil = now + drainTime;
                     if (now >= drainUntil) {
-                        LogError("results_not_written", {{"count", std::to_string(pendingCount.load())}});
+                        lock.unlock();
+                        SaveUnwritten();
                         return;
                     }
                 }
@@ -123,6 +141,47 @@ bool StorageService::WritePending() {
 
 size_t StorageService::PendingResults() {
     return pendingCount;
+}
+
+void StorageService::KeepUnwrittenResultsIn(std::string file, std::chrono::seconds drain) {
+    unwrittenFile = std::move(file);
+    drainTime = drain;
+    Post(writer, [this] {
+        std::ifstream in(unwrittenFile);
+        if (!in) return;
+        size_t taken = 0, bad = 0;
+        for (std::string line; std::getline(in, line);) {
+            if (line.empty()) continue;
+            if (auto record = RecordFrom(line)) {
+                pendingResults.push_back(*record);
+                ++taken;
+            } else {
+                ++bad;
+            }
+        }
+        in.close();
+        std::error_code ec;
+        std::filesystem::remove(unwrittenFile, ec);  // in memory now; saved again if still unwritten at exit
+        pendingCount = pendingResults.size();
+        LogInfo(
+            "results_taken_up",
+            {{"file", unwrittenFile}, {"count", std::to_string(taken)}, {"unreadable", std::to_string(bad)}});
+        WritePending();
+    });
+}
+
+void StorageService::SaveUnwritten() {
+    const std::string count = std::to_string(pendingResults.size());
+    if (unwrittenFile.empty()) return LogError("results_not_written", {{"count", count}});
+    std::error_code ec;
+    std::filesystem::create_directories(std::filesystem::path(unwrittenFile).parent_path(), ec);
+    std::ofstream out(unwrittenFile, std::ios::app);
+    for (const auto& r : pendingResults) out << RecordJson(r).dump() << '\n';
+    out.close();
+    if (!out) return LogError("results_not_written", {{"count", count}, {"file", unwrittenFile}});
+    LogWarn("results_saved", {{"count", count}, {"file", unwrittenFile}});
+    pendingResults.clear();
+    pendingCount = 0;
 }
 
 bool StorageService::Stalled(const Worker& worker, std::chrono::steady_clock::time_point now) const {

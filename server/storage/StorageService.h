@@ -41,6 +41,10 @@ public:
     void RecordGame(GameRecord record);
     // Results kept for a database that did not take them (for /metrics and tests).
     size_t PendingResults();
+    // Kept results still unwritten at shutdown (after waiting `drainTime` for the
+    // database) are saved in `file`; the results in `file` from an earlier run are
+    // taken up now and written first. Call once, before any result.
+    void KeepUnwrittenResultsIn(std::string file, std::chrono::seconds drainTime = std::chrono::seconds(5));
     // The JSON ranking of the last `days` days (7, 30 or 365). A copy younger than
     // the refresh interval is answered at once; an older one is answered at once
     // too while a rebuild is queued; with no copy yet, the answer waits for it.
@@ -99,6 +103,9 @@ private:
     const size_t pendingResultsLimit;
     std::deque<GameRecord> pendingResults;
     std::atomic<size_t> pendingCount{0};
+    std::string unwrittenFile;  // set before the first result, then read by the writer only
+    std::chrono::seconds drainTime{5};
+    void SaveUnwritten();
     bool probeQueued = false;
     bool lastProbeOk = true;  // the database answered when it was opened
     std::chrono::steady_clock::time_point lastProbe{};

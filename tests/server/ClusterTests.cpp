@@ -462,8 +462,12 @@ TEST_F(ClusterTest, ResultsWaitForAStoppedPostgresql) {
     SendCode<Pexa::LoseRequest>(*other, 7);
     ASSERT_TRUE((*opener)->Expect<Pexa::LoseResponse>());
     std::this_thread::sleep_for(1500ms);  // at least one failed write and one retry
+    // Ann and Bob's game was kept by process 0 (the room's): stopped now, it saves it
+    // in its data folder and writes it once it runs again with the database back.
+    servers[0].Stop(SIGTERM, 15000ms);
 
     ASSERT_TRUE(pg->StartAgain());
+    ASSERT_TRUE(StartServer(0));
     EXPECT_TRUE(WaitUntil([&] { return GamesWonBy(database, winner, "five") == 1; }, 10000ms));
     EXPECT_TRUE(WaitUntil([&] { return GamesWonBy(database, other2, "resign") == 1; }, 10000ms));
     EXPECT_EQ(GamesWonBy(database, resigner), 0);

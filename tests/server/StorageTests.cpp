@@ -8,6 +8,8 @@
 #include <nlohmann/json.hpp>
 
 #include <chrono>
+#include <filesystem>
+#include <fstream>
 #include <future>
 #include <mutex>
 #include <thread>
@@ -225,6 +227,34 @@ TEST(StorageService, KeptResultsAreRetriedWithoutANewOne) {
     EXPECT_EQ(service.PendingResults(), 0u);
     std::lock_guard lock(m);
     EXPECT_EQ(written, std::vector<std::string>{"7"});
+}
+
+TEST(StorageService, ResultsStillUnwrittenAtShutdownWaitInAFileForTheNextRun) {
+    TempFolder folder;
+    const std::string file = folder.Path() + "/kept/unwritten-results.jsonl";
+    std::atomic<bool> down{true};
+    std::vector<std::string> written;
+    std::mutex m;
+    {
+        StorageService service(std::make_unique<FlakyStorage>(down, written, m), 0, 100);
+        service.KeepUnwrittenResultsIn(file, std::chrono::seconds(0));
+        service.RecordGame({"1", "9", false, true, 31, "five", 1700000000});
+        service.RecordGame({"2", "9", true, false, 225, "full", 1700000001});
+        service.Stop();  // the database never came back
+    }
+    ASSERT_TRUE(std::filesystem::exists(file));
+    {
+        std::ofstream damaged(file, std::ios::app);
+        damaged << "{\"winner\": 3}\n";  // a line cut short is skipped, not fatal
+    }
+    down = false;
+    StorageService next(std::make_unique<FlakyStorage>(down, written, m), 0, 100);
+    next.KeepUnwrittenResultsIn(file, std::chrono::seconds(0));
+    next.RecordGame({"4", "9", false, false, 9, "resign", 1700000002});
+    next.Stop();
+    EXPECT_FALSE(std::filesystem::exists(file));
+    std::lock_guard lock(m);
+    EXPECT_EQ(written, (std::vector<std::string>{"1", "2", "4"}));
 }
 
 }  // namespace
