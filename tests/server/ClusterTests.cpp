@@ -166,13 +166,17 @@ protected:
         return seen && own ? own->ResponseCode : -1;
     }
 
-    // a waits, then b (on another process) is matched with it.
+    // a waits, then b (on another process) is matched with it. a's entry in the shared
+    // queue may reach Redis after b has looked (a's reply can travel faster): then b
+    // waits too for a moment, until the newer of the two joins the older.
     static void Match(const Player& a, const Player& b) {
         SendCode<Pexa::MatchRoomRequest>(a, 1991);
         auto wait = a->Expect<Pexa::MatchRoomResponse>();
         ASSERT_TRUE(wait && wait->ResponseCode == Pexa::MatchRoomResponse::WAIT_TO_MATCH);
         SendCode<Pexa::MatchRoomRequest>(b, 1991);
         auto ma = a->Expect<Pexa::MatchRoomResponse>(), mb = b->Expect<Pexa::MatchRoomResponse>();
+        if (mb && mb->ResponseCode == Pexa::MatchRoomResponse::WAIT_TO_MATCH)
+            mb = b->Expect<Pexa::MatchRoomResponse>();
         ASSERT_TRUE(ma && mb);
         EXPECT_EQ(ma->ResponseCode, Pexa::MatchRoomResponse::MATCHED_OPPONENT);
         EXPECT_EQ(mb->ResponseCode, Pexa::MatchRoomResponse::MATCHED_OPPONENT);
