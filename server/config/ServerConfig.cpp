@@ -39,6 +39,10 @@ const Setting SETTINGS[] = {
      "folder of the SQLite database (default XDG data home/gomoku-server)"},
     {"storageStallSeconds", "storage-stall-seconds", &ServerConfig::storageStallSeconds,
      "a database call waiting or running longer than this makes /healthz answer 503"},
+    {"pendingResultsLimit", "pending-results-limit", &ServerConfig::pendingResultsLimit,
+     "finished games kept in memory while the database is unreachable, written when it returns"},
+    {"redis", "redis", &ServerConfig::redis,
+     "redis://HOST:PORT shared by several server processes (empty: this process alone)"},
     {"moveSeconds", "move-seconds", &ServerConfig::moveSeconds, "time per move before the mover loses"},
     {"inviteIntervalSeconds", "invite-interval-seconds", &ServerConfig::inviteIntervalSeconds,
      "least time between two broadcasts of one inviter"},
@@ -179,6 +183,7 @@ std::string Validate(const ServerConfig& c) {
     if (c.database != "sqlite" && c.database.rfind("postgresql://", 0) != 0 &&
         c.database.rfind("postgres://", 0) != 0)
         return "database must be \"sqlite\" or a postgresql:// URI";
+    if (!c.redis.empty() && !ParseRedisUri(c.redis)) return "redis must be redis://HOST:PORT";
     const std::pair<const char*, int> positives[] = {
         {"moveSeconds", c.moveSeconds},
         {"storageStallSeconds", c.storageStallSeconds},
@@ -203,7 +208,8 @@ std::string Validate(const ServerConfig& c) {
         {"handshakeTimeoutSeconds", c.handshakeTimeoutSeconds},
         {"rankingSize", c.rankingSize},
         {"maxChatBytes", c.maxChatBytes},
-        {"logQueueLines", c.logQueueLines}};
+        {"logQueueLines", c.logQueueLines},
+        {"pendingResultsLimit", c.pendingResultsLimit}};
     for (const auto& [name, value] : positives)
         if (value < 1) return std::string(name) + " must be at least 1";
     if (c.maxHandshakes >= c.maxConnections)
@@ -378,6 +384,25 @@ std::string ServerHelpText() {
     out << "\n  The file also takes \"countryRanges\": [{\"first\": IP, \"last\": IP, \"country\": CC}, "
            "...].\n";
     return out.str();
+}
+
+std::optional<RedisEndpoint> ParseRedisUri(const std::string& uri) {
+    const std::string scheme = "redis://";
+    if (uri.rfind(scheme, 0) != 0) return std::nullopt;
+    std::string rest = uri.substr(scheme.size());
+    if (!rest.empty() && rest.back() == '/') rest.pop_back();
+    RedisEndpoint e;
+    const auto colon = rest.rfind(':');
+    e.host = rest.substr(0, colon);
+    if (colon != std::string::npos) {
+        const std::string port = rest.substr(colon + 1);
+        if (port.empty() || port.size() > 5 || port.find_first_not_of("0123456789") != std::string::npos)
+            return std::nullopt;
+        e.port = std::stoi(port);
+        if (e.port < 1 || e.port > 65535) return std::nullopt;
+    }
+    if (e.host.empty() || e.host.find_first_of("/@?#") != std::string::npos) return std::nullopt;
+    return e;
 }
 
 }  // namespace GomokuServer

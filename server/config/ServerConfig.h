@@ -34,7 +34,10 @@ struct ServerConfig {
     // Storage: "sqlite" (file in dataDir) or a "postgresql://..." connection URI
     std::string database = "sqlite";
     std::string dataDir;
-    int storageStallSeconds = 5;  // a database call waiting or running longer: /healthz answers 503
+    int storageStallSeconds = 5;       // a database call waiting or running longer: /healthz answers 503
+    int pendingResultsLimit = 100000;  // finished games kept while the database is unreachable
+    // Several processes: "redis://HOST:PORT" shared by all of them; empty runs one process alone
+    std::string redis;
 
     // Game rules
     int moveSeconds = 45;
@@ -93,6 +96,13 @@ ConfigResult ParseServerConfig(const std::string& jsonText, ServerConfig base = 
 ConfigResult ApplyFlags(const std::vector<std::string>& args, ServerConfig config);
 
 std::string ServerHelpText();
+
+struct RedisEndpoint {
+    std::string host;
+    int port = 6379;
+};
+// "redis://HOST[:PORT][/]" (no password or database number); empty when malformed.
+std::optional<RedisEndpoint> ParseRedisUri(const std::string& uri);
 
 // XDG data home + "/gomoku-server" (or ~/.local/share/gomoku-server).
 std::string DefaultDataDir();

@@ -43,7 +43,8 @@ Lobby::Lobby(GameSettings settings, AccountDirectory& accounts, ResultRecorder& 
 Lobby::~Lobby() {
     ServerMetrics().rooms -= int64_t(rooms.size());
     for (auto& [id, p] : players)
-        if (p->signedIn) ServerMetrics().playersSignedIn--;
+        if (p->signedIn && !p->remote)
+            ServerMetrics().playersSignedIn--;  // stand-ins count where they connect
 }
 
 const Player* Lobby::FindPlayer(SessionId session) const {
@@ -97,8 +98,9 @@ void Lobby::Disconnect(SessionId session) {
     auto it = players.find(session);
     if (it == players.end()) return;
     Player& p = *it->second;
+    if (peers && p.signedIn) peers->Disconnected(p);
     if (p.room) LeaveRoom(p, true, false);
-    if (p.signedIn) {
+    if (p.signedIn && !p.remote) {
         ServerMetrics().playersSignedIn--;
         if (auto u = sessionOfUser.find(p.account.userId); u != sessionOfUser.end() && u->second == session)
             sessionOfUser.erase(u);
@@ -112,6 +114,7 @@ void Lobby::HandleMessage(SessionId session, const Pexa::BaseMessage& message) {
     Player& p = *it->second;
     if (Is<Pexa::SignInRequest>(message)) return HandleSignIn(p, message);
     if (!p.signedIn) return Refuse(p, "any", "not signed in");
+    if (p.elsewhere && peers) return peers->Forward(p, message);
 
     if (Is<Pexa::MatchRoomRequest>(message)) return HandleMatch(p);
     if (Is<Pexa::LeaveRoomRequest>(message)) return HandleLeave(p);
@@ -228,6 +231,7 @@ void Lobby::OnAccountFound(SessionId session, std::optional<Account> account) {
     r.UserId = p.account.userId;
     r.UserName = p.account.userName;
     Send(p, r);
+    if (peers) peers->SignedIn(p);
     LogDebug("signed_in", {{"session", std::to_string(session)}, {"user", p.account.userId}});
 }
 
@@ -246,6 +250,15 @@ void Lobby::MarkWaiting(Room& room) {
     const uint64_t serial = nextWaitSerial++;
     waiting[serial] = room.Id();
     waitingSerial[room.Id()] = serial;
+    if (peers) peers->RoomWaiting(room);
+}
+
+void Lobby::Unwait(RoomId room) {
+    auto w = waitingSerial.find(room);
+    if (w == waitingSerial.end()) return;
+    waiting.erase(w->second);
+    waitingSerial.erase(w);
+    if (peers) peers->RoomNotWaiting(room);
 }
 
 void Lobby::SendMatch(Player& to, const Room& room, int code) {
@@ -265,10 +278,7 @@ void Lobby::SendMatch(Player& to, const Room& room, int code) {
 }
 
 void Lobby::Join(Player& p, Room& room, int matchCode) {
-    if (auto w = waitingSerial.find(room.Id()); w != waitingSerial.end()) {
-        waiting.erase(w->second);
-        waitingSerial.erase(w);
-    }
+    Unwait(room.Id());
     room.Seat(p);
     p.invitations.clear();  // invitations go only to players outside rooms
     if (room.PlayerCount() == 1) {
@@ -291,6 +301,7 @@ void Lobby::HandleMatch(Player& p, RoomId exclude) {
         assert(room.PlayerCount() == 1 && "waiting rooms hold exactly one player");
         return Join(p, room, Pexa::MatchRoomResponse::MATCHED_OPPONENT);
     }
+    if (peers && !p.remote && peers->FindOpponent(p, exclude)) return;
     Join(p, NewRoom(), Pexa::MatchRoomResponse::MATCHED_OPPONENT);
 }
 
@@ -315,10 +326,7 @@ void Lobby::LeaveRoom(Player& p, bool dropped, bool tellLeaver) {
         MarkWaiting(*room);
         return;
     }
-    if (auto w = waitingSerial.find(room->Id()); w != waitingSerial.end()) {
-        waiting.erase(w->second);
-        waitingSerial.erase(w);
-    }
+    Unwait(room->Id());
     rooms.erase(room->Id());
     ServerMetrics().rooms--;
 }
@@ -356,13 +364,15 @@ void Lobby::HandleInvite(Player& p) {
     r.InviterName = p.account.userName;
     auto frame = std::make_shared<const std::vector<uint8_t>>(EncodeServerFrame(r, settings.payloadKey));
     for (auto& [session, other] : players) {
-        if (other.get() == &p || !other->signedIn || other->room) continue;
+        if (other.get() == &p || !other->signedIn || other->room || other->elsewhere || other->remote)
+            continue;
         if (other->invitations.size() >= MAX_PENDING_INVITATIONS)
             other->invitations.erase(other->invitations.begin());
-        other->invitations.push_back({p.session, room->Id()});
+        other->invitations.push_back({p.session, room->Id(), {}});
         other->link->Send(frame);
         ServerMetrics().framesSent++;
     }
+    if (peers) peers->Invited(p, room->Id());
 }
 
 void Lobby::HandleAnswerInvite(Player& p, int code) {
@@ -370,6 +380,10 @@ void Lobby::HandleAnswerInvite(Player& p, int code) {
     const Invitation invitation = p.invitations.front();
     p.invitations.erase(p.invitations.begin());
     if (code != Pexa::AnswerJoinRoomRequest::AGREE) return;
+    if (!invitation.process.empty()) {
+        if (peers) peers->AnswerInvitation(p, invitation);
+        return;
+    }
 
     auto inviter = players.find(invitation.inviter);
     auto roomIt = rooms.find(invitation.room);
@@ -384,6 +398,105 @@ void Lobby::HandleAnswerInvite(Player& p, int code) {
     }
     if (own) LeaveRoom(p, false, false);  // alone there: nobody to tell
     Join(p, *roomIt->second, Pexa::MatchRoomResponse::INVITATION_COMPLETE);
+}
+
+void Lobby::WaitHere(SessionId session) {
+    auto it = players.find(session);
+    if (it == players.end()) return;
+    Player& p = *it->second;
+    if (p.room || p.elsewhere) return;  // matched or moved meanwhile
+    Join(p, NewRoom(), Pexa::MatchRoomResponse::MATCHED_OPPONENT);
+}
+
+void Lobby::AdoptRemote(SessionId proxy, std::shared_ptr<PlayerLink> link, const Account& account) {
+    auto p = std::make_unique<Player>();
+    p->session = proxy;
+    p->link = std::move(link);
+    p->signedIn = true;
+    p->remote = true;
+    p->account = account;
+    players[proxy] = std::move(p);
+}
+
+bool Lobby::JoinWaiting(SessionId session, RoomId room, int matchCode, SessionId inviter,
+                        const std::function<void()>& beforeJoin) {
+    auto it = players.find(session);
+    auto roomIt = rooms.find(room);
+    if (it == players.end() || roomIt == rooms.end() || !waitingSerial.count(room)) return false;
+    Room& r = *roomIt->second;
+    Player& p = *it->second;
+    if (r.PlayerCount() != 1 || p.room) return false;
+    if (inviter != 0 && (!r.At(0) || r.At(0)->session != inviter) &&
+        (!r.At(1) || r.At(1)->session != inviter))
+        return false;
+    beforeJoin();
+    Join(p, r, matchCode);
+    return true;
+}
+
+void Lobby::MovedElsewhere(SessionId session) {
+    auto it = players.find(session);
+    if (it == players.end()) return;
+    Player& p = *it->second;
+    if (p.room) LeaveRoom(p, false, false);
+    p.invitations.clear();
+    p.elsewhere = true;
+}
+
+void Lobby::BackHere(SessionId session) {
+    if (auto it = players.find(session); it != players.end()) it->second->elsewhere = false;
+}
+
+void Lobby::RemoteRoomLost(SessionId session, const std::string& opponentId) {
+    auto it = players.find(session);
+    if (it == players.end() || !it->second->elsewhere) return;
+    Player& p = *it->second;
+    p.elsewhere = false;
+    if (!opponentId.empty()) {  // alone over there: nothing to tell
+        Pexa::DisconnectMessage d;
+        d.userId = opponentId;
+        Send(p, d);
+    }
+    // As when an opponent drops: the player goes on waiting, here now.
+    Room& room = NewRoom();
+    room.Seat(p);
+    MarkWaiting(room);
+}
+
+void Lobby::ReplaceUser(const std::string& userId) {
+    auto u = sessionOfUser.find(userId);
+    if (u == sessionOfUser.end()) return;
+    auto old = players.find(u->second);
+    if (old == players.end()) return;
+    LogInfo("session_replaced", {{"user", userId}, {"old", std::to_string(u->second)}, {"new", "elsewhere"}});
+    auto link = old->second->link;
+    Disconnect(u->second);
+    link->Close();
+}
+
+void Lobby::RemoteInvitation(const Invitation& invitation, const std::string& inviterName) {
+    Pexa::InviteJoinRoomResponse r;
+    r.ResponseCode = 1;
+    r.InviterName = inviterName;
+    Frame frame;
+    for (auto& [session, other] : players) {
+        if (!other->signedIn || other->room || other->elsewhere || other->remote) continue;
+        if (!frame)
+            frame = std::make_shared<const std::vector<uint8_t>>(EncodeServerFrame(r, settings.payloadKey));
+        if (other->invitations.size() >= MAX_PENDING_INVITATIONS)
+            other->invitations.erase(other->invitations.begin());
+        other->invitations.push_back(invitation);
+        other->link->Send(frame);
+        ServerMetrics().framesSent++;
+    }
+}
+
+void Lobby::InvitationFailed(SessionId session) {
+    auto it = players.find(session);
+    if (it == players.end()) return;
+    Pexa::AnswerJoinRoomResponse r;
+    r.ResponseCode = Pexa::AnswerJoinRoomResponse::FAIL;
+    Send(*it->second, r);
 }
 
 void Lobby::Tick() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "server/game/PeerLobbies.h"
 #include "server/game/Player.h"
 #include "server/game/Room.h"
 
@@ -63,6 +64,38 @@ public:
     // Ends games whose clock ran out; call a few times a second.
     void Tick();
 
+    // With several server processes: the cluster link, set before any connection.
+    void SetPeers(PeerLobbies* link) { peers = link; }
+    // Answers of the peers (see PeerLobbies), and their requests to this lobby.
+    // p found no opponent elsewhere: it waits in a new room here.
+    void WaitHere(SessionId session);
+    // A stand-in for a player connected to another process, signed in as `account`.
+    void AdoptRemote(SessionId proxy, std::shared_ptr<PlayerLink> link, const Account& account);
+    // Seats a player in `room` if one player waits alone there (the inviter, when
+    // given); false when it is too late. `beforeJoin` runs just before the seat is taken.
+    bool JoinWaiting(SessionId session, RoomId room, int matchCode, SessionId inviter,
+                     const std::function<void()>& beforeJoin);
+    // p was seated in a room on another process: it leaves its room here, and its
+    // messages go there from now on. BackHere undoes it once p is out of that room.
+    void MovedElsewhere(SessionId session);
+    void BackHere(SessionId session);
+    // The process of p's room went away (or cannot be reached): p gets
+    // DisconnectMessage naming its opponent there, if any, and waits alone in a new room here.
+    void RemoteRoomLost(SessionId session, const std::string& opponentId);
+    // A stand-in whose process is shutting down: like a drop, but a game cut short
+    // by the shutdown is nobody's loss (as for players of a process that stops).
+    void DisconnectUncounted(SessionId session) {
+        uncounted = true;
+        Disconnect(session);
+        uncounted = false;
+    }
+    // The account signed in on another process: its session here is closed.
+    void ReplaceUser(const std::string& userId);
+    // An invitation from another process, for every signed-in player in no room.
+    void RemoteInvitation(const Invitation& invitation, const std::string& inviterName);
+    // An invitation from another process was agreed too late.
+    void InvitationFailed(SessionId session);
+
     size_t RoomCount() const { return rooms.size(); }
     size_t PlayerCount() const { return players.size(); }
     const Player* FindPlayer(SessionId session) const;
@@ -72,10 +105,15 @@ private:
     // RoomHost
     void Send(Player& to, const Pexa::BaseMessage& message) override;
     void SendBoth(Player& a, Player& b, const Pexa::BaseMessage& message) override;
-    void Record(const GameRecord& record) override { results.RecordGame(record); }
+    void Record(const GameRecord& record) override {
+        if (!uncounted) results.RecordGame(record);
+    }
     GameClock::time_point Now() override { return now(); }
     std::mt19937& Random() override { return random; }
     void Refuse(const Player& from, const char* request, const char* reason) override;
+    void GameChanged(const Room& room) override {
+        if (peers) peers->GameChanged(room);
+    }
 
     void HandleSignIn(Player& p, const Pexa::BaseMessage& message);
     void OnAccountFound(SessionId session, std::optional<Account> account);
@@ -94,6 +132,7 @@ private:
     // LeaveRoomResponse, or DisconnectMessage when p dropped.
     void LeaveRoom(Player& p, bool dropped, bool tellLeaver);
     void MarkWaiting(Room& room);
+    void Unwait(RoomId room);
     void SendMatch(Player& to, const Room& room, int code);
 
     GameSettings settings;
@@ -110,6 +149,8 @@ private:
     std::unordered_map<RoomId, uint64_t> waitingSerial;
     uint64_t nextWaitSerial = 1;
     RoomId nextRoomId = 1;
+    PeerLobbies* peers = nullptr;
+    bool uncounted = false;  // results are not recorded (see DisconnectUncounted)
 };
 
 }  // namespace GomokuServer

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace GomokuServer {
@@ -26,7 +27,8 @@ public:
 
 struct Invitation {
     SessionId inviter = 0;
-    RoomId room = 0;  // the room the inviter waited in when inviting
+    RoomId room = 0;      // the room the inviter waited in when inviting
+    std::string process;  // the inviter's server process; empty: this one
 };
 
 // One connection in the lobby, signed in or not.
@@ -41,6 +43,11 @@ struct Player {
     GameClock::time_point lastInvite{};
     bool hasInvited = false;
     std::vector<Invitation> invitations;  // oldest first, as the client shows them
+    // With several server processes: this connection's player sits in a room on
+    // another process, where its messages go (`elsewhere`); or this is the stand-in
+    // of a player connected to another process, seated in a room here (`remote`).
+    bool elsewhere = false;
+    bool remote = false;
 };
 
 }  // namespace GomokuServer

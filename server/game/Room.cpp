@@ -93,6 +93,7 @@ void Room::StartGame() {
     startedAt = host.Now();
     StartClock(toMove);
     ServerMetrics().gamesRunning++;
+    host.GameChanged(*this);
 }
 
 void Room::StartClock(int seat) {
@@ -133,6 +134,7 @@ void Room::EndGame(std::optional<int> winnerSeat, const char* reason) {
     LogGameFinished(record);
     ServerMetrics().gamesRunning--;
     ServerMetrics().gamesFinished++;
+    host.GameChanged(*this);
 }
 
 // One info line per finished game, for operators: who, under which rule, how it ended.

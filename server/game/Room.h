@@ -21,6 +21,8 @@ struct RoomRules {
     int maxUndoRequests = 3;
 };
 
+class Room;
+
 // What a room needs from its lobby: sending, recording results, the time.
 class RoomHost {
 public:
@@ -31,6 +33,8 @@ public:
     virtual GameClock::time_point Now() = 0;
     virtual std::mt19937& Random() = 0;
     virtual void Refuse(const Player& from, const char* request, const char* reason) = 0;
+    // A game started or ended here.
+    virtual void GameChanged(const Room&) {}
 };
 
 // Two seats, the game between them, its clock and the open questions.

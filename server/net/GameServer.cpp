@@ -8,6 +8,7 @@
 
 #include "server/net/GameServer.h"
 
+#include "server/cluster/Cluster.h"
 #include "server/game/Lobby.h"
 #include "server/game/Protocol.h"
 #include "server/http/CountryLookup.h"
@@ -185,7 +186,8 @@ struct GameServer::Impl {
     // After the contexts, so destroyed before them: queued frames hold sessions of theirs.
     std::vector<std::unique_ptr<Outbox>> outboxes;
     asio::io_context gameIo{1};
-    asio::io_context controlIo{1};  // listener, signals and shutdown: no connection lives here
+    asio::io_context controlIo{1};     // listener, signals and shutdown: no connection lives here
+    std::unique_ptr<Cluster> cluster;  // with Redis: on the game's context, so it goes before it
     std::vector<asio::executor_work_guard<Executor>> guards;
     size_t nextIo = 0;
     std::unique_ptr<tcp::acceptor> acceptor;
@@ -256,6 +258,7 @@ struct GameServer::Impl {
         boost::system::error_code ec;
         acceptor->close(ec);
         signals->cancel(ec);
+        if (cluster) asio::post(gameIo, [this] { cluster->Leave(); });
         context->sessions.CloseAll();
         WaitForSessions(std::chrono::steady_clock::now() + SHUTDOWN_GRACE);
     }
@@ -313,9 +316,11 @@ bool GameServer::Start() {
         rankingStorage = MeasuredStorage(OpenStorage(c, error));
         if (!rankingStorage) LogWarn("ranking_connection_failed", {{"error", error}});
     }
-    s.storage = std::make_unique<StorageService>(std::move(storage), c.rankingRefreshSeconds, c.rankingSize,
-                                                 std::move(rankingStorage),
-                                                 std::chrono::seconds(c.storageStallSeconds));
+    s.storage = std::make_unique<StorageService>(
+        std::move(storage), c.rankingRefreshSeconds, c.rankingSize, std::move(rankingStorage),
+        std::chrono::seconds(c.storageStallSeconds), size_t(c.pendingResultsLimit));
+    // Results the database has not taken by the end of a run are kept for the next one.
+    if (!c.dataDir.empty()) s.storage->KeepUnwrittenResultsIn(c.dataDir + "/unwritten-results.jsonl");
     s.countries = std::make_unique<CountryLookup>(c.countryRanges, c.defaultCountry);
     s.routes = std::make_unique<HttpRoutes>(*s.countries,
                                             [storage = s.storage.get()] { return storage->HealthProblem(); });
@@ -341,6 +346,11 @@ bool GameServer::Start() {
     s.lobby = std::make_unique<Lobby>(
         game, *s.accounts, *s.results, [] { return GameClock::now(); }, std::random_device{}());
     s.lobbyPtr = s.lobby.get();
+    if (!c.redis.empty()) {
+        s.cluster =
+            std::make_unique<Cluster>(s.gameIo, *s.lobby, *s.results, *ParseRedisUri(c.redis), c.payloadKey);
+        s.lobby->SetPeers(s.cluster.get());
+    }
 
     boost::system::error_code ec;
     auto address = asio::ip::make_address(c.bind, ec);
@@ -379,13 +389,16 @@ void GameServer::Run(bool handleSignals) {
     if (s.stopRequested) asio::post(s.controlIo, [this] { impl->BeginShutdown(); });
     s.DoAccept();
     asio::post(s.gameIo, [this] { impl->DoTick(); });
+    if (s.cluster) asio::post(s.gameIo, [this] { impl->cluster->Start(); });
     std::vector<std::thread> threads;
     for (size_t i = 0; i < s.netIos.size(); ++i)
         threads.emplace_back([this, i] { RunGuarded(*impl->netIos[i], "network"); });
     threads.emplace_back([this] { RunGuarded(impl->gameIo, "game"); });
     RunGuarded(s.controlIo, "control");
     for (auto& t : threads) t.join();
+    if (s.cluster) s.cluster->Stop();
     s.lobby.reset();
+    s.cluster.reset();
     s.storage->Stop();  // every result queued so far reaches the database
     LogInfo("stopped");
     FlushLog(LOG_FLUSH_TIMEOUT);

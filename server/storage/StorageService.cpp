@@ -1,18 +1,46 @@
 #include "server/storage/StorageService.h"
 
+#include "server/log/Log.h"
+
 #include <nlohmann/json.hpp>
 
 #include <cassert>
+#include <filesystem>
+#include <fstream>
 
 namespace GomokuServer {
 
 namespace {
 constexpr auto PROBE_INTERVAL = std::chrono::seconds(1);
+// Kept results are tried again this often while the database is away.
+constexpr auto RETRY_INTERVAL = std::chrono::seconds(1);
+
+nlohmann::json RecordJson(const GameRecord& r) {
+    return {{"winner", r.winnerId}, {"loser", r.loserId}, {"draw", r.draw},      {"blocked", r.blockedRule},
+            {"moves", r.moves},     {"reason", r.reason}, {"endedAt", r.endedAt}};
+}
+
+std::optional<GameRecord> RecordFrom(const std::string& line) {
+    auto j = nlohmann::json::parse(line, nullptr, false);
+    if (j.is_discarded() || !j.is_object()) return std::nullopt;
+    try {
+        return GameRecord{j.at("winner").get<std::string>(), j.at("loser").get<std::string>(),
+                          j.at("draw").get<bool>(),          j.at("blocked").get<bool>(),
+                          j.at("moves").get<int>(),          j.at("reason").get<std::string>(),
+                          j.at("endedAt").get<int64_t>()};
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+}
 }  // namespace
 
 StorageService::StorageService(std::unique_ptr<Storage> storage, int rankingRefreshSeconds, int rankingSize,
-                               std::unique_ptr<Storage> rankingStorage, std::chrono::seconds stallLimit)
-    : refreshInterval(rankingRefreshSeconds), rankingSize(rankingSize), stallLimit(stallLimit) {
+                               std::unique_ptr<Storage> rankingStorage, std::chrono::seconds stallLimit,
+                               size_t pendingResultsLimit)
+    : refreshInterval(rankingRefreshSeconds),
+      rankingSize(rankingSize),
+      stallLimit(stallLimit),
+      pendingResultsLimit(pendingResultsLimit) {
     writer.storage = std::move(storage);
     reader.storage = std::move(rankingStorage);
     writer.thread = std::thread([this] { Run(writer); });
@@ -43,12 +71,33 @@ void StorageService::Post(Worker& worker, std::function<void()> job) {
 }
 
 void StorageService::Run(Worker& worker) {
+    const bool writes = &worker == &writer;
+    std::chrono::steady_clock::time_point drainUntil{};
     for (;;) {
         std::function<void()> job;
         {
             std::unique_lock lock(mutex);
             worker.running = false;
-            wake.wait(lock, [&] { return stopping || !worker.jobs.empty(); });
+            const auto pending = [&] { return writes && pendingCount > 0; };
+            if (pending())
+                wake.wait_for(lock, RETRY_INTERVAL, [&] { return !worker.jobs.empty(); });
+            else
+                wake.wait(lock, [&] { return stopping || !worker.jobs.empty(); });
+            if (worker.jobs.empty() && pending()) {
+                // Kept results: try again now (also while stopping, for a little while).
+                if (stopping) {
+                    const auto now = std::chrono::steady_clock::now();
+                    if (drainUntil == std::chrono::steady_clock::time_point{}) drainUntil = now + drainTime;
+                    if (now >= drainUntil) {
+                        lock.unlock();
+                        SaveUnwritten();
+                        return;
+                    }
+                }
+                lock.unlock();
+                WritePending();
+                continue;
+            }
             if (worker.jobs.empty()) return;  // stopping, and everything written
             job = std::move(worker.jobs.front().run);
             worker.jobs.pop_front();
@@ -67,7 +116,74 @@ void StorageService::FindOrCreateGuest(GuestProfile profile, AccountCallback don
 }
 
 void StorageService::RecordGame(GameRecord record) {
-    Post(writer, [this, record = std::move(record)] { writer.storage->RecordGame(record); });
+    Post(writer, [this, record = std::move(record)] {
+        // Older kept results go first, so results reach the database in the order games ended.
+        if (WritePending() && writer.storage->RecordGame(record)) return;
+        if (pendingResults.size() >= pendingResultsLimit) {
+            LogError("result_dropped",
+                     {{"reason", "pending results full"}, {"winner", pendingResults.front().winnerId}});
+            pendingResults.pop_front();
+        }
+        if (pendingResults.empty()) LogWarn("results_kept", {{"reason", "database refused a result"}});
+        pendingResults.push_back(record);
+        pendingCount = pendingResults.size();
+    });
+}
+
+bool StorageService::WritePending() {
+    if (pendingResults.empty()) return true;
+    while (!pendingResults.empty()) {
+        if (!writer.storage->RecordGame(pendingResults.front())) return false;
+        pendingResults.pop_front();
+        pendingCount = pendingResults.size();
+        if (pendingResults.empty()) LogInfo("results_written", {{"reason", "database back"}});
+    }
+    return true;
+}
+
+size_t StorageService::PendingResults() {
+    return pendingCount;
+}
+
+void StorageService::KeepUnwrittenResultsIn(std::string file, std::chrono::seconds drain) {
+    unwrittenFile = std::move(file);
+    drainTime = drain;
+    Post(writer, [this] {
+        std::ifstream in(unwrittenFile);
+        if (!in) return;
+        size_t taken = 0, bad = 0;
+        for (std::string line; std::getline(in, line);) {
+            if (line.empty()) continue;
+            if (auto record = RecordFrom(line)) {
+                pendingResults.push_back(*record);
+                ++taken;
+            } else {
+                ++bad;
+            }
+        }
+        in.close();
+        std::error_code ec;
+        std::filesystem::remove(unwrittenFile, ec);  // in memory now; saved again if still unwritten at exit
+        pendingCount = pendingResults.size();
+        LogInfo(
+            "results_taken_up",
+            {{"file", unwrittenFile}, {"count", std::to_string(taken)}, {"unreadable", std::to_string(bad)}});
+        WritePending();
+    });
+}
+
+void StorageService::SaveUnwritten() {
+    const std::string count = std::to_string(pendingResults.size());
+    if (unwrittenFile.empty()) return LogError("results_not_written", {{"count", count}});
+    std::error_code ec;
+    std::filesystem::create_directories(std::filesystem::path(unwrittenFile).parent_path(), ec);
+    std::ofstream out(unwrittenFile, std::ios::app);
+    for (const auto& r : pendingResults) out << RecordJson(r).dump() << '\n';
+    out.close();
+    if (!out) return LogError("results_not_written", {{"count", count}, {"file", unwrittenFile}});
+    LogWarn("results_saved", {{"count", count}, {"file", unwrittenFile}});
+    pendingResults.clear();
+    pendingCount = 0;
 }
 
 bool StorageService::Stalled(const Worker& worker, std::chrono::steady_clock::time_point now) const {

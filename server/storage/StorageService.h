@@ -3,6 +3,7 @@
 #include "server/metrics/Metrics.h"  // the queue's depth
 #include "server/storage/Storage.h"
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <deque>
@@ -29,13 +30,22 @@ public:
     // A job waiting or running longer than `stallLimit` makes the service unhealthy.
     StorageService(std::unique_ptr<Storage> storage, int rankingRefreshSeconds, int rankingSize,
                    std::unique_ptr<Storage> rankingStorage = nullptr,
-                   std::chrono::seconds stallLimit = std::chrono::seconds(5));
+                   std::chrono::seconds stallLimit = std::chrono::seconds(5),
+                   size_t pendingResultsLimit = 100000);
     ~StorageService();
     StorageService(const StorageService&) = delete;
     StorageService& operator=(const StorageService&) = delete;
 
     void FindOrCreateGuest(GuestProfile profile, AccountCallback done);
+    // A result the database refuses (unreachable) is kept, oldest first, up to the
+    // pending limit, and written again about once a second and before every newer one.
     void RecordGame(GameRecord record);
+    // Results kept for a database that did not take them (for /metrics and tests).
+    size_t PendingResults();
+    // Kept results still unwritten at shutdown (after waiting `drainTime` for the
+    // database) are saved in `file`; the results in `file` from an earlier run are
+    // taken up now and written first. Call once, before any result.
+    void KeepUnwrittenResultsIn(std::string file, std::chrono::seconds drainTime = std::chrono::seconds(5));
     // The JSON ranking of the last `days` days (7, 30 or 365). A copy younger than
     // the refresh interval is answered at once; an older one is answered at once
     // too while a rebuild is queued; with no copy yet, the answer waits for it.
@@ -75,6 +85,8 @@ private:
     };
 
     void Post(Worker& worker, std::function<void()> job);
+    // On the writer's thread: writes kept results in order; false at the first refusal.
+    bool WritePending();
     void Run(Worker& worker);
     std::shared_ptr<const std::string> Rebuild(Storage& storage, int slot, int days);
     static int SlotOf(int days);
@@ -90,6 +102,13 @@ private:
     CachedRanking rankings[3];
     Worker writer;
     Worker reader;  // rankings, when a second connection was given
+    // Results the database refused; only the writer thread touches the deque.
+    const size_t pendingResultsLimit;
+    std::deque<GameRecord> pendingResults;
+    std::atomic<size_t> pendingCount{0};
+    std::string unwrittenFile;  // set before the first result, then read by the writer only
+    std::chrono::seconds drainTime{5};
+    void SaveUnwritten();
     bool probeQueued = false;
     bool lastProbeOk = true;  // the database answered when it was opened
     std::chrono::steady_clock::time_point lastProbe{};

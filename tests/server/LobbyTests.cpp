@@ -685,5 +685,131 @@ TEST_F(LobbyTest, SwitchingLeavesTheOpponentAndMatchesAnew) {
     EXPECT_FALSE(c.Last<Pexa::LeaveRoomResponse>());
 }
 
+// The lobby as one of several processes: what it asks of and tells the others.
+class FakePeers final : public PeerLobbies {
+public:
+    bool FindOpponent(Player& p, RoomId) override {
+        asked.push_back(p.session);
+        return lookElsewhere;
+    }
+    void RoomWaiting(const Room& room) override { waiting.push_back(room.Id()); }
+    void RoomNotWaiting(RoomId room) override { notWaiting.push_back(room); }
+    void Invited(const Player& p, RoomId) override { invitedBy.push_back(p.session); }
+    void AnswerInvitation(Player& p, const Invitation&) override { answered.push_back(p.session); }
+    void SignedIn(const Player& p) override { signedIn.push_back(p.account.userId); }
+    void Forward(Player& p, const Pexa::BaseMessage&) override { forwarded.push_back(p.session); }
+    void Disconnected(const Player& p) override { gone.push_back(p.session); }
+    void GameChanged(const Room& room) override { games.push_back(room.IsRunning()); }
+
+    bool lookElsewhere = true;
+    std::vector<SessionId> asked, invitedBy, answered, forwarded, gone;
+    std::vector<RoomId> waiting, notWaiting;
+    std::vector<std::string> signedIn;
+    std::vector<bool> games;
+};
+
+class PeeredLobbyTest : public LobbyTest {
+protected:
+    PeeredLobbyTest() { lobby.SetPeers(&peers); }
+    FakePeers peers;
+};
+
+TEST_F(PeeredLobbyTest, PeersAreAskedOnlyWhenNobodyWaitsHereAndHearOfWaitingRooms) {
+    Client a = SignIn("a"), b = SignIn("b");
+    EXPECT_EQ(peers.signedIn, (std::vector<std::string>{a.userId, b.userId}));
+    Match(a);
+    EXPECT_EQ(peers.asked, std::vector<SessionId>{a.session});
+    EXPECT_FALSE(a.Last<Pexa::MatchRoomResponse>()) << "the answer comes from the peers";
+    Match(a);                   // asked again while the peers look: nothing new here
+    lobby.WaitHere(a.session);  // nobody anywhere
+    ASSERT_REPLY(waits, a.Last<Pexa::MatchRoomResponse>());
+    EXPECT_EQ(waits->ResponseCode, Pexa::MatchRoomResponse::WAIT_TO_MATCH);
+    ASSERT_EQ(peers.waiting.size(), 1u);
+    const RoomId room = lobby.FindPlayer(a.session)->room;
+    EXPECT_EQ(peers.waiting[0], room);
+
+    Match(b);  // a waits here: matched at once, the peers not asked
+    EXPECT_EQ(peers.asked.size(), 2u);
+    ASSERT_REPLY(matched, b.Last<Pexa::MatchRoomResponse>());
+    EXPECT_EQ(matched->OpponentId, a.userId);
+    EXPECT_EQ(peers.notWaiting, std::vector<RoomId>{room});
+    Ready(a);
+    Ready(b);
+    EXPECT_EQ(peers.games, std::vector<bool>{true});
+    SendCode<Pexa::LoseRequest>(a, 7);
+    EXPECT_EQ(peers.games, (std::vector<bool>{true, false}));
+}
+
+TEST_F(PeeredLobbyTest, APlayerSeatedElsewhereHasItsMessagesForwardedAndNoInvitations) {
+    Client away = SignIn("away"), idle = SignIn("idle"), host = SignIn("host");
+    lobby.MovedElsewhere(away.session);
+    Turn(away, 7, 7);
+    Match(away);
+    EXPECT_EQ(peers.forwarded, (std::vector<SessionId>{away.session, away.session}));
+    EXPECT_EQ(away.Count(), 1u) << "only its sign-in reply came from here";
+
+    peers.lookElsewhere = false;
+    Match(host);
+    SendCode<Pexa::InviteJoinRoomRequest>(host, 6969);
+    EXPECT_TRUE(idle.Last<Pexa::InviteJoinRoomResponse>());
+    EXPECT_FALSE(away.Last<Pexa::InviteJoinRoomResponse>()) << "it sits in a room, over there";
+    EXPECT_EQ(peers.invitedBy, std::vector<SessionId>{host.session});
+
+    // An invitation from another process, agreed: the peers take it from there.
+    Client late = SignIn("late");
+    lobby.RemoteInvitation({77, 5, "other-process"}, "Far");
+    ASSERT_REPLY(far, late.Last<Pexa::InviteJoinRoomResponse>());
+    EXPECT_EQ(far->InviterName, "Far");
+    EXPECT_EQ(idle.All<Pexa::InviteJoinRoomResponse>().size(), 2u);
+    EXPECT_EQ(away.All<Pexa::InviteJoinRoomResponse>().size(), 0u);
+    SendCode<Pexa::AnswerJoinRoomRequest>(late, Pexa::AnswerJoinRoomRequest::AGREE);
+    EXPECT_EQ(peers.answered, std::vector<SessionId>{late.session});
+    lobby.InvitationFailed(late.session);
+    ASSERT_REPLY(failed, late.Last<Pexa::AnswerJoinRoomResponse>());
+    EXPECT_EQ(failed->ResponseCode, Pexa::AnswerJoinRoomResponse::FAIL);
+
+    lobby.Disconnect(away.session);
+    EXPECT_EQ(peers.gone, std::vector<SessionId>{away.session});
+}
+
+TEST_F(PeeredLobbyTest, ARoomLostWithItsProcessLeavesThePlayerWaitingHere) {
+    peers.lookElsewhere = false;
+    Client away = SignIn("away"), next = SignIn("next");
+    lobby.MovedElsewhere(away.session);
+    lobby.RemoteRoomLost(away.session, "777");
+    ASSERT_REPLY(told, away.Last<Pexa::DisconnectMessage>());
+    EXPECT_EQ(told->userId, "777");
+    Match(next);
+    ASSERT_REPLY(matched, next.Last<Pexa::MatchRoomResponse>());
+    EXPECT_EQ(matched->OpponentId, away.userId) << "it waits in a room of this process now";
+}
+
+TEST_F(PeeredLobbyTest, AStandInIsSeatedOnlyWhereSomeoneStillWaitsAlone) {
+    peers.lookElsewhere = false;
+    Client host = SignIn("host"), local = SignIn("local");
+    Match(host);
+    const RoomId room = lobby.FindPlayer(host.session)->room;
+    auto farLink = std::make_shared<FakeLink>();
+    const SessionId far = SessionId(1) << 62;
+    lobby.AdoptRemote(far, farLink, Account{"900", "Far", "JP", 0});
+    bool told = false;
+    EXPECT_FALSE(lobby.JoinWaiting(far, room, Pexa::MatchRoomResponse::INVITATION_COMPLETE, local.session,
+                                   [&] { told = true; }))
+        << "the room's waiter is not the inviter";
+    EXPECT_TRUE(
+        lobby.JoinWaiting(far, room, Pexa::MatchRoomResponse::MATCHED_OPPONENT, 0, [&] { told = true; }));
+    EXPECT_TRUE(told);
+    ASSERT_REPLY(hostSees, host.Last<Pexa::MatchRoomResponse>());
+    EXPECT_EQ(hostSees->OpponentId, "900");
+    ASSERT_FALSE(farLink->received.empty());
+    Match(local);  // the room is full now
+    lobby.AdoptRemote(far + 1, std::make_shared<FakeLink>(), Account{"901", "Late", "JP", 0});
+    EXPECT_FALSE(lobby.JoinWaiting(far + 1, room, Pexa::MatchRoomResponse::MATCHED_OPPONENT, 0, [] {}));
+    // A dropped stand-in is a drop for the room.
+    lobby.Disconnect(far);
+    ASSERT_REPLY(drop, host.Last<Pexa::DisconnectMessage>());
+    EXPECT_EQ(drop->userId, "900");
+}
+
 }  // namespace
 }  // namespace GomokuServer

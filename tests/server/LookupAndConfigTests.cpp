@@ -177,5 +177,43 @@ TEST(ServerConfig, DefaultFileIsCompleteAndValid) {
     EXPECT_EQ(loaded.config->idleTimeoutSeconds, 90);
 }
 
+TEST(ServerConfig, RedisUris) {
+    const struct {
+        const char* uri;
+        const char* host;  // null: refused
+        int port;
+    } cases[] = {
+        {"redis://127.0.0.1:6380", "127.0.0.1", 6380},
+        {"redis://cache.internal", "cache.internal", 6379},
+        {"redis://cache.internal:7000/", "cache.internal", 7000},
+        {"redis://[::1]:6379", "[::1]", 6379},
+        {"http://127.0.0.1:6379", nullptr, 0},
+        {"redis://", nullptr, 0},
+        {"redis://host:", nullptr, 0},
+        {"redis://host:70000", nullptr, 0},
+        {"redis://host:12ab", nullptr, 0},
+        {"redis://user:pw@host:6379", nullptr, 0},
+        {"redis://host:6379/0", nullptr, 0},
+    };
+    for (const auto& c : cases) {
+        auto parsed = ParseRedisUri(c.uri);
+        EXPECT_EQ(parsed.has_value(), c.host != nullptr) << c.uri;
+        if (parsed && c.host) {
+            EXPECT_EQ(parsed->host, c.host) << c.uri;
+            EXPECT_EQ(parsed->port, c.port) << c.uri;
+        }
+    }
+    const char* good[] = {"gomoku-server", "--config", GOMOKU_SERVER_DEFAULT_CONFIG, "--redis",
+                          "redis://127.0.0.1:6379"};
+    auto loaded = LoadServerConfig(5, good);
+    ASSERT_TRUE(loaded.config) << loaded.error;
+    EXPECT_EQ(loaded.config->redis, "redis://127.0.0.1:6379");
+    const char* wrong[] = {"gomoku-server", "--config", GOMOKU_SERVER_DEFAULT_CONFIG, "--redis",
+                           "127.0.0.1:6379"};
+    auto bad = LoadServerConfig(5, wrong);
+    EXPECT_FALSE(bad.config);
+    EXPECT_NE(bad.error.find("redis://HOST:PORT"), std::string::npos) << bad.error;
+}
+
 }  // namespace
 }  // namespace GomokuServer

@@ -83,27 +83,39 @@ std::unique_ptr<PostgresServer> PostgresServer::Start(std::string& why) {
     }
     const std::string options = "-p " + std::to_string(pg->port) + " -k " + pg->folder.Path() +
                                 " -c listen_addresses=127.0.0.1 -c fsync=off -c synchronous_commit=off";
-    const std::string start = runAs + PG_BIN + "/pg_ctl -D " + Quote(data) + " -o " + Quote(options) +
-                              " -l " + Quote(log) + " -w -t 30 start >/dev/null 2>&1";
-    if (std::system(start.c_str()) != 0) {
+    pg->startCommand = runAs + PG_BIN + "/pg_ctl -D " + Quote(data) + " -o " + Quote(options) + " -l " +
+                       Quote(log) + " -w -t 30 start >/dev/null 2>&1";
+    pg->dataDir = data;
+    if (!pg->Launch()) {
         why = "pg_ctl start failed (see " + log + ")";
-        return nullptr;
-    }
-    std::ifstream pidFile(data + "/postmaster.pid");
-    pidFile >> pg->pid;
-    if (pg->pid <= 0) {
-        why = "no postmaster.pid";
         return nullptr;
     }
     return pg;
 }
 
+bool PostgresServer::Launch() {
+    if (std::system(startCommand.c_str()) != 0) return false;
+    std::ifstream pidFile(dataDir + "/postmaster.pid");
+    pid = 0;
+    pidFile >> pid;
+    return pid > 0;
+}
+
+bool PostgresServer::StartAgain() {
+    return pid <= 0 && Launch();
+}
+
 PostgresServer::~PostgresServer() {
+    Stop();
+}
+
+void PostgresServer::Stop() {
     if (pid <= 0) return;
     kill(pid_t(pid), SIGINT);  // fast shutdown
     for (int i = 0; i < 200 && kill(pid_t(pid), 0) == 0; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     if (kill(pid_t(pid), 0) == 0) kill(pid_t(pid), SIGKILL);
+    pid = 0;
 }
 
 std::string PostgresServer::Uri() const {

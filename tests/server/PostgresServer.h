@@ -20,12 +20,18 @@ public:
     std::string Uri() const;
     // A new empty database on it; its URI.
     std::string NewDatabase(const std::string& name) const;
+    // Stops the server (fast shutdown, by process id) and starts it again on the same
+    // port and data; for tests of a database that goes away.
+    void Stop();
+    bool StartAgain();
 
 private:
     PostgresServer() = default;
     TempFolder folder;
+    bool Launch();
     int port = 0;
     long pid = 0;
+    std::string startCommand, dataDir;
 };
 
 // Shared by the whole test run: started on first use, stopped at exit.

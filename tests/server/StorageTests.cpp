@@ -8,13 +8,18 @@
 #include <nlohmann/json.hpp>
 
 #include <chrono>
+#include <filesystem>
+#include <fstream>
 #include <future>
+#include <mutex>
+#include <thread>
 
 namespace GomokuServer {
 namespace {
 
 using Testing::SharedPostgres;
 using Testing::TempFolder;
+using namespace std::chrono_literals;
 
 int64_t NowUnix() {
     return std::chrono::duration_cast<std::chrono::seconds>(
@@ -168,6 +173,88 @@ TEST(StorageService, StopFinishesQueuedResults) {
     auto top = reopened->TopWinners(0, 10);
     ASSERT_EQ(top.size(), 1u);
     EXPECT_EQ(top[0].winAmount, 500);
+}
+
+// A database that refuses results while it is "down", and notes those it took.
+class FlakyStorage final : public Storage {
+public:
+    explicit FlakyStorage(std::atomic<bool>& down, std::vector<std::string>& written, std::mutex& m)
+        : down(down), written(written), m(m) {}
+    std::optional<Account> FindOrCreateGuest(const GuestProfile&) override { return std::nullopt; }
+    bool RecordGame(const GameRecord& record) override {
+        if (down) return false;
+        std::lock_guard lock(m);
+        written.push_back(record.winnerId);
+        return true;
+    }
+    std::vector<RankingEntry> TopWinners(int64_t, int) override { return {}; }
+    int SchemaVersion() override { return down ? 0 : 1; }
+
+private:
+    std::atomic<bool>& down;
+    std::vector<std::string>& written;
+    std::mutex& m;
+};
+
+TEST(StorageService, ResultsRefusedByTheDatabaseAreKeptInOrderUpToTheLimitAndWrittenLater) {
+    std::atomic<bool> down{true};
+    std::vector<std::string> written;
+    std::mutex m;
+    StorageService service(std::make_unique<FlakyStorage>(down, written, m), 0, 100, nullptr,
+                           std::chrono::seconds(5), 3);
+    for (const char* winner : {"1", "2", "3", "4"})
+        service.RecordGame({winner, "9", false, false, 9, "five", 1});
+    for (int i = 0; i < 200 && service.PendingResults() < 3; ++i) std::this_thread::sleep_for(10ms);
+    EXPECT_EQ(service.PendingResults(), 3u) << "the oldest goes when the kept results are full";
+
+    down = false;  // back: the kept ones go first, about a second later or before the next result
+    service.RecordGame({"5", "9", false, false, 9, "five", 1});
+    service.Stop();
+    EXPECT_EQ(service.PendingResults(), 0u);
+    std::lock_guard lock(m);
+    EXPECT_EQ(written, (std::vector<std::string>{"2", "3", "4", "5"}));
+}
+
+TEST(StorageService, KeptResultsAreRetriedWithoutANewOne) {
+    std::atomic<bool> down{true};
+    std::vector<std::string> written;
+    std::mutex m;
+    StorageService service(std::make_unique<FlakyStorage>(down, written, m), 0, 100);
+    service.RecordGame({"7", "9", false, false, 9, "time", 1});
+    for (int i = 0; i < 200 && service.PendingResults() == 0; ++i) std::this_thread::sleep_for(10ms);
+    down = false;
+    for (int i = 0; i < 300 && service.PendingResults() > 0; ++i) std::this_thread::sleep_for(10ms);
+    EXPECT_EQ(service.PendingResults(), 0u);
+    std::lock_guard lock(m);
+    EXPECT_EQ(written, std::vector<std::string>{"7"});
+}
+
+TEST(StorageService, ResultsStillUnwrittenAtShutdownWaitInAFileForTheNextRun) {
+    TempFolder folder;
+    const std::string file = folder.Path() + "/kept/unwritten-results.jsonl";
+    std::atomic<bool> down{true};
+    std::vector<std::string> written;
+    std::mutex m;
+    {
+        StorageService service(std::make_unique<FlakyStorage>(down, written, m), 0, 100);
+        service.KeepUnwrittenResultsIn(file, std::chrono::seconds(0));
+        service.RecordGame({"1", "9", false, true, 31, "five", 1700000000});
+        service.RecordGame({"2", "9", true, false, 225, "full", 1700000001});
+        service.Stop();  // the database never came back
+    }
+    ASSERT_TRUE(std::filesystem::exists(file));
+    {
+        std::ofstream damaged(file, std::ios::app);
+        damaged << "{\"winner\": 3}\n";  // a line cut short is skipped, not fatal
+    }
+    down = false;
+    StorageService next(std::make_unique<FlakyStorage>(down, written, m), 0, 100);
+    next.KeepUnwrittenResultsIn(file, std::chrono::seconds(0));
+    next.RecordGame({"4", "9", false, false, 9, "resign", 1700000002});
+    next.Stop();
+    EXPECT_FALSE(std::filesystem::exists(file));
+    std::lock_guard lock(m);
+    EXPECT_EQ(written, (std::vector<std::string>{"1", "2", "4"}));
 }
 
 }  // namespace

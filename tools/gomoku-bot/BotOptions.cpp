@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 
 namespace GomokuBot {
@@ -32,6 +33,7 @@ std::string BotHelpText() {
            "  rank   ranking requests at --rate per second in total; reply latency\n"
            "Options:\n"
            "  --host H --port N --path P   server (127.0.0.1 8765 /gomoku)\n"
+           "  --ports N,N,...              several server processes: every pair spans two of them\n"
            "  --key K | --config FILE      payload key (default: gomoku-server.json beside this program)\n"
            "  --connections N --threads N  connections and client threads\n"
            "  --games N --blocked --level L --think-ms MS   play mode\n"
@@ -65,7 +67,10 @@ std::optional<std::string> ParseBotOptions(int argc, char** argv, BotOptions& o)
                 o.host = value();
             else if (a == "--port")
                 o.port = std::stoi(value());
-            else if (a == "--path")
+            else if (a == "--ports") {
+                std::stringstream list(value());
+                for (std::string port; std::getline(list, port, ',');) o.ports.push_back(std::stoi(port));
+            } else if (a == "--path")
                 o.path = value();
             else if (a == "--key")
                 o.key = value();

@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace GomokuBot {
 
@@ -11,6 +12,10 @@ struct BotOptions {
     Mode mode = Mode::Play;
     std::string host = "127.0.0.1";
     int port = 8765;
+    // Several server processes: pair k plays with one player on ports[k % n] and the
+    // other on ports[(k + 1) % n], matched one pair at a time so that every room
+    // has a player from another process.
+    std::vector<int> ports;
     std::string path = "/gomoku";
     std::string key;  // from --key, else the server's configuration file
     int connections = 2;

@@ -39,15 +39,19 @@ struct Counters {
     int64_t gamesEnded = 0, wins = 0, draws = 0, timeouts = 0, blockedGames = 0;
     int64_t ownMovesEchoed = 0, movesSeen = 0, repliesReceived = 0, framesFlooded = 0, finishedPlayers = 0;
     LatencySamples moveLatency, replyLatency;
+    LatencySamples crossLatency;  // own moves of players whose room is on another process
 };
+
+class Bot;
 
 struct Shared {
     const BotOptions& options;
     Clock::time_point start, measureFrom, measureUntil;
     std::atomic<bool> stopping{false};
+    // With several ports: whose turn it is to ask for a match, and every bot by index.
+    std::atomic<int> matchTurn{0};
+    std::vector<Bot*> byIndex;
 };
-
-class Bot;
 
 struct Worker {
     asio::io_context io;
@@ -81,9 +85,36 @@ public:
         const std::string source = "127.0.0." + std::to_string(2 + index % o.sourceAddresses);
         socket.bind(tcp::endpoint(asio::ip::make_address(source), 0), ec);
         if (ec) return Failed("bind", ec);
-        tcp::endpoint server(asio::ip::make_address(o.host), uint16_t(o.port));
+        tcp::endpoint server(asio::ip::make_address(o.host), uint16_t(PortOf(index)));
         socket.async_connect(
             server, [self = shared_from_this()](boost::system::error_code e) { self->OnConnect(e); });
+    }
+
+    int PortOf(int i) const {
+        if (o.ports.empty()) return o.port;
+        return o.ports[size_t((i / 2 + i % 2) % int(o.ports.size()))];
+    }
+    bool Spanning() const { return o.ports.size() > 1 && role == Role::Player; }
+
+    // Spanning pairs ask one at a time: the first of a pair waits alone on its
+    // process, then the second, on another process, finds nobody waiting on its own.
+    void YourTurn() {
+        if (signedIn && !matchAsked) AskMatch();
+    }
+    void AskMatch() {
+        matchAsked = true;
+        Pexa::MatchRoomRequest match;
+        match.RequestCode = 1991;
+        Send(match);
+    }
+    void PassTurn() {
+        if (turnPassed) return;
+        turnPassed = true;
+        const int next = ++shared.matchTurn;
+        if (next < o.connections) {
+            Bot* bot = shared.byIndex[size_t(next)];
+            asio::post(bot->worker.io, [bot] { bot->YourTurn(); });
+        }
     }
 
     void Stop() {
@@ -214,12 +245,16 @@ private:
             userId = s->UserId;
             ++worker.counters.signedIn;
             if (role == Role::Holder) return SchedulePing(true);
-            Pexa::MatchRoomRequest match;
-            match.RequestCode = 1991;
-            return Send(match);
+            signedIn = true;
+            if (Spanning() && shared.matchTurn != index) return;  // asked when its turn comes
+            return AskMatch();
         }
         if (auto* r = As<Pexa::MatchRoomResponse>(m)) {
-            if (r->ResponseCode == Pexa::MatchRoomResponse::WAIT_TO_MATCH) return;
+            if (r->ResponseCode == Pexa::MatchRoomResponse::WAIT_TO_MATCH) {
+                if (Spanning() && index % 2 == 0) PassTurn();
+                return;
+            }
+            if (Spanning() && index % 2 == 1) PassTurn();
             opponentId = r->OpponentId;
             SendReady();
             return;
@@ -241,9 +276,14 @@ private:
             ++worker.counters.movesSeen;
             if (mine) {
                 ++worker.counters.ownMovesEchoed;
-                if (Measuring(intended))
-                    worker.counters.moveLatency.Add(
-                        std::chrono::duration_cast<std::chrono::microseconds>(now - intended).count());
+                if (Measuring(intended)) {
+                    const auto micros =
+                        std::chrono::duration_cast<std::chrono::microseconds>(now - intended).count();
+                    worker.counters.moveLatency.Add(micros);
+                    // The second of a spanning pair sits in a room on the other process: its
+                    // move goes there and its echo comes back, two relays between processes.
+                    if (Spanning() && index % 2 == 1) worker.counters.crossLatency.Add(micros);
+                }
             }
             if (t->ResponseCode == Pexa::TurnResponse::WIN) ++worker.counters.wins;
             if (t->ResponseCode != Pexa::TurnResponse::TURN_NORMAL) return GameOver();
@@ -400,6 +440,7 @@ private:
     asio::steady_timer timer;
     std::deque<std::pair<std::shared_ptr<std::string>, bool>> out;
     bool writing = false, inGame = false, done = false, awaitingReply = false, lateRequest = false;
+    bool signedIn = false, matchAsked = false, turnPassed = false;
     std::string userId, opponentId;
     MovePicker picker;
     int moveIndex = 0, gamesPlayed = 0;
@@ -419,7 +460,7 @@ void RaiseFileLimit() {
 
 int RunFleet(const BotOptions& o) {
     RaiseFileLimit();
-    Shared shared{o, Clock::now(), {}, {}};
+    Shared shared{o, Clock::now(), {}, {}, {false}, {0}, {}};
     std::vector<std::unique_ptr<Worker>> workers;
     for (int i = 0; i < o.threads; ++i) workers.push_back(std::make_unique<Worker>());
 
@@ -433,6 +474,7 @@ int RunFleet(const BotOptions& o) {
                                                      : Role::SlowReader;
         auto& w = *workers[size_t(i % o.threads)];
         w.bots.push_back(std::make_shared<Bot>(w, shared, i, role));
+        shared.byIndex.push_back(w.bots.back().get());
     }
     // Start at the connect rate; the misbehaving clients join once the others run.
     std::vector<std::thread> threads;
@@ -496,6 +538,7 @@ int RunFleet(const BotOptions& o) {
         sum.finishedPlayers += c.finishedPlayers;
         sum.moveLatency.Merge(c.moveLatency);
         sum.replyLatency.Merge(c.replyLatency);
+        sum.crossLatency.Merge(c.crossLatency);
     }
     const double runSeconds = std::chrono::duration<double>(ended - shared.start).count();
     const double measured =
@@ -525,6 +568,9 @@ int RunFleet(const BotOptions& o) {
                 (long long)sum.ownMovesEchoed, measured, measured > 0 ? double(n) / measured : 0.0,
                 o.mode == Mode::Relay ? o.rate : 0.0, (long long)sum.gamesEnded / 2);
             std::printf("latency_from_intended_send %s\n", sum.moveLatency.Summary().c_str());
+            if (o.ports.size() > 1)
+                std::printf("latency_room_on_other_process_round_trip %s\n",
+                            sum.crossLatency.Summary().c_str());
             if (o.flooders)
                 std::printf("flooders=%d flood_frames_sent=%lld flooders_cut_off=%lld\n", o.flooders,
                             (long long)sum.framesFlooded, (long long)sum.closed);
