@@ -1,7 +1,7 @@
 // engine-suite: builds and runs the position suites (must-defend, continuous fours).
 //
-//   engine-suite run FILE MS [--threads N] [--search-threads T] [--verbose]
-//       level 10 on every position within MS per move: solved counts
+//   engine-suite run FILE MS [--threads N] [--search-threads T] [--nodes N] [--verbose]
+//       level 10 on every position within MS per move (or N nodes, no clock): solved counts
 //   engine-suite make-defend OUT COUNT [--threads N] [--proof-ms MS] [--game-ms MS]
 //   engine-suite make-vcf OUT COUNT [--threads N] [--game-ms MS]
 //       plays level-10 games against itself from the balanced openings and keeps
@@ -42,6 +42,7 @@ struct Options {
     int searchThreads = 1;
     int64_t proofMs = 30'000;
     int64_t gameMs = 150;
+    uint64_t nodes = 0;
     bool verbose = false;
 };
 
@@ -64,7 +65,8 @@ Color ToMove(const Board& board) {
     return board.StoneCount() % 2 == 0 ? BLACK : WHITE;
 }
 
-bool WinsByVct(Board& board, Color attacker, uint64_t nodes, Clock::time_point deadline = Clock::time_point::max()) {
+bool WinsByVct(Board& board, Color attacker, uint64_t nodes,
+               Clock::time_point deadline = Clock::time_point::max()) {
     ThreatSearch threats(board, nullptr, deadline);
     return threats.FindVct(attacker, PROOF_VCT_DEPTH, 24, nodes) != NO_POS;
 }
@@ -212,8 +214,8 @@ int Make(bool defend, const std::string& out, int count, const Options& opt) {
         ++perGame[game];
         ++found;
         file << FormatSuiteLine(p) << std::endl;
-        std::printf("%d/%d  game %d  stones %d  answers %zu  %.1f s\n", found, count, game, board.StoneCount(),
-                    answers.size(), MsSince(t0) / 1000);
+        std::printf("%d/%d  game %d  stones %d  answers %zu  %.1f s\n", found, count, game,
+                    board.StoneCount(), answers.size(), MsSince(t0) / 1000);
         std::fflush(stdout);
         return found < count;
     });
@@ -237,7 +239,7 @@ int Run(const std::string& path, int64_t ms, const Options& opt) {
         for (size_t i; (i = next.fetch_add(1)) < suite.size();) {
             SetUpSuitePosition(engine, suite[i]);
             auto t0 = Clock::now();
-            SearchResult r = engine.Think(SuiteLimits(ms, 0, opt.searchThreads));
+            SearchResult r = engine.Think(SuiteLimits(opt.nodes ? 0 : ms, opt.nodes, opt.searchThreads));
             spent[i] = MsSince(t0);
             solved[i] = IsSuiteAnswer(suite[i], r.best);
             if (opt.verbose) {
@@ -252,17 +254,18 @@ int Run(const std::string& path, int64_t ms, const Options& opt) {
     for (auto& t : pool) t.join();
     int count = int(std::count(solved.begin(), solved.end(), 1));
     double maxMs = suite.empty() ? 0 : *std::max_element(spent.begin(), spent.end());
-    std::printf("%s at %lld ms: solved %d/%zu (%.1f%%), slowest answer %.0f ms\n", path.c_str(),
-                static_cast<long long>(ms), count, suite.size(), suite.empty() ? 0.0 : 100.0 * count / suite.size(),
-                maxMs);
+    std::string budget = opt.nodes ? std::to_string(opt.nodes) + " nodes" : std::to_string(ms) + " ms";
+    std::printf("%s at %s: solved %d/%zu (%.1f%%), slowest answer %.0f ms\n", path.c_str(), budget.c_str(),
+                count, suite.size(), suite.empty() ? 0.0 : 100.0 * count / suite.size(), maxMs);
     return 0;
 }
 
 int Usage() {
-    std::fprintf(stderr,
-                 "usage: engine-suite run FILE MS [--threads N] [--search-threads T] [--verbose]\n"
-                 "       engine-suite make-defend OUT COUNT [--threads N] [--proof-ms MS] [--game-ms MS]\n"
-                 "       engine-suite make-vcf OUT COUNT [--threads N] [--game-ms MS]\n");
+    std::fprintf(
+        stderr,
+        "usage: engine-suite run FILE MS [--threads N] [--search-threads T] [--nodes N] [--verbose]\n"
+        "       engine-suite make-defend OUT COUNT [--threads N] [--proof-ms MS] [--game-ms MS]\n"
+        "       engine-suite make-vcf OUT COUNT [--threads N] [--game-ms MS]\n");
     return 2;
 }
 
@@ -284,6 +287,8 @@ int main(int argc, char** argv) {
             opt.proofMs = std::max<long long>(1, value());
         else if (arg == "--game-ms")
             opt.gameMs = std::max<long long>(1, value());
+        else if (arg == "--nodes")
+            opt.nodes = uint64_t(std::max<long long>(1, value()));
         else if (arg == "--verbose")
             opt.verbose = true;
         else

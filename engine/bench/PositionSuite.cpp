@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "engine/search/Level.h"
+#include "engine/search/TimeManager.h"
 
 namespace gomoku {
 namespace {
@@ -47,7 +48,8 @@ std::vector<SuitePosition> LoadSuite(const std::string& path) {
         std::string where = path + ":" + std::to_string(number);
         size_t bar1 = line.find('|');
         size_t bar2 = bar1 == std::string::npos ? bar1 : line.find('|', bar1 + 1);
-        if (bar2 == std::string::npos) throw std::runtime_error(where + ": expected MOVES | ANSWERS | BUDGET");
+        if (bar2 == std::string::npos)
+            throw std::runtime_error(where + ": expected MOVES | ANSWERS | BUDGET");
         SuitePosition p;
         p.moves = ParseCrossings(line.substr(0, bar1), where);
         p.answers = ParseCrossings(line.substr(bar1 + 1, bar2 - bar1 - 1), where);
@@ -74,12 +76,16 @@ bool SetUpSuitePosition(Engine& engine, const SuitePosition& p) {
 }
 
 bool IsSuiteAnswer(const SuitePosition& p, Pos move) {
-    return std::find(p.answers.begin(), p.answers.end(), std::pair{PosX(move), PosY(move)}) != p.answers.end();
+    return std::find(p.answers.begin(), p.answers.end(), std::pair{PosX(move), PosY(move)}) !=
+           p.answers.end();
 }
 
 SearchLimits SuiteLimits(int64_t timeMs, uint64_t maxNodes, int threads) {
     SearchLimits limits = LimitsForLevel(MAX_LEVEL, 0);
-    limits.timeMs = timeMs;
+    // As level 10 plays a move of that time: the time manager's soft and hard limits.
+    TimeBudget budget = BudgetForLimit(timeMs);
+    limits.timeMs = budget.hardMs;
+    limits.softTimeMs = budget.softMs;
     limits.maxNodes = maxNodes;
     limits.threads = threads;
     return limits;

@@ -44,7 +44,8 @@ void Search::ResetHelpers() {
 void Search::StartHelpers(Color me, MoveSet set, const std::vector<RootMove>& rootMoves) {
     if (!helpers) helpers.reset(new Helpers);
     size_t count = size_t(std::min(limits.threads - 1, MAX_HELPERS));
-    while (helpers->searchers.size() < count) helpers->searchers.push_back(std::unique_ptr<Search>(new Search(tt)));
+    while (helpers->searchers.size() < count)
+        helpers->searchers.push_back(std::unique_ptr<Search>(new Search(tt)));
     helpers->stop.store(false);
     SearchLimits helperLimits = limits;
     helperLimits.timeMs = 0;
@@ -55,9 +56,10 @@ void Search::StartHelpers(Color me, MoveSet set, const std::vector<RootMove>& ro
     for (size_t i = 0; i < count; ++i) {
         Search* helper = helpers->searchers[i].get();
         helper->depthOffset = i % 2 == 0 ? 1 : 0;
-        helpers->threads.emplace_back([helper, position = *board, me, set, rootMoves, helperLimits]() mutable {
-            helper->RunHelper(std::move(position), me, set, std::move(rootMoves), helperLimits);
-        });
+        helpers->threads.emplace_back(
+            [helper, position = *board, me, set, rootMoves, helperLimits]() mutable {
+                helper->RunHelper(std::move(position), me, set, std::move(rootMoves), helperLimits);
+            });
     }
 }
 

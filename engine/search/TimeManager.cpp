@@ -7,13 +7,14 @@ namespace {
 
 // The answer crosses a pipe and the manager's own clock: keep a spare, less on short turns.
 constexpr int64_t MAX_MARGIN_MS = 60;
-constexpr int64_t MIN_MARGIN_MS = 15;
+constexpr int64_t MIN_MARGIN_MS = 20;
 // "As fast as possible": the moves the rules decide, then a first shallow look.
 constexpr int64_t FASTEST_HARD_MS = 10;
 constexpr int64_t MIN_HARD_MS = 5;
-// Without other information, iterations started past this share of the hard
-// limit rarely finish; the scale below moves it.
-constexpr double SOFT_SHARE = 0.5;
+// Without other information, no iteration starts past this share of the hard
+// limit (the scale below moves it). An iteration started late may be cut at
+// the hard limit, but its first moves, searched deeper, still count.
+constexpr double SOFT_SHARE = 0.7;
 // With a match clock: the moves a game still needs, guessed from the stones on the board.
 constexpr int MOVES_LEFT_MAX = 30;
 constexpr int MOVES_LEFT_MIN = 12;
@@ -27,7 +28,7 @@ constexpr int SCORE_DROP = 60;
 constexpr int SCORE_DROP_LARGE = 200;
 
 int64_t Margin(int64_t ms) {
-    return std::clamp(ms / 8, MIN_MARGIN_MS, MAX_MARGIN_MS);
+    return std::clamp(ms / 6, MIN_MARGIN_MS, MAX_MARGIN_MS);
 }
 
 }  // namespace
