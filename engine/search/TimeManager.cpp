@@ -13,8 +13,11 @@ constexpr int64_t FASTEST_HARD_MS = 10;
 constexpr int64_t MIN_HARD_MS = 5;
 // Without other information, no iteration starts past this share of the hard
 // limit (the scale below moves it). An iteration started late may be cut at
-// the hard limit, but its first moves, searched deeper, still count.
-constexpr double SOFT_SHARE = 0.7;
+// the hard limit, but its first moves, searched deeper, still count. A level's
+// time also sets how long a player waits, so it keeps more in hand; a
+// tournament's time per move is lost unless spent.
+constexpr double LEVEL_SOFT_SHARE = 0.7;
+constexpr double TURN_SOFT_SHARE = 0.9;
 // With a match clock: the moves a game still needs, guessed from the stones on the board.
 constexpr int MOVES_LEFT_MAX = 30;
 constexpr int MOVES_LEFT_MIN = 12;
@@ -35,13 +38,13 @@ int64_t Margin(int64_t ms) {
 
 TimeBudget BudgetForLimit(int64_t limitMs) {
     if (limitMs <= 0) return {};
-    return {std::max<int64_t>(1, int64_t(limitMs * SOFT_SHARE)), limitMs};
+    return {std::max<int64_t>(1, int64_t(limitMs * LEVEL_SOFT_SHARE)), limitMs};
 }
 
 TimeBudget BudgetForTurn(const TurnClock& clock) {
     if (clock.turnMs == 0) return {1, FASTEST_HARD_MS};
     int64_t hard = clock.turnMs > 0 ? clock.turnMs - Margin(clock.turnMs) : INT64_MAX;
-    int64_t soft = hard == INT64_MAX ? INT64_MAX : int64_t(hard * SOFT_SHARE);
+    int64_t soft = hard == INT64_MAX ? INT64_MAX : int64_t(hard * TURN_SOFT_SHARE);
     if (clock.matchMs > 0) {
         int64_t left = clock.leftMs < 0 ? clock.matchMs : clock.leftMs;
         if (left <= Margin(left) + MIN_HARD_MS) return {1, MIN_HARD_MS};
@@ -79,7 +82,7 @@ double TimeManager::Scale() const {
     else if (scoreDrop >= SCORE_DROP)
         scale *= 1.35;
     // One move has held through many iterations with no sign of trouble.
-    if (stableIterations >= 6 && scoreDrop < SCORE_DROP && instability < 0.1) scale *= 0.6;
+    if (stableIterations >= 6 && scoreDrop < SCORE_DROP && instability < 0.1) scale *= 0.7;
     return std::clamp(scale, 0.5, 2.5);
 }
 

@@ -90,16 +90,16 @@ TEST(BrainTest, InfoTimesSetTheMoveBudget) {
         std::vector<std::string> info;
         int64_t soft, hard;
     } cases[] = {
-        {"nothing told: five seconds a move", {}, 3458, 4940},
+        {"nothing told: five seconds a move", {}, 4446, 4940},
         {"turn 0", {"INFO timeout_turn 0"}, 1, 10},
-        {"turn only", {"INFO timeout_turn 1000"}, 658, 940},
+        {"turn only", {"INFO timeout_turn 1000"}, 846, 940},
         {"match clock",
          {"INFO timeout_turn 1000", "INFO timeout_match 60000", "INFO time_left 2000"},
          64,
          256},
         {"match of 0 is no limit",
          {"INFO timeout_turn 1000", "INFO timeout_match 0", "INFO time_left 20"},
-         658,
+         846,
          940},
     };
     for (const auto& c : cases) {

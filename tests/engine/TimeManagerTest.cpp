@@ -14,11 +14,12 @@ TEST(TimeManagerTest, BudgetForTurnFollowsTheClock) {
         TurnClock clock;
         int64_t soft, hard;
     } cases[] = {
-        {"turn only: 70 % to start iterations, all but the margin", {1000, 0, -1, 0}, 658, 940},
-        {"short turn: smaller margin", {100, 0, -1, 0}, 56, 80},
+        {"turn only: 90 % to start iterations, all but the margin", {1000, 0, -1, 0}, 846, 940},
+        {"short turn: smaller margin", {100, 0, -1, 0}, 72, 80},
         {"turn 0 is as fast as possible", {0, 0, -1, 0}, 1, 10},
-        {"time left without a match limit is ignored", {1000, 0, 100, 0}, 658, 940},
-        {"match clock not yet told: the whole match is left", {5000, 180000, -1, 0}, 3458, 4940},
+        {"turn shorter than the margin: the least that still answers", {10, 0, -1, 0}, 1, 5},
+        {"time left without a match limit is ignored", {1000, 0, 100, 0}, 846, 940},
+        {"match clock not yet told: the whole match is left", {5000, 180000, -1, 0}, 4446, 4940},
         {"match clock binds: a share of what is left", {30000, 60000, 10000, 40}, 497, 1988},
         {"late in the game fewer moves are expected", {30000, 60000, 10000, 120}, 828, 1988},
         {"match time nearly gone", {1000, 60000, 20, 50}, 1, 5},
