@@ -150,6 +150,20 @@ int Answers() {
         forcedMax = std::max(forcedMax, MsSince(t0));
     }
     std::printf("level 10 on forced wins: max %.1f ms\n", forcedMax);
+    // As the game calls it: the C library, which gives level 10 the device's spare cores.
+    double libMax = 0, libSum = 0;
+    int libMoves = 0;
+    for (size_t i = 0; i < BENCH_POSITIONS.size(); ++i) {
+        NewGame(15, 1);
+        for (const auto& [x, y] : BENCH_POSITIONS[i]) HumanGo(x, y);
+        auto t0 = Clock::now();
+        GetMove(10, 20);
+        double ms = MsSince(t0);
+        libMax = std::max(libMax, ms), libSum += ms, ++libMoves;
+    }
+    Free();
+    std::printf("level 10 through the C library (%u cores): %d moves, mean %.1f ms, max %.1f ms\n",
+                std::thread::hardware_concurrency(), libMoves, libSum / libMoves, libMax);
     return 0;
 }
 
