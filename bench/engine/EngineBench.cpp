@@ -83,9 +83,32 @@ int Speed(int64_t ms, int threads = 1, bool perPosition = true) {
     return 0;
 }
 
-// Lazy SMP's gain: nodes per second over all threads, and the main thread's depth.
+// Lazy SMP's gain: nodes per second over all threads and the main thread's depth
+// in a given time, then the time the main thread takes to a fixed depth.
 int Threads(int64_t ms) {
+    constexpr int FIXED_DEPTH = 12;
     for (int threads : {1, 2, 4}) Speed(ms, threads, false);
+    for (int threads : {1, 2, 4}) {
+        double totalMs = 0;
+        uint64_t nodes = 0;
+        for (size_t i = 0; i < BENCH_POSITIONS.size(); ++i) {
+            Engine engine;
+            SetUpBenchPosition(engine, i);
+            SearchLimits limits = LimitsForLevel(MAX_LEVEL, 0);
+            limits.timeMs = 0;
+            limits.maxDepth = FIXED_DEPTH;
+            limits.vcfDepth = 0;
+            limits.vctDepth = 0;
+            limits.defendVcf = false;
+            limits.threads = threads;
+            auto t0 = Clock::now();
+            nodes += engine.Think(limits).nodes;
+            totalMs += MsSince(t0);
+        }
+        std::printf("%zu bench positions to depth %d, %d thread%s: %.0f ms, %llu nodes\n",
+                    BENCH_POSITIONS.size(), FIXED_DEPTH, threads, threads == 1 ? "" : "s", totalMs,
+                    static_cast<unsigned long long>(nodes));
+    }
     return 0;
 }
 

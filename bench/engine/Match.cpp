@@ -7,7 +7,8 @@
 //
 // LEVEL[:MS] is a strength level, optionally with its time per move in ms;
 // PATH is a Gomocup brain (for example two builds of pbrain-gomoku), given
-// MS per move (default 1000), and N searcher threads (INFO thread_num, default 1).
+// MS per move (default 1000), and N searcher threads (INFO thread_num, default 1;
+// --a-threads and --b-threads set one side's, a level's too).
 // A brain that fails to answer loses the game. The result is A's score with
 // its Elo difference and the 95 % interval from the games' own spread of
 // results (wins, draws and losses), by the normal approximation.
@@ -39,10 +40,12 @@ namespace {
 struct Player {
     int level = 10;
     int64_t timeMs = 0;  // 0: the level's own time
+    int threads = 0;     // searcher threads (thread_num for a brain); 0: --brain-threads, else 1
     std::string brain;   // path of a pbrain program, empty for an engine level
     std::string Name() const {
-        if (!brain.empty()) return brain.substr(brain.find_last_of('/') + 1);
-        return "L" + std::to_string(level) + (timeMs ? "@" + std::to_string(timeMs) + "ms" : "");
+        std::string t = threads > 1 ? "x" + std::to_string(threads) : "";
+        if (!brain.empty()) return brain.substr(brain.find_last_of('/') + 1) + t;
+        return "L" + std::to_string(level) + (timeMs ? "@" + std::to_string(timeMs) + "ms" : "") + t;
     }
 };
 
@@ -53,8 +56,9 @@ struct GameResult {
     int countA = 0, countB = 0;
 };
 
-Player ParsePlayer(const char* text) {
+Player ParsePlayer(const char* text, int threads) {
     Player p;
+    p.threads = threads;
     p.level = std::atoi(text);
     if (const char* colon = std::strchr(text, ':')) p.timeMs = std::atoll(colon + 1);
     return p;
@@ -77,6 +81,7 @@ public:
     EngineSide(const Player& p, const bench::Opening& opening, uint64_t seed)
         : player(p), engine(15, TT_BYTES) {
         engine.Seed(seed);
+        engine.SetSearchThreads(std::max(1, p.threads));
         for (const auto& [x, y] : opening) engine.Play(x, y);
     }
     Pos Move(const Board&, Pos last) override {
@@ -134,7 +139,7 @@ int brainThreads = 1;
 
 std::unique_ptr<Side> MakeSide(const Player& p, const bench::Opening& opening, uint64_t seed,
                                int64_t turnMs) {
-    if (!p.brain.empty()) return std::make_unique<BrainSide>(p, turnMs, brainThreads);
+    if (!p.brain.empty()) return std::make_unique<BrainSide>(p, turnMs, p.threads ? p.threads : brainThreads);
     return std::make_unique<EngineSide>(p, opening, seed);
 }
 
@@ -186,9 +191,9 @@ int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
         if (arg == "--a" && i + 1 < argc)
-            a = ParsePlayer(argv[++i]);
+            a = ParsePlayer(argv[++i], a.threads);
         else if (arg == "--b" && i + 1 < argc)
-            b = ParsePlayer(argv[++i]);
+            b = ParsePlayer(argv[++i], b.threads);
         else if (arg == "--threads" && i + 1 < argc)
             threads = std::max(1, std::atoi(argv[++i]));
         else if (arg == "--rounds" && i + 1 < argc)
@@ -201,6 +206,10 @@ int main(int argc, char** argv) {
             turnMs = std::max(1, std::atoi(argv[++i]));
         else if (arg == "--brain-threads" && i + 1 < argc)
             brainThreads = std::max(1, std::atoi(argv[++i]));
+        else if (arg == "--a-threads" && i + 1 < argc)
+            a.threads = std::max(1, std::atoi(argv[++i]));
+        else if (arg == "--b-threads" && i + 1 < argc)
+            b.threads = std::max(1, std::atoi(argv[++i]));
         else if (arg == "--games" && i + 1 < argc)
             maxGames = std::max(1, std::atoi(argv[++i]));
         else if (arg == "--verbose")
