@@ -2,6 +2,7 @@
 //
 //   engine-bench signature [DEPTH]  fixed positions to a fixed depth: nodes, nps, signature
 //   engine-bench speed [MS]         middlegame nodes per second and depth reached per move
+//   engine-bench threads [MS]       the same with 1, 2 and 4 searcher threads (Lazy SMP)
 //   engine-bench tactics            the tactics suite at level 10: answer time and verdict
 //   engine-bench answers            answer times of levels 2, 3, 4, 6, 8 and 10
 //   engine-bench memory             table size and peak resident memory after a long search
@@ -49,7 +50,7 @@ bool IsOpenPosition(Engine& engine) {
            threats.FindVcf(Opponent(me), 30, 100000) == NO_POS;
 }
 
-int Speed(int64_t ms) {
+int Speed(int64_t ms, int threads = 1, bool perPosition = true) {
     Engine engine;
     uint64_t nodes = 0;
     double totalMs = 0;
@@ -64,18 +65,50 @@ int Speed(int64_t ms) {
         limits.vcfDepth = 0;
         limits.vctDepth = 0;
         limits.defendVcf = false;
+        limits.threads = threads;
         auto t0 = Clock::now();
         SearchResult r = engine.Think(limits);
         double spent = MsSince(t0);
-        std::printf("position %2zu  depth %2d  nodes %9llu  %6.0f ms  %8.0f nps%s\n", i + 1, r.depth,
-                    static_cast<unsigned long long>(r.nodes), spent, r.nodes / (spent / 1000),
-                    IsMateScore(r.score) ? "  (search proved a result: left out)" : "");
+        if (perPosition)
+            std::printf("position %2zu  depth %2d  nodes %9llu  %6.0f ms  %8.0f nps%s\n", i + 1, r.depth,
+                        static_cast<unsigned long long>(r.nodes), spent, r.nodes / (spent / 1000),
+                        IsMateScore(r.score) ? "  (search proved a result: left out)" : "");
         if (IsMateScore(r.score)) continue;
         nodes += r.nodes, totalMs += spent, ++positions;
         minDepth = std::min(minDepth, r.depth), sumDepth += r.depth;
     }
-    std::printf("%d middlegame positions at %lld ms: %.0f nodes/s, depth mean %.1f, min %d\n", positions,
-                static_cast<long long>(ms), nodes / (totalMs / 1000), double(sumDepth) / positions, minDepth);
+    std::printf("%d middlegame positions at %lld ms, %d thread%s: %.0f nodes/s, depth mean %.1f, min %d\n",
+                positions, static_cast<long long>(ms), threads, threads == 1 ? "" : "s",
+                nodes / (totalMs / 1000), double(sumDepth) / positions, minDepth);
+    return 0;
+}
+
+// Lazy SMP's gain: nodes per second over all threads and the main thread's depth
+// in a given time, then the time the main thread takes to a fixed depth.
+int Threads(int64_t ms) {
+    constexpr int FIXED_DEPTH = 12;
+    for (int threads : {1, 2, 4}) Speed(ms, threads, false);
+    for (int threads : {1, 2, 4}) {
+        double totalMs = 0;
+        uint64_t nodes = 0;
+        for (size_t i = 0; i < BENCH_POSITIONS.size(); ++i) {
+            Engine engine;
+            SetUpBenchPosition(engine, i);
+            SearchLimits limits = LimitsForLevel(MAX_LEVEL, 0);
+            limits.timeMs = 0;
+            limits.maxDepth = FIXED_DEPTH;
+            limits.vcfDepth = 0;
+            limits.vctDepth = 0;
+            limits.defendVcf = false;
+            limits.threads = threads;
+            auto t0 = Clock::now();
+            nodes += engine.Think(limits).nodes;
+            totalMs += MsSince(t0);
+        }
+        std::printf("%zu bench positions to depth %d, %d thread%s: %.0f ms, %llu nodes\n",
+                    BENCH_POSITIONS.size(), FIXED_DEPTH, threads, threads == 1 ? "" : "s", totalMs,
+                    static_cast<unsigned long long>(nodes));
+    }
     return 0;
 }
 
@@ -140,6 +173,20 @@ int Answers() {
         forcedMax = std::max(forcedMax, MsSince(t0));
     }
     std::printf("level 10 on forced wins: max %.1f ms\n", forcedMax);
+    // As the game calls it: the C library, which gives level 10 the device's spare cores.
+    double libMax = 0, libSum = 0;
+    int libMoves = 0;
+    for (size_t i = 0; i < BENCH_POSITIONS.size(); ++i) {
+        NewGame(15, 1);
+        for (const auto& [x, y] : BENCH_POSITIONS[i]) HumanGo(x, y);
+        auto t0 = Clock::now();
+        GetMove(10, 20);
+        double ms = MsSince(t0);
+        libMax = std::max(libMax, ms), libSum += ms, ++libMoves;
+    }
+    Free();
+    std::printf("level 10 through the C library (%u cores): %d moves, mean %.1f ms, max %.1f ms\n",
+                std::thread::hardware_concurrency(), libMoves, libSum / libMoves, libMax);
     return 0;
 }
 
@@ -198,12 +245,13 @@ int main(int argc, char** argv) {
     int arg = argc >= 3 ? std::atoi(argv[2]) : 0;
     if (mode == "signature") return RunBench(std::cout, arg > 0 ? arg : BENCH_DEFAULT_DEPTH);
     if (mode == "speed") return Speed(arg > 0 ? arg : 1000);
+    if (mode == "threads") return Threads(arg > 0 ? arg : 1000);
     if (mode == "tactics") return Tactics();
     if (mode == "answers") return Answers();
     if (mode == "memory") return Memory();
     if (mode == "cycles") return Cycles(arg > 0 ? arg : 1000);
-    std::fprintf(
-        stderr,
-        "usage: engine-bench signature [DEPTH] | speed [MS] | tactics | answers | memory | cycles [N]\n");
+    std::fprintf(stderr,
+                 "usage: engine-bench signature [DEPTH] | speed [MS] | threads [MS] | tactics | answers | "
+                 "memory | cycles [N]\n");
     return 2;
 }

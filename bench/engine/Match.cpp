@@ -3,11 +3,15 @@
 // games, and prints wins/draws/losses, the score and an Elo difference.
 //
 //   engine-match --a LEVEL[:MS] --b LEVEL[:MS] [--threads N] [--rounds R] [--verbose]
-//   engine-match --a-brain PATH --b-brain PATH [--turn-ms MS] ...
+//   engine-match --a-brain PATH --b-brain PATH [--turn-ms MS] [--brain-threads N] ...
 //
 // LEVEL[:MS] is a strength level, optionally with its time per move in ms;
 // PATH is a Gomocup brain (for example two builds of pbrain-gomoku), given
-// MS per move (default 1000). A brain that fails to answer loses the game.
+// MS per move (default 1000), and N searcher threads (INFO thread_num, default 1;
+// --a-threads and --b-threads set one side's, a level's too).
+// A brain that fails to answer loses the game. The result is A's score with
+// its Elo difference and the 95 % interval from the games' own spread of
+// results (wins, draws and losses), by the normal approximation.
 
 #include <algorithm>
 #include <atomic>
@@ -36,10 +40,12 @@ namespace {
 struct Player {
     int level = 10;
     int64_t timeMs = 0;  // 0: the level's own time
+    int threads = 0;     // searcher threads (thread_num for a brain); 0: --brain-threads, else 1
     std::string brain;   // path of a pbrain program, empty for an engine level
     std::string Name() const {
-        if (!brain.empty()) return brain.substr(brain.find_last_of('/') + 1);
-        return "L" + std::to_string(level) + (timeMs ? "@" + std::to_string(timeMs) + "ms" : "");
+        std::string t = threads > 1 ? "x" + std::to_string(threads) : "";
+        if (!brain.empty()) return brain.substr(brain.find_last_of('/') + 1) + t;
+        return "L" + std::to_string(level) + (timeMs ? "@" + std::to_string(timeMs) + "ms" : "") + t;
     }
 };
 
@@ -50,8 +56,9 @@ struct GameResult {
     int countA = 0, countB = 0;
 };
 
-Player ParsePlayer(const char* text) {
+Player ParsePlayer(const char* text, int threads) {
     Player p;
+    p.threads = threads;
     p.level = std::atoi(text);
     if (const char* colon = std::strchr(text, ':')) p.timeMs = std::atoll(colon + 1);
     return p;
@@ -74,6 +81,7 @@ public:
     EngineSide(const Player& p, const bench::Opening& opening, uint64_t seed)
         : player(p), engine(15, TT_BYTES) {
         engine.Seed(seed);
+        engine.SetSearchThreads(std::max(1, p.threads));
         for (const auto& [x, y] : opening) engine.Play(x, y);
     }
     Pos Move(const Board&, Pos last) override {
@@ -89,9 +97,10 @@ private:
 
 class BrainSide : public Side {
 public:
-    BrainSide(const Player& p, int64_t turnMs) : process(p.brain), turnMs(turnMs) {
+    BrainSide(const Player& p, int64_t turnMs, int threads) : process(p.brain), turnMs(turnMs) {
         process.Send("START 15");
         ready = process.ReadAnswer(5000) == std::optional<std::string>("OK");
+        if (threads > 1) process.Send("INFO thread_num " + std::to_string(threads));
         process.Send("INFO timeout_turn " + std::to_string(turnMs));
         process.Send("INFO timeout_match 0");
         process.Send("INFO rule 0");
@@ -126,9 +135,11 @@ private:
     bool first = true;
 };
 
+int brainThreads = 1;
+
 std::unique_ptr<Side> MakeSide(const Player& p, const bench::Opening& opening, uint64_t seed,
                                int64_t turnMs) {
-    if (!p.brain.empty()) return std::make_unique<BrainSide>(p, turnMs);
+    if (!p.brain.empty()) return std::make_unique<BrainSide>(p, turnMs, p.threads ? p.threads : brainThreads);
     return std::make_unique<EngineSide>(p, opening, seed);
 }
 
@@ -180,9 +191,9 @@ int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
         if (arg == "--a" && i + 1 < argc)
-            a = ParsePlayer(argv[++i]);
+            a = ParsePlayer(argv[++i], a.threads);
         else if (arg == "--b" && i + 1 < argc)
-            b = ParsePlayer(argv[++i]);
+            b = ParsePlayer(argv[++i], b.threads);
         else if (arg == "--threads" && i + 1 < argc)
             threads = std::max(1, std::atoi(argv[++i]));
         else if (arg == "--rounds" && i + 1 < argc)
@@ -193,6 +204,12 @@ int main(int argc, char** argv) {
             b.brain = argv[++i];
         else if (arg == "--turn-ms" && i + 1 < argc)
             turnMs = std::max(1, std::atoi(argv[++i]));
+        else if (arg == "--brain-threads" && i + 1 < argc)
+            brainThreads = std::max(1, std::atoi(argv[++i]));
+        else if (arg == "--a-threads" && i + 1 < argc)
+            a.threads = std::max(1, std::atoi(argv[++i]));
+        else if (arg == "--b-threads" && i + 1 < argc)
+            b.threads = std::max(1, std::atoi(argv[++i]));
         else if (arg == "--games" && i + 1 < argc)
             maxGames = std::max(1, std::atoi(argv[++i]));
         else if (arg == "--verbose")
@@ -201,7 +218,9 @@ int main(int argc, char** argv) {
             std::fprintf(
                 stderr,
                 "usage: engine-match (--a LEVEL[:MS] | --a-brain PATH) (--b LEVEL[:MS] | --b-brain PATH)\n"
-                "                    [--turn-ms MS] [--threads N] [--rounds R] [--games N] [--verbose]\n");
+                "                    [--turn-ms MS] [--brain-threads N] [--threads N] [--rounds R] [--games "
+                "N]\n"
+                "                    [--verbose]\n");
             return 2;
         }
     }
@@ -248,9 +267,10 @@ int main(int argc, char** argv) {
         s = std::clamp(s, 0.001, 0.999);
         return -400.0 * std::log10(1.0 / s - 1.0);
     };
-    std::printf("%s vs %s: games %d  +%d =%d -%d  score %.1f%%  Elo %+.0f [%+.0f, %+.0f]\n", a.Name().c_str(),
-                b.Name().c_str(), games, wins, draws, losses, 100 * score, elo(score), elo(score - 1.96 * se),
-                elo(score + 1.96 * se));
+    double low = elo(score - 1.96 * se), high = elo(score + 1.96 * se);
+    std::printf("%s vs %s: games %d  +%d =%d -%d  score %.1f%% +- %.1f%%  Elo %+.0f +- %.0f [%+.0f, %+.0f]\n",
+                a.Name().c_str(), b.Name().c_str(), games, wins, draws, losses, 100 * score, 100 * 1.96 * se,
+                elo(score), (high - low) / 2, low, high);
     std::printf("  move time A: mean %.1f ms, max %.1f ms;  B: mean %.1f ms, max %.1f ms\n",
                 countA ? sumA / countA : 0.0, maxA, countB ? sumB / countB : 0.0, maxB);
     return 0;

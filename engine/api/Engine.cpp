@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/api/PositionAnalyser.h"
+#include "engine/search/TimeManager.h"
 
 namespace gomoku {
 
@@ -68,6 +69,11 @@ Pos Engine::MaybeMistake(const SearchResult& result, const LevelSettings& settin
 Pos Engine::GenerateMove(int level, int64_t timeLimitMs, const std::atomic<bool>* stop) {
     SearchLimits limits = LimitsForLevel(level, timeLimitMs);
     limits.stop = stop;
+    if (level >= MAX_LEVEL) {
+        // The strongest level spends its time by the time manager's rules, on every thread it has.
+        limits.softTimeMs = BudgetForLimit(limits.timeMs).softMs;
+        limits.threads = searchThreads;
+    }
     SearchResult result = Think(limits);
     Pos move = MaybeMistake(result, SettingsForLevel(level));
     if (move == NO_POS) return NO_POS;

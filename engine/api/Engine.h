@@ -2,6 +2,7 @@
 // The engine API every front end shares (the C entry points, the Gomocup
 // brain, the server's bots): one match record, the judge and the search.
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <random>
@@ -46,6 +47,9 @@ public:
     PositionAnalysis Analyse(const AnalysisLimits& limits);
 
     void Seed(uint64_t seed) { rng.seed(seed); }
+    // Searcher threads for level 10's moves (Lazy SMP); weaker levels always search on one.
+    void SetSearchThreads(int threads) { searchThreads = std::clamp(threads, 1, MAX_SEARCH_THREADS); }
+    static constexpr int MAX_SEARCH_THREADS = 64;
 
 private:
     Pos MaybeMistake(const SearchResult& result, const LevelSettings& settings);
@@ -53,6 +57,7 @@ private:
     Board board;
     Search search;
     Color toMove = BLACK;
+    int searchThreads = 1;
     std::mt19937_64 rng;
 };
 

@@ -1,8 +1,10 @@
 #include "engine/api/GomokuEngine.h"
 
+#include <algorithm>
 #include <atomic>
 #include <memory>
 #include <mutex>
+#include <thread>
 
 #include "engine/api/Engine.h"
 
@@ -18,6 +20,13 @@ std::atomic<bool> abandonSearch{false};
 
 constexpr int32_t NO_MOVE = -1;
 
+// Level 10 searches on the spare cores, leaving one for the game's own thread:
+// more than four gains little on a phone and heats it.
+int SearchThreadsForDevice() {
+    unsigned cores = std::thread::hardware_concurrency();
+    return std::clamp(int(cores) - 1, 1, 4);
+}
+
 }  // namespace
 
 int32_t test(int32_t a) {
@@ -31,6 +40,7 @@ void NewGame(int32_t boardSize, int32_t aiType) {
         engine->NewGame(boardSize);
     else
         engine = std::make_unique<gomoku::Engine>(boardSize);
+    engine->SetSearchThreads(SearchThreadsForDevice());
 }
 
 void HumanGo(int32_t x, int32_t y) {

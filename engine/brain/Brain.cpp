@@ -2,16 +2,14 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdlib>
 #include <sstream>
 
 namespace gomoku {
 namespace {
 
-// Answers must arrive before the manager's deadline: keep this much spare.
-constexpr int64_t TURN_MARGIN_MS = 60;
-constexpr int64_t MIN_TURN_MS = 5;
-// With a match clock, spend about this fraction of what is left per move.
-constexpr int64_t MOVES_LEFT_GUESS = 20;
+// Searcher threads the brain accepts from INFO thread_num.
+constexpr int64_t MAX_THREADS = 64;
 
 std::string Trim(const std::string& s) {
     size_t b = s.find_first_not_of(" \t\r\n");
@@ -115,6 +113,7 @@ void Brain::HandleStart(const std::string& args) {
         return;
     }
     CreateEngine(size);
+    marks.clear();
     Send("OK");
 }
 
@@ -128,6 +127,7 @@ void Brain::CreateEngine(int size) {
 void Brain::HandleRestart() {
     if (!RequireGame()) return;
     engine->NewGame(engine->Size());
+    marks.clear();
     Send("OK");
 }
 
@@ -151,6 +151,8 @@ void Brain::HandleTurn(const std::string& args) {
         Send("ERROR TURN " + Echo(args) + " is off the board or taken");
         return;
     }
+    // The opponent played on a marked crossing: the manager no longer holds it back.
+    marks.erase(std::remove(marks.begin(), marks.end(), MakePos(xy[0], xy[1])), marks.end());
     PlayAndAnswer();
 }
 
@@ -166,16 +168,38 @@ void Brain::HandleBoardLine(const std::string& line) {
 void Brain::HandleDone() {
     readingBoard = false;
     // Stones come in play order; with equal counts we moved first (black).
+    // Field 3 marks a crossing (a winning line or a forbidden point in some
+    // managers): it is nobody's stone, so it neither counts nor goes on the board.
     int own = 0, theirs = 0;
-    for (const BoardStone& s : boardStones) (s.field == 2 ? theirs : own)++;
+    for (const BoardStone& s : boardStones) {
+        if (s.field == 1) ++own;
+        if (s.field == 2) ++theirs;
+    }
     Color ownColor = own == theirs ? BLACK : WHITE;
     engine->NewGame(engine->Size());
+    marks.clear();
     for (const BoardStone& s : boardStones) {
+        const Board& board = engine->GetBoard();
+        if (s.field == 3) {
+            Pos q = board.Contains(s.x, s.y) ? MakePos(s.x, s.y) : NO_POS;
+            if (q != NO_POS && board.IsEmpty(q) && std::find(marks.begin(), marks.end(), q) == marks.end()) {
+                marks.push_back(q);
+                continue;
+            }
+            Send("ERROR BOARD mark " + std::to_string(s.x) + "," + std::to_string(s.y) +
+                 " is off the board or taken");
+            engine->NewGame(engine->Size());
+            marks.clear();
+            return;
+        }
+        bool marked = board.Contains(s.x, s.y) &&
+                      std::find(marks.begin(), marks.end(), MakePos(s.x, s.y)) != marks.end();
         Color c = s.field == 2 ? Opponent(ownColor) : ownColor;
-        if (!engine->Place(s.x, s.y, c)) {
+        if (marked || !engine->Place(s.x, s.y, c)) {
             Send("ERROR BOARD stone " + std::to_string(s.x) + "," + std::to_string(s.y) +
                  " is off the board or taken");
             engine->NewGame(engine->Size());
+            marks.clear();
             return;
         }
     }
@@ -205,7 +229,10 @@ void Brain::HandleInfo(const std::string& args) {
     std::string value = space == std::string::npos ? "" : Trim(args.substr(space + 1));
     int64_t number = 0;
     bool isNumber = ParseInt64(value, number);
-    if (key == "timeout_turn" && isNumber)
+    bool isTime = key == "timeout_turn" || key == "timeout_match" || key == "time_left";
+    if (isTime && isNumber && number < 0) {
+        Send("ERROR INFO " + key + " expects milliseconds, 0 or more");
+    } else if (key == "timeout_turn" && isNumber)
         timeoutTurnMs = number;
     else if (key == "timeout_match" && isNumber)
         timeoutMatchMs = number;
@@ -215,12 +242,17 @@ void Brain::HandleInfo(const std::string& args) {
         maxMemoryBytes = number;
         // Managers send the limit right after START: resize while the board is still empty.
         if (engine && engine->GetBoard().StoneCount() == 0) CreateEngine(engine->Size());
+    } else if (key == "thread_num" && isNumber) {
+        if (number < 1 || number > MAX_THREADS)
+            Send("ERROR INFO thread_num expects 1 to " + std::to_string(MAX_THREADS));
+        else
+            threads = int(number);
     } else if (key == "rule" && isNumber) {
         if (number & 1 || number & 4) Send("MESSAGE only the freestyle rule is played: five or more wins");
     } else if (key == "game_type" || key == "folder" || key == "evaluate") {
         // Accepted and not needed.
     } else if (!isNumber && (key == "timeout_turn" || key == "timeout_match" || key == "time_left" ||
-                             key == "max_memory" || key == "rule")) {
+                             key == "max_memory" || key == "rule" || key == "thread_num")) {
         Send("ERROR INFO " + key + " expects a number");
     }
 }
@@ -229,22 +261,45 @@ void Brain::HandleAbout() {
     Send("name=\"GomokuEngine\", version=\"1.0\", author=\"Gomoku project\", country=\"-\"");
 }
 
-int64_t Brain::TurnBudgetMs() const {
-    int64_t budget = timeoutTurnMs > 0 ? timeoutTurnMs : 5000;
-    if (timeoutMatchMs > 0 && timeLeftMs > 0) budget = std::min(budget, timeLeftMs / MOVES_LEFT_GUESS);
-    return std::max(budget - TURN_MARGIN_MS, MIN_TURN_MS);
+TimeBudget Brain::NextMoveBudget() const {
+    TurnClock clock;
+    clock.turnMs = timeoutTurnMs;
+    clock.matchMs = timeoutMatchMs;
+    clock.leftMs = timeLeftMs;
+    clock.stones = engine ? engine->GetBoard().StoneCount() : 0;
+    return BudgetForTurn(clock);
+}
+
+// The search sees a marked crossing as empty: if it chose one, the best other
+// root move is played, or else the free crossing nearest the centre.
+Pos Brain::AvoidMarks(const SearchResult& result) const {
+    auto free = [&](Pos q) { return q != NO_POS && std::find(marks.begin(), marks.end(), q) == marks.end(); };
+    if (free(result.best)) return result.best;
+    for (const RootMove& rm : result.rootMoves)
+        if (free(rm.move)) return rm.move;
+    const Board& board = engine->GetBoard();
+    int centre = board.Size() / 2;
+    auto distance = [&](Pos q) { return std::max(std::abs(PosX(q) - centre), std::abs(PosY(q) - centre)); };
+    Pos nearest = NO_POS;
+    for (Pos q : board.AllCrossings())
+        if (board.IsEmpty(q) && free(q) && (nearest == NO_POS || distance(q) < distance(nearest)))
+            nearest = q;
+    return nearest;
 }
 
 void Brain::PlayAndAnswer() {
     SearchLimits limits = LimitsForLevel(MAX_LEVEL, 0);
-    limits.timeMs = TurnBudgetMs();
-    SearchResult result = engine->Think(limits);
-    if (result.best == NO_POS) {
+    TimeBudget budget = NextMoveBudget();
+    limits.timeMs = budget.hardMs;
+    limits.softTimeMs = budget.softMs;
+    limits.threads = threads;
+    Pos best = AvoidMarks(engine->Think(limits));
+    if (best == NO_POS) {
         Send("ERROR the board is full");
         return;
     }
-    engine->Place(PosX(result.best), PosY(result.best), engine->SideToMove());
-    Send(std::to_string(PosX(result.best)) + "," + std::to_string(PosY(result.best)));
+    engine->Place(PosX(best), PosY(best), engine->SideToMove());
+    Send(std::to_string(PosX(best)) + "," + std::to_string(PosY(best)));
 }
 
 }  // namespace gomoku

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/api/Engine.h"
+#include "engine/search/TimeManager.h"
 
 namespace gomoku {
 
@@ -19,6 +20,8 @@ public:
 
     // Handles one line of input; false once END has been received.
     bool HandleLine(const std::string& line);
+    // The time the next move may take, from the INFO values received so far.
+    TimeBudget NextMoveBudget() const;
 
 private:
     void HandleStart(const std::string& args);
@@ -34,7 +37,7 @@ private:
     bool RequireGame();
     void CreateEngine(int size);
     void PlayAndAnswer();
-    int64_t TurnBudgetMs() const;
+    Pos AvoidMarks(const SearchResult& result) const;
     void Send(const std::string& line);
 
     std::ostream& out;
@@ -44,12 +47,17 @@ private:
         int x, y, field;
     };
     std::vector<BoardStone> boardStones;
+    // Crossings a BOARD listed with field 3: marked by the manager, a stone of
+    // neither side, never answered on.
+    std::vector<Pos> marks;
 
-    // INFO values; times in milliseconds, 0 meaning "not given".
+    // INFO values, times in milliseconds. A turn of 0 means as fast as possible,
+    // a match of 0 no match limit; time left is negative until told.
     int64_t timeoutTurnMs = 5000;
     int64_t timeoutMatchMs = 0;
-    int64_t timeLeftMs = 0;
+    int64_t timeLeftMs = -1;
     int64_t maxMemoryBytes = 0;
+    int threads = 1;
 };
 
 }  // namespace gomoku

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "engine/search/MoveGen.h"
+#include "engine/search/TimeManager.h"
 #include "engine/threat/ThreatSearch.h"
 
 namespace gomoku {
@@ -52,17 +53,17 @@ constexpr uint64_t DEFENCE_VCF_NODES = 4000;
 constexpr int VCF_TIME_PERCENT = 15;
 constexpr int VCT_TIME_PERCENT = 30;
 constexpr int DEFENCE_TIME_PERCENT = 45;
-// The next iteration is expected to cost this many times the last one.
-constexpr int64_t ITERATION_GROWTH = 2;
-
 }  // namespace
 
-Search::Search(size_t ttBytes) : tt(ttBytes) {
+Search::Search(size_t ttBytes) : ownTable(std::make_unique<TranspositionTable>(ttBytes)), tt(*ownTable) {
     Clear();
 }
 
 void Search::Clear() {
-    tt.Clear();
+    if (ownTable) {
+        tt.Clear();
+        ResetHelpers();
+    }
     for (auto& k : killers) k[0] = k[1] = NO_POS;
     for (auto& side : history)
         for (int& h : side) h = 0;
@@ -151,7 +152,7 @@ int Search::Pvs(Color me, int depth, int alpha, int beta, int ply) {
     bool pvNode = beta - alpha > 1;
     uint64_t key = board->Hash() ^ SideKey(me);
     Pos ttMove = NO_POS;
-    if (const TTEntry* e = tt.Probe(key)) {
+    if (const auto e = tt.Probe(key)) {
         ttMove = e->move;
         int s = ScoreFromTT(e->score, ply);
         if (!pvNode && e->depth >= depth &&
@@ -231,11 +232,14 @@ int Search::Pvs(Color me, int depth, int alpha, int beta, int ply) {
 void Search::FilterVcfDefences(Color me, std::vector<RootMove>& rootMoves) {
     Color opp = Opponent(me);
     ThreatSearch threats(*board, limits.stop, Deadline(DEFENCE_TIME_PERCENT));
-    if (threats.FindVcf(opp, limits.vcfDepth, limits.vcfNodes) == NO_POS) return;
+    bool found = threats.FindVcf(opp, limits.vcfDepth, limits.vcfNodes) != NO_POS;
+    threatNodes += threats.Nodes();
+    if (!found) return;
     std::vector<RootMove> defences;
     for (const RootMove& rm : rootMoves) {
         board->Play(rm.move, me);
         bool refuted = threats.FindVcf(opp, limits.vcfDepth, DEFENCE_VCF_NODES) == NO_POS;
+        threatNodes += threats.Nodes();
         board->Undo();
         if (refuted) defences.push_back(rm);
     }
@@ -245,8 +249,8 @@ void Search::FilterVcfDefences(Color me, std::vector<RootMove>& rootMoves) {
 void Search::SearchRoot(Color me, MoveSet set, std::vector<RootMove>& rootMoves, SearchResult& result,
                         const SearchCallbacks& callbacks) {
     Color opp = Opponent(me);
-    int64_t lastIterationMs = 0;
-    for (int depth = 1; depth <= limits.maxDepth; ++depth) {
+    TimeManager clock({limits.softTimeMs, limits.timeMs});
+    for (int depth = 1 + depthOffset; depth <= limits.maxDepth; ++depth) {
         int64_t iterationStart = ElapsedMs();
         int alpha = -INF, beta = INF;
         Pos iterationBest = NO_POS;
@@ -291,9 +295,9 @@ void Search::SearchRoot(Color me, MoveSet set, std::vector<RootMove>& rootMoves,
         if (callbacks.onIteration)
             callbacks.onIteration({depth, iterationScore, iterationBest, nodes, ElapsedMs()});
         if (IsMateScore(iterationScore)) break;
-        // Do not start an iteration that cannot finish in the time left.
-        lastIterationMs = ElapsedMs() - iterationStart;
-        if (limits.timeMs > 0 && ElapsedMs() + lastIterationMs * ITERATION_GROWTH > limits.timeMs) break;
+        // The time manager decides whether another iteration starts.
+        clock.OnIteration(depth, iterationBest, iterationScore, ElapsedMs(), ElapsedMs() - iterationStart);
+        if (!clock.ShouldStartIteration(ElapsedMs())) break;
     }
 }
 
@@ -316,7 +320,7 @@ std::vector<Pos> Search::PrincipalLine(Board& position, Color me, Pos first, int
         // Decided positions are not stored: their move is the five or the block.
         if (position.ThreatCount(side, T_FIVE))
             m = position.FindThreat(side, T_FIVE);
-        else if (const TTEntry* e = tt.Probe(key))
+        else if (const auto e = tt.Probe(key))
             m = e->move;
         else if (position.ThreatCount(Opponent(side), T_FIVE))
             m = position.FindThreat(Opponent(side), T_FIVE);
@@ -333,12 +337,14 @@ SearchResult Search::Think(Board& position, Color me, const SearchLimits& search
     limits = searchLimits;
     start = std::chrono::steady_clock::now();
     nodes = 0;
+    threatNodes = 0;
     stopped = false;
     SearchResult result;
     auto finish = [&](Pos move, Decision decision) {
         result.best = move;
         result.decision = decision;
         result.nodes = nodes;
+        result.threatNodes = threatNodes;
         result.elapsedMs = ElapsedMs();
         return result;
     };
@@ -358,11 +364,13 @@ SearchResult Search::Think(Board& position, Color me, const SearchLimits& search
     if (limits.vcfDepth > 0) {
         ThreatSearch threats(*board, limits.stop, Deadline(VCF_TIME_PERCENT));
         Pos win = threats.FindVcf(me, limits.vcfDepth, limits.vcfNodes);
+        threatNodes += threats.Nodes();
         if (win != NO_POS) return finish(win, Decision::VCF);
     }
     if (limits.vctDepth > 0) {
         ThreatSearch threats(*board, limits.stop, Deadline(VCT_TIME_PERCENT));
         Pos win = threats.FindVct(me, limits.vctDepth, std::min(limits.vcfDepth, 12), limits.vctNodes);
+        threatNodes += threats.Nodes();
         if (win != NO_POS) return finish(win, Decision::VCT);
     }
 
@@ -377,7 +385,9 @@ SearchResult Search::Think(Board& position, Color me, const SearchLimits& search
     if (rootMoves.size() == 1) return finish(rootMoves[0].move, Decision::ONLY_MOVE);
 
     // Step 4. Iterative deepening until time, depth or nodes run out.
+    if (limits.threads > 1) StartHelpers(me, set, rootMoves);  // Lazy SMP
     SearchRoot(me, set, rootMoves, result, callbacks);
+    if (limits.threads > 1) nodes += StopHelpers();
     result.rootMoves = rootMoves;
     return finish(result.best, Decision::SEARCH);
 }

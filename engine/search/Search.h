@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "engine/board/Board.h"
@@ -27,6 +28,9 @@ struct SearchLimits {
     uint64_t vctNodes = 0;
     bool defendVcf = true;   // at the root, keep only moves that stop the opponent's continuous fours
     bool reduceRoot = true;  // search late quiet root moves shallower first, as inside the tree
+    // Past this no new iteration starts (see TimeManager); 0: only one expected to end within timeMs.
+    int64_t softTimeMs = 0;
+    int threads = 1;  // searchers sharing the transposition table (Lazy SMP); 1: this thread alone
 };
 
 struct IterationInfo {
@@ -53,7 +57,8 @@ struct SearchResult {
     Pos best = NO_POS;
     int score = 0;
     int depth = 0;
-    uint64_t nodes = 0;
+    uint64_t nodes = 0;        // of the main search, on every thread
+    uint64_t threatNodes = 0;  // of the threat searches before the main search
     int64_t elapsedMs = 0;
     Decision decision = Decision::NO_MOVE;
     std::vector<RootMove> rootMoves;  // best first, from the last completed iteration
@@ -62,6 +67,7 @@ struct SearchResult {
 class Search {
 public:
     explicit Search(size_t ttBytes = TranspositionTable::MAX_BYTES);
+    ~Search();
 
     // Best move for `me` (to move) on `board`. The board is left as it was.
     SearchResult Think(Board& board, Color me, const SearchLimits& limits,
@@ -90,11 +96,28 @@ private:
     int64_t ElapsedMs() const;
     std::chrono::steady_clock::time_point Deadline(int percent) const;
 
-    TranspositionTable tt;
+    // Lazy SMP (SearchThreads.cpp): helpers search the same root on copies of
+    // the board, sharing the table, and only the main thread's result counts.
+    class Helpers;
+    struct HelpersDeleter {
+        void operator()(Helpers* h) const;
+    };
+    explicit Search(TranspositionTable& shared);
+    void StartHelpers(Color me, MoveSet set, const std::vector<RootMove>& rootMoves);
+    uint64_t StopHelpers();
+    void ResetHelpers();
+    void RunHelper(Board position, Color me, MoveSet set, std::vector<RootMove> rootMoves,
+                   const SearchLimits& helperLimits);
+    std::unique_ptr<Helpers, HelpersDeleter> helpers;
+    int depthOffset = 0;  // a helper's iterations run this much deeper than the main thread's
+
+    std::unique_ptr<TranspositionTable> ownTable;  // null in a helper
+    TranspositionTable& tt;
     Board* board = nullptr;
     SearchLimits limits;
     std::chrono::steady_clock::time_point start;
     uint64_t nodes = 0;
+    uint64_t threatNodes = 0;
     bool stopped = false;
     Pos killers[MAX_PLY + 1][2];
     int history[2][CELLS];
