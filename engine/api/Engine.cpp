@@ -6,6 +6,12 @@
 #include "engine/search/TimeManager.h"
 
 namespace gomoku {
+namespace {
+
+// What a move's answer keeps back from its time for the search's overrun past its limit.
+constexpr int64_t ANSWER_MARGIN_MS = 15;
+
+}  // namespace
 
 Engine::Engine(int boardSize, size_t ttBytes)
     : board(boardSize >= MIN_SIZE && boardSize <= MAX_SIZE ? boardSize : DEFAULT_SIZE),
@@ -68,6 +74,9 @@ Pos Engine::MaybeMistake(const SearchResult& result, const LevelSettings& settin
 
 Pos Engine::GenerateMove(int level, int64_t timeLimitMs, const std::atomic<bool>* stop) {
     SearchLimits limits = LimitsForLevel(level, timeLimitMs);
+    // The search stops a little after its limit (it looks at the clock every few hundred
+    // nodes, and a root threat search finishes its step): keep that inside the caller's time.
+    if (limits.timeMs > 2 * ANSWER_MARGIN_MS) limits.timeMs -= ANSWER_MARGIN_MS;
     limits.stop = stop;
     if (level >= MAX_LEVEL) {
         // The strongest level spends its time by the time manager's rules, on every thread it has.
