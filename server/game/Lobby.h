@@ -60,8 +60,18 @@ public:
     void Disconnect(SessionId session);
     // A decoded client-to-server message of this session.
     void HandleMessage(SessionId session, const Pexa::BaseMessage& message);
-    // Ends games whose clock ran out; call a few times a second.
+    // Ends games whose clock ran out, and reports players who have waited alone
+    // too long; call a few times a second.
     void Tick();
+
+    // Calls `onWaitedAlone` from Tick for each player who has waited alone in a
+    // room for `after` or longer (on every Tick until the wait ends).
+    void WatchLoneWaits(std::chrono::seconds after, std::function<void(SessionId player)> onWaitedAlone);
+    // Seats a computer opponent (a player with no connection: `link` is its way
+    // to hear what it is sent) beside `player`, who must still wait alone.
+    // The computer leaves by itself when its opponent goes (its link is closed).
+    bool SeatComputer(SessionId player, SessionId computerSession, const Account& account,
+                      std::shared_ptr<PlayerLink> link);
 
     size_t RoomCount() const { return rooms.size(); }
     size_t PlayerCount() const { return players.size(); }
@@ -72,7 +82,7 @@ private:
     // RoomHost
     void Send(Player& to, const Pexa::BaseMessage& message) override;
     void SendBoth(Player& a, Player& b, const Pexa::BaseMessage& message) override;
-    void Record(const GameRecord& record) override { results.RecordGame(record); }
+    void Record(const GameRecord& record) override;
     GameClock::time_point Now() override { return now(); }
     std::mt19937& Random() override { return random; }
     void Refuse(const Player& from, const char* request, const char* reason) override;
@@ -94,6 +104,7 @@ private:
     // LeaveRoomResponse, or DisconnectMessage when p dropped.
     void LeaveRoom(Player& p, bool dropped, bool tellLeaver);
     void MarkWaiting(Room& room);
+    void RemoveComputer(Player& computer);
     void SendMatch(Player& to, const Room& room, int code);
 
     GameSettings settings;
@@ -106,10 +117,16 @@ private:
     std::unordered_map<std::string, SessionId> sessionOfUser;
     std::unordered_map<RoomId, std::unique_ptr<Room>> rooms;
     // Rooms with one player waiting, oldest first: serial -> room.
-    std::map<uint64_t, RoomId> waiting;
+    struct WaitingRoom {
+        RoomId room = 0;
+        GameClock::time_point since{};
+    };
+    std::map<uint64_t, WaitingRoom> waiting;
     std::unordered_map<RoomId, uint64_t> waitingSerial;
     uint64_t nextWaitSerial = 1;
     RoomId nextRoomId = 1;
+    std::chrono::seconds loneWaitLimit{0};
+    std::function<void(SessionId)> onWaitedAlone;
 };
 
 }  // namespace GomokuServer

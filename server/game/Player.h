@@ -41,6 +41,9 @@ struct Player {
     GameClock::time_point lastInvite{};
     bool hasInvited = false;
     std::vector<Invitation> invitations;  // oldest first, as the client shows them
+    // A computer opponent (server/bots): no connection, never matched by others,
+    // and its games are never recorded or ranked.
+    bool computer = false;
 };
 
 }  // namespace GomokuServer
