@@ -2,9 +2,19 @@
 
 #include "server/log/Log.h"
 
+#include <pthread.h>
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
 #include <exception>
 
 namespace GomokuServer {
+namespace {
+
+constexpr int WORKER_NICE = 10;
+
+}  // namespace
 
 BotWorkers::BotWorkers(int count) {
     for (int i = 0; i < count; ++i) threads.emplace_back([this] { Run(); });
@@ -42,6 +52,10 @@ void BotWorkers::Stop() {
 }
 
 void BotWorkers::Run() {
+    // Searches give way to the relay when cores are short: a lower priority for
+    // this thread only (Linux keeps a nice value per thread). Failing that, they run as they are.
+    setpriority(PRIO_PROCESS, id_t(syscall(SYS_gettid)), WORKER_NICE);
+    pthread_setname_np(pthread_self(), "gomoku-bots");
     for (;;) {
         std::function<void()> job;
         {

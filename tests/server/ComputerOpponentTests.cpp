@@ -137,9 +137,11 @@ protected:
             taken[size_t(r->TurnY * 15 + r->TurnX)] = true;
             if (!humanToMove) {
                 EXPECT_EQ(r->UserId, botId);
-                const auto took = Clock::now() - asked;
-                result.slowest = std::max(result.slowest, took);
-                result.quickest = std::min(result.quickest, took);
+                if (humanMoves > 0) {  // an opening move began thinking before this loop
+                    const auto took = Clock::now() - asked;
+                    result.slowest = std::max(result.slowest, took);
+                    result.quickest = std::min(result.quickest, took);
+                }
                 ++result.computerMoves;
             }
             if (r->ResponseCode != Pexa::TurnResponse::TURN_NORMAL) {
@@ -272,9 +274,9 @@ TEST_F(ComputerOpponentTest, ZeroWaitSwitchesComputerOpponentsOff) {
 TEST_F(ComputerOpponentTest, AStrongComputerKeepsToAShortClock) {
     TempFolder data;
     ServerConfig c = BotConfig(data.Path(), 1);
-    c.moveSeconds = 1;
-    c.botLevel = 8;          // up to 800 ms of search per move on its own
-    c.botMinDelayMs = 4000;  // and pauses far beyond the clock: both are cut to fit
+    c.moveSeconds = 2;
+    c.botLevel = 10;         // 2.4 s of search per move on its own
+    c.botMinDelayMs = 4000;  // and pauses beyond the clock: both are cut to fit inside it
     c.botMaxDelayMs = 5000;
     BotServer server(c);
     ASSERT_TRUE(server.Started());
@@ -285,9 +287,10 @@ TEST_F(ComputerOpponentTest, AStrongComputerKeepsToAShortClock) {
     auto matched = human->Expect<Pexa::MatchRoomResponse>(3000ms);
     ASSERT_TRUE(matched);
     const bool humanFirst = StartGame(*human, humanId);
-    GameResult game = PlayOut(*human, matched->OpponentId, humanFirst, 1, 8);
-    EXPECT_GT(game.computerMoves, 3);
-    EXPECT_LT(game.slowest, 1000ms) << "the computer ran over its 1 s";
+    GameResult game = PlayOut(*human, matched->OpponentId, humanFirst, 2, 5);
+    EXPECT_GE(game.computerMoves, 4);
+    EXPECT_GE(game.quickest, 450ms) << "the pause is cut to a quarter of the clock, not dropped";
+    EXPECT_LT(game.slowest, 2000ms) << "the computer ran over its 2 s";
     EXPECT_TRUE(human->ExpectNone<Pexa::LoseResponse>(100ms)) << "somebody lost on time";
 }
 
