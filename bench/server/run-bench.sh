@@ -124,23 +124,33 @@ bench_isolation() {
 
 server_cpu_seconds() { awk '{printf "%.1f", ($14 + $15) / 100}' "/proc/$server_pid/stat"; }
 
-# The human side's relay latency without computer opponents, then with
-# $COMPUTER_GAMES computer games running alongside (lone players who arrive one by
-# one, each meeting a computer after the 1 s wait, and playing game after game).
+# The human side's relay latency with $COMPUTER_GAMES computer games running
+# alongside, and without them, in alternating rounds on one server, so both see
+# the same drifting machine load. The games: lone players who arrive one by one,
+# each meeting a computer after the 1 s wait and playing game after game. "Without"
+# stops that fleet (SIGSTOP by its pid): its players make no moves, so the
+# computers have nothing to search or send; "with" lets it go on (SIGCONT).
+relay_people() {  # -> prints the run, sets p99_us
+  "$bin/gomoku-bot" relay --port "$port" --connections "$RELAY_CONNECTIONS" --threads "$BOT_THREADS" \
+    --rate "$ISO_RATE" --seconds "$RELAY_SECONDS" --warmup 5 --connect-rate 4000 --source-addresses 64 \
+    --tag people > "$work/relay.out"
+  cat "$work/relay.out"
+  p99_us=$(sed -n 's/.* p99=\([0-9]*\)us.*/\1/p' "$work/relay.out")
+  echo "load_average=$(cut -d' ' -f1-3 /proc/loadavg) server_cpu_seconds=$(server_cpu_seconds) server_rss_kb=$(rss_kb)"
+}
+
 bench_computers() {
-  echo "== computer opponents: open loop $ISO_RATE moves/s over $RELAY_CONNECTIONS human connections, without and with $COMPUTER_GAMES computer games (level $COMPUTER_LEVEL)"
+  local rounds=${COMPUTER_ROUNDS:-3}
+  echo "== computer opponents: open loop $ISO_RATE moves/s over $RELAY_CONNECTIONS human connections, with and without $COMPUTER_GAMES computer games (level $COMPUTER_LEVEL), $rounds rounds"
   echo "load_average_before=$(cut -d' ' -f1-3 /proc/loadavg)"
   start_server --bot-wait-seconds 1 --bot-level "$COMPUTER_LEVEL"
-  "$bin/gomoku-bot" relay --port "$port" --connections "$RELAY_CONNECTIONS" --threads "$BOT_THREADS" \
-    --rate "$ISO_RATE" --seconds "$RELAY_SECONDS" --warmup 5 --connect-rate 4000 --source-addresses 64 --tag people
-  echo "load_average=$(cut -d' ' -f1-3 /proc/loadavg) server_cpu_seconds=$(server_cpu_seconds)"
-  stop_server
-  start_server --bot-wait-seconds 1 --bot-level "$COMPUTER_LEVEL"
-  # One newcomer each 1.3 s: each waits alone past the 1 s wait (checked 4 times a second)
-  # before the next arrives, so none of them pairs with another.
-  local ramp=$(( COMPUTER_GAMES * 13 / 10 + 5 ))
-  "$bin/gomoku-bot" play --port "$port" --connections "$COMPUTER_GAMES" --threads 1 --games 1000000 \
-    --think-ms 1000 --connect-rate 0.77 --seconds $(( ramp + RELAY_SECONDS + 20 )) --tag lone > "$work/lone.out" &
+  echo "server_rss_kb_empty=$(rss_kb)"
+  # One newcomer each 1.43 s: each waits alone past the 1 s wait (checked 4 times a
+  # second) before the next arrives, so none of them pairs with another.
+  local ramp=$(( COMPUTER_GAMES * 143 / 100 + 5 ))
+  local run=$(( ramp + rounds * 2 * (RELAY_SECONDS + 12) + 30 ))
+  "$bin/gomoku-bot" play --port "$port" --connections "$COMPUTER_GAMES" --threads 1 --games 1000000 --lone \
+    --think-ms 1000 --connect-rate 0.7 --seconds "$run" --tag lone > "$work/lone.out" &
   local lone=$!
   local seated=0
   for _ in $(seq $(( ramp * 2 ))); do
@@ -148,12 +158,28 @@ bench_computers() {
     [ "$seated" -ge "$COMPUTER_GAMES" ] && break
     sleep 0.5
   done
-  echo "computer_opponents_seated=$seated server_rss_kb=$(rss_kb) games_running=$(metric gomoku_games_running)"
-  local cpu_before; cpu_before=$(server_cpu_seconds)
-  "$bin/gomoku-bot" relay --port "$port" --connections "$RELAY_CONNECTIONS" --threads "$BOT_THREADS" \
-    --rate "$ISO_RATE" --seconds "$RELAY_SECONDS" --warmup 5 --connect-rate 4000 --source-addresses 64 --tag people
-  echo "load_average=$(cut -d' ' -f1-3 /proc/loadavg) server_cpu_seconds_during_relay=$(awk -v a="$cpu_before" -v b="$(server_cpu_seconds)" 'BEGIN {printf "%.1f", b - a}')"
-  echo "computer_games_finished=$(grep -c '"event":"computer_game_finished"' "$work/server.log" || true) server_rss_kb=$(rss_kb)"
+  echo "computer_opponents_seated=$seated games_running=$(metric gomoku_games_running) server_rss_kb=$(rss_kb)"
+  local with="" without=""
+  for round in $(seq "$rounds"); do
+    kill -CONT "$lone"
+    sleep 5
+    echo "-- round $round with computer games (games_running=$(metric gomoku_games_running))"
+    local cpu; cpu=$(server_cpu_seconds)
+    relay_people
+    with="$with $p99_us"
+    echo "server_cpu_seconds_in_run=$(awk -v a="$cpu" -v b="$(server_cpu_seconds)" 'BEGIN {printf "%.1f", b - a}')"
+    kill -STOP "$lone"
+    sleep 3
+    echo "-- round $round without (the computers' players paused)"
+    cpu=$(server_cpu_seconds)
+    relay_people
+    without="$without $p99_us"
+    echo "server_cpu_seconds_in_run=$(awk -v a="$cpu" -v b="$(server_cpu_seconds)" 'BEGIN {printf "%.1f", b - a}')"
+  done
+  kill -CONT "$lone"
+  echo "computer_games_finished=$(grep -c '"event":"computer_game_finished"' "$work/server.log" || true)"
+  echo "relay_p99_us_with:$with"
+  echo "relay_p99_us_without:$without"
   kill "$lone" 2>/dev/null || true
   wait "$lone" 2>/dev/null || true
   stop_server

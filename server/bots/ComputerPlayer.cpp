@@ -16,7 +16,7 @@ using Clock = std::chrono::steady_clock;
 using std::chrono::milliseconds;
 
 // A small table per opponent: the levels it plays search a few plies only.
-constexpr size_t TABLE_BYTES = size_t(1) << 20;
+constexpr size_t TABLE_BYTES = size_t(256) << 10;
 // Draw offers: the opponent's own chance below this (from a short evaluation), or this full a board.
 constexpr double DRAW_BELOW_CHANCE = 0.40;
 constexpr size_t DRAW_FROM_STONES = 180;
