@@ -294,5 +294,41 @@ TEST_F(ComputerOpponentTest, AStrongComputerKeepsToAShortClock) {
     EXPECT_TRUE(human->ExpectNone<Pexa::LoseResponse>(100ms)) << "somebody lost on time";
 }
 
+TEST_F(ComputerOpponentTest, AHardComputerRefusesAnUndoAndStillMakesTheMoveItHeld) {
+    TempFolder data;
+    ServerConfig c = BotConfig(data.Path(), 1);
+    c.botLevel = 4;         // Hard: refuses undos
+    c.botMinDelayMs = 800;  // its move is due 800 ms after its turn began, an answer 400 ms after a question
+    c.botMaxDelayMs = 800;
+    BotServer server(c);
+    ASSERT_TRUE(server.Started());
+    std::string humanId;
+    auto human = SignIn(server.Port(), "asker", humanId);
+    Match(*human);
+    ASSERT_TRUE(human->Expect<Pexa::MatchRoomResponse>());
+    auto matched = human->Expect<Pexa::MatchRoomResponse>(3000ms);
+    ASSERT_TRUE(matched);
+    EXPECT_EQ(matched->OpponentName, "Bot \xC2\xB7 Hard");
+    if (!StartGame(*human, humanId)) ASSERT_TRUE(human->Expect<Pexa::TurnResponse>(4000ms));
+    Pexa::TurnRequest t;
+    t.TurnX = 2;
+    t.TurnY = 2;
+    human->Send(t);
+    ASSERT_TRUE(human->Expect<Pexa::TurnResponse>());
+    // Asked 500 ms into the computer's turn: its move falls due (800 ms) while the question
+    // is open (answered at about 900 ms), so it is held and sent after the refusal.
+    std::this_thread::sleep_for(500ms);
+    Pexa::UndoRequest undo;
+    undo.RequestCode = 1;
+    human->Send(undo);
+    auto refused = human->Expect<Pexa::UndoConfirmResponse>(3000ms);
+    ASSERT_TRUE(refused);
+    EXPECT_EQ(refused->ResponseCode, Pexa::UndoConfirmResponse::UNDO_DONTAGREE);
+    auto move = human->Expect<Pexa::TurnResponse>(3000ms);
+    ASSERT_TRUE(move) << "the move found before the question was lost";
+    EXPECT_EQ(move->UserId, matched->OpponentId);
+    EXPECT_EQ(move->ResponseCode, Pexa::TurnResponse::TURN_NORMAL);
+}
+
 }  // namespace
 }  // namespace GomokuServer
