@@ -12,7 +12,7 @@
 namespace GomokuServer {
 namespace {
 
-constexpr int WORKER_NICE = 10;
+constexpr int WORKER_NICE = 19;
 
 }  // namespace
 
