@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Load benchmarks of gomoku-server driven by gomoku-bot on loopback. Prints figures.
-#   bench/server/run-bench.sh BIN_DIR [hold|throughput|latency|ranking|isolation|all]
+#   bench/server/run-bench.sh BIN_DIR [hold|throughput|latency|ranking|isolation|computers|all]
 # Durations and sizes come from the environment (defaults are the shortened runs
 # recorded in docs/server.md): HOLD_CONNECTIONS HOLD_SECONDS RELAY_CONNECTIONS
 # RELAY_RATE RELAY_SECONDS MAX_CONNECTIONS RANK_RATE ...
@@ -22,6 +22,8 @@ RANK_SECONDS=${RANK_SECONDS:-15}
 RANK_GAMES=${RANK_GAMES:-2000000}  # finished games in the database behind the rankings
 ISO_RATE=${ISO_RATE:-25000}
 BOT_THREADS=${BOT_THREADS:-8}
+COMPUTER_GAMES=${COMPUTER_GAMES:-200}  # games against the server's computer opponents
+COMPUTER_LEVEL=${COMPUTER_LEVEL:-6}    # their engine level (new players would meet 2)
 SERVER_THREADS=${SERVER_THREADS:-4}
 # Optional CPU lists (taskset -c) for the server and the bots apart, so the load
 # generator's own cost does not cap what the server is measured at.
@@ -162,12 +164,76 @@ bench_isolation() {
   stop_server
 }
 
+server_cpu_seconds() { awk '{printf "%.1f", ($14 + $15) / 100}' "/proc/$server_pid/stat"; }
+
+# The human side's relay latency with $COMPUTER_GAMES computer games running
+# alongside, and without them, in alternating rounds on one server, so both see
+# the same drifting machine load. The games: lone players who arrive one by one,
+# each meeting a computer after the 1 s wait and playing game after game. "Without"
+# stops that fleet (SIGSTOP by its pid): its players make no moves, so the
+# computers have nothing to search or send; "with" lets it go on (SIGCONT).
+relay_people() {  # -> prints the run, sets p99_us
+  "$bin/gomoku-bot" relay --port "$port" --connections "$RELAY_CONNECTIONS" --threads "$BOT_THREADS" \
+    --rate "$ISO_RATE" --seconds "$RELAY_SECONDS" --warmup 5 --connect-rate 4000 --source-addresses 64 \
+    --tag people > "$work/relay.out"
+  cat "$work/relay.out"
+  p99_us=$(sed -n 's/.* p99=\([0-9]*\)us.*/\1/p' "$work/relay.out")
+  echo "load_average=$(cut -d' ' -f1-3 /proc/loadavg) server_cpu_seconds=$(server_cpu_seconds) server_rss_kb=$(rss_kb)"
+}
+
+bench_computers() {
+  local rounds=${COMPUTER_ROUNDS:-3}
+  echo "== computer opponents: open loop $ISO_RATE moves/s over $RELAY_CONNECTIONS human connections, with and without $COMPUTER_GAMES computer games (level $COMPUTER_LEVEL), $rounds rounds"
+  echo "load_average_before=$(cut -d' ' -f1-3 /proc/loadavg)"
+  start_server --bot-wait-seconds 1 --bot-level "$COMPUTER_LEVEL"
+  echo "server_rss_kb_empty=$(rss_kb)"
+  # One newcomer each 1.43 s: each waits alone past the 1 s wait (checked 4 times a
+  # second) before the next arrives, so none of them pairs with another.
+  local ramp=$(( COMPUTER_GAMES * 143 / 100 + 5 ))
+  local run=$(( ramp + rounds * 2 * (RELAY_SECONDS + 12) + 30 ))
+  "$bin/gomoku-bot" play --port "$port" --connections "$COMPUTER_GAMES" --threads 1 --games 1000000 --lone \
+    --think-ms 1000 --connect-rate 0.7 --seconds "$run" --tag lone > "$work/lone.out" &
+  local lone=$!
+  local seated=0
+  for _ in $(seq $(( ramp * 2 ))); do
+    seated=$(grep -c '"event":"computer_opponent_seated"' "$work/server.log" || true)
+    [ "$seated" -ge "$COMPUTER_GAMES" ] && break
+    sleep 0.5
+  done
+  echo "computer_opponents_seated=$seated games_running=$(metric gomoku_games_running) server_rss_kb=$(rss_kb)"
+  local with="" without=""
+  for round in $(seq "$rounds"); do
+    kill -CONT "$lone"
+    sleep 5
+    echo "-- round $round with computer games (games_running=$(metric gomoku_games_running))"
+    local cpu; cpu=$(server_cpu_seconds)
+    relay_people
+    with="$with $p99_us"
+    echo "server_cpu_seconds_in_run=$(awk -v a="$cpu" -v b="$(server_cpu_seconds)" 'BEGIN {printf "%.1f", b - a}')"
+    kill -STOP "$lone"
+    sleep 3
+    echo "-- round $round without (the computers' players paused)"
+    cpu=$(server_cpu_seconds)
+    relay_people
+    without="$without $p99_us"
+    echo "server_cpu_seconds_in_run=$(awk -v a="$cpu" -v b="$(server_cpu_seconds)" 'BEGIN {printf "%.1f", b - a}')"
+  done
+  kill -CONT "$lone"
+  echo "computer_games_finished=$(grep -c '"event":"computer_game_finished"' "$work/server.log" || true)"
+  echo "relay_p99_us_with:$with"
+  echo "relay_p99_us_without:$without"
+  kill "$lone" 2>/dev/null || true
+  wait "$lone" 2>/dev/null || true
+  stop_server
+}
+
 case "$which" in
   hold) bench_hold ;;
   throughput) bench_throughput ;;
   latency) bench_latency ;;
   ranking) bench_ranking ;;
   isolation) bench_isolation ;;
-  all) bench_hold; bench_throughput; bench_latency; bench_ranking; bench_isolation ;;
+  computers) bench_computers ;;
+  all) bench_hold; bench_throughput; bench_latency; bench_ranking; bench_isolation; bench_computers ;;
   *) echo "unknown benchmark $which"; exit 2 ;;
 esac

@@ -58,6 +58,16 @@ const Setting SETTINGS[] = {
     {"rankingRefreshSeconds", "ranking-refresh-seconds", &ServerConfig::rankingRefreshSeconds,
      "age after which the ranking cache is rebuilt (0: every request)"},
     {"rankingSize", "ranking-size", &ServerConfig::rankingSize, "entries per ranking"},
+    {"botWaitSeconds", "bot-wait-seconds", &ServerConfig::botWaitSeconds,
+     "a player waiting alone this long meets a computer opponent (0: never)"},
+    {"botThreads", "bot-threads", &ServerConfig::botThreads, "threads for the computer opponents' engine"},
+    {"botLevel", "bot-level", &ServerConfig::botLevel,
+     "computer opponents' engine level 1..10 (0: chosen from the player's record)"},
+    {"botMinDelayMs", "bot-min-delay-ms", &ServerConfig::botMinDelayMs,
+     "least pause before a computer opponent's move or answer"},
+    {"botMaxDelayMs", "bot-max-delay-ms", &ServerConfig::botMaxDelayMs,
+     "longest pause before a computer opponent's move or answer"},
+    {"botMaxGames", "bot-max-games", &ServerConfig::botMaxGames, "computer opponents playing at once"},
     {"maxMessageBytes", "max-message-bytes", &ServerConfig::maxMessageBytes,
      "largest WebSocket message accepted"},
     {"gameFramesPerSecond", "game-frames-per-second", &ServerConfig::gameFramesPerSecond,
@@ -217,6 +227,12 @@ std::string Validate(const ServerConfig& c) {
     if (c.handshakePressureAt > c.maxHandshakes) return "handshakePressureAt cannot exceed maxHandshakes";
     if (c.maxChatBytes > 255) return "maxChatBytes cannot exceed 255 (one length byte on the wire)";
     if (c.rankingRefreshSeconds < 0 || c.inviteIntervalSeconds < 0) return "intervals cannot be negative";
+    if (c.botWaitSeconds < 0) return "botWaitSeconds cannot be negative (0 switches computer opponents off)";
+    if (c.botThreads < 1 || c.botThreads > 64) return "botThreads must be 1..64";
+    if (c.botLevel < 0 || c.botLevel > 10) return "botLevel must be 0..10";
+    if (c.botMinDelayMs < 0 || c.botMaxDelayMs < c.botMinDelayMs)
+        return "botMinDelayMs cannot be negative nor above botMaxDelayMs";
+    if (c.botMaxGames < 0) return "botMaxGames cannot be negative";
     if (c.maxDrawRequestsPerGame < 0 || c.maxUndoRequestsPerGame < 0)
         return "maxDrawRequestsPerGame and maxUndoRequestsPerGame cannot be negative";
     return "";

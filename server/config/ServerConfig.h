@@ -50,6 +50,14 @@ struct ServerConfig {
     int rankingRefreshSeconds = 60;
     int rankingSize = 100;
 
+    // Computer opponents (server/bots)
+    int botWaitSeconds = 15;   // alone this long, a player meets a computer opponent; 0: never
+    int botThreads = 2;        // engine worker threads, apart from the network and game threads
+    int botLevel = 0;          // 0: chosen from the player's record; 1..10: always this engine level
+    int botMinDelayMs = 500;   // a computer's move or answer comes this long after its turn began, at least
+    int botMaxDelayMs = 2000;  // and at most (never more than a quarter of moveSeconds)
+    int botMaxGames = 1000;    // computer opponents at once; beyond them players wait for people
+
     // Connection limits
     int maxMessageBytes = 4096;
     int gameFramesPerSecond = 20;

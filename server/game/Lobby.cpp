@@ -43,7 +43,7 @@ Lobby::Lobby(GameSettings settings, AccountDirectory& accounts, ResultRecorder& 
 Lobby::~Lobby() {
     ServerMetrics().rooms -= int64_t(rooms.size());
     for (auto& [id, p] : players)
-        if (p->signedIn && !p->remote)
+        if (p->signedIn && !p->remote && !p->computer)
             ServerMetrics().playersSignedIn--;  // stand-ins count where they connect
 }
 
@@ -55,6 +55,28 @@ const Player* Lobby::FindPlayer(SessionId session) const {
 const Room* Lobby::FindRoom(RoomId room) const {
     auto it = rooms.find(room);
     return it == rooms.end() ? nullptr : it->second.get();
+}
+
+void Lobby::Record(const GameRecord& record) {
+    if (record.computerOpponent) {
+        // Games against the computer are never stored, so they never reach the rankings.
+        LogInfo("computer_game_finished", {{"winner", record.winnerId},
+                                           {"loser", record.loserId},
+                                           {"draw", record.draw ? "true" : "false"},
+                                           {"reason", record.reason},
+                                           {"moves", std::to_string(record.moves)}});
+        return;
+    }
+    if (uncounted) return;  // a game cut short by another process's shutdown
+    results.RecordGame(record);
+    for (const std::string* id : {&record.winnerId, &record.loserId}) {
+        auto u = sessionOfUser.find(*id);
+        if (u == sessionOfUser.end()) continue;
+        auto p = players.find(u->second);
+        if (p == players.end()) continue;
+        p->second->account.games++;
+        if (!record.draw && id == &record.winnerId) p->second->account.wins++;
+    }
 }
 
 Room* Lobby::RoomOf(const Player& p) {
@@ -100,7 +122,7 @@ void Lobby::Disconnect(SessionId session) {
     Player& p = *it->second;
     if (peers && p.signedIn) peers->Disconnected(p);
     if (p.room) LeaveRoom(p, true, false);
-    if (p.signedIn && !p.remote) {
+    if (p.signedIn && !p.remote && !p.computer) {
         ServerMetrics().playersSignedIn--;
         if (auto u = sessionOfUser.find(p.account.userId); u != sessionOfUser.end() && u->second == session)
             sessionOfUser.erase(u);
@@ -248,7 +270,7 @@ Room& Lobby::NewRoom() {
 void Lobby::MarkWaiting(Room& room) {
     if (waitingSerial.count(room.Id())) return;
     const uint64_t serial = nextWaitSerial++;
-    waiting[serial] = room.Id();
+    waiting[serial] = {room.Id(), now()};
     waitingSerial[room.Id()] = serial;
     if (peers) peers->RoomWaiting(room);
 }
@@ -295,9 +317,9 @@ void Lobby::HandleMatch(Player& p, RoomId exclude) {
         if (room->PlayerCount() == 1) return SendMatch(p, *room, Pexa::MatchRoomResponse::WAIT_TO_MATCH);
         return Refuse(p, "match", "already has an opponent");
     }
-    for (const auto& [serial, roomId] : waiting) {
-        if (roomId == exclude) continue;
-        Room& room = *rooms.at(roomId);
+    for (const auto& [serial, w] : waiting) {
+        if (w.room == exclude) continue;
+        Room& room = *rooms.at(w.room);
         assert(room.PlayerCount() == 1 && "waiting rooms hold exactly one player");
         return Join(p, room, Pexa::MatchRoomResponse::MATCHED_OPPONENT);
     }
@@ -315,6 +337,11 @@ void Lobby::LeaveRoom(Player& p, bool dropped, bool tellLeaver) {
     left.UserUd = p.account.userId;
     if (tellLeaver) Send(p, left);
     room->Unseat(seat);  // records a game in progress as lost by p
+    if (other && other->computer) {
+        // A computer opponent never waits for a next player: it goes with p.
+        RemoveComputer(*other);
+        return;
+    }
     if (other) {
         if (dropped) {
             Pexa::DisconnectMessage d;
@@ -502,6 +529,47 @@ void Lobby::InvitationFailed(SessionId session) {
 void Lobby::Tick() {
     const auto t = now();
     for (auto& [id, room] : rooms) room->Tick(t);
+    if (!onWaitedAlone || loneWaitLimit.count() <= 0) return;
+    // Oldest first; the callback may seat computers, so collect before calling.
+    std::vector<SessionId> due;
+    for (const auto& [serial, w] : waiting) {
+        if (t - w.since < loneWaitLimit) break;
+        const Room& room = *rooms.at(w.room);
+        Player* alone = room.At(0) ? room.At(0) : room.At(1);
+        if (alone && !alone->computer) due.push_back(alone->session);
+    }
+    for (SessionId session : due) onWaitedAlone(session);
+}
+
+void Lobby::WatchLoneWaits(std::chrono::seconds after, std::function<void(SessionId)> callback) {
+    loneWaitLimit = after;
+    onWaitedAlone = std::move(callback);
+}
+
+bool Lobby::SeatComputer(SessionId player, SessionId computerSession, const Account& account,
+                         std::shared_ptr<PlayerLink> link) {
+    auto it = players.find(player);
+    if (it == players.end() || players.count(computerSession)) return false;
+    Room* room = RoomOf(*it->second);
+    if (!room || room->PlayerCount() != 1) return false;
+    auto c = std::make_unique<Player>();
+    c->session = computerSession;
+    c->link = std::move(link);
+    c->signedIn = true;
+    c->computer = true;
+    c->account = account;
+    Player& seated = *c;
+    players[computerSession] = std::move(c);
+    Join(seated, *room, Pexa::MatchRoomResponse::MATCHED_OPPONENT);
+    return true;
+}
+
+void Lobby::RemoveComputer(Player& computer) {
+    auto link = computer.link;
+    const SessionId session = computer.session;
+    if (computer.room) LeaveRoom(computer, false, false);
+    players.erase(session);
+    link->Close();  // tells the computer's owner that it is gone
 }
 
 }  // namespace GomokuServer

@@ -61,7 +61,8 @@ public:
     void Disconnect(SessionId session);
     // A decoded client-to-server message of this session.
     void HandleMessage(SessionId session, const Pexa::BaseMessage& message);
-    // Ends games whose clock ran out; call a few times a second.
+    // Ends games whose clock ran out, and reports players who have waited alone
+    // too long; call a few times a second.
     void Tick();
 
     // With several server processes: the cluster link, set before any connection.
@@ -95,6 +96,14 @@ public:
     void RemoteInvitation(const Invitation& invitation, const std::string& inviterName);
     // An invitation from another process was agreed too late.
     void InvitationFailed(SessionId session);
+    // Calls `onWaitedAlone` from Tick for each player who has waited alone in a
+    // room for `after` or longer (on every Tick until the wait ends).
+    void WatchLoneWaits(std::chrono::seconds after, std::function<void(SessionId player)> onWaitedAlone);
+    // Seats a computer opponent (a player with no connection: `link` is its way
+    // to hear what it is sent) beside `player`, who must still wait alone.
+    // The computer leaves by itself when its opponent goes (its link is closed).
+    bool SeatComputer(SessionId player, SessionId computerSession, const Account& account,
+                      std::shared_ptr<PlayerLink> link);
 
     size_t RoomCount() const { return rooms.size(); }
     size_t PlayerCount() const { return players.size(); }
@@ -105,9 +114,7 @@ private:
     // RoomHost
     void Send(Player& to, const Pexa::BaseMessage& message) override;
     void SendBoth(Player& a, Player& b, const Pexa::BaseMessage& message) override;
-    void Record(const GameRecord& record) override {
-        if (!uncounted) results.RecordGame(record);
-    }
+    void Record(const GameRecord& record) override;
     GameClock::time_point Now() override { return now(); }
     std::mt19937& Random() override { return random; }
     void Refuse(const Player& from, const char* request, const char* reason) override;
@@ -133,6 +140,7 @@ private:
     void LeaveRoom(Player& p, bool dropped, bool tellLeaver);
     void MarkWaiting(Room& room);
     void Unwait(RoomId room);
+    void RemoveComputer(Player& computer);
     void SendMatch(Player& to, const Room& room, int code);
 
     GameSettings settings;
@@ -145,12 +153,18 @@ private:
     std::unordered_map<std::string, SessionId> sessionOfUser;
     std::unordered_map<RoomId, std::unique_ptr<Room>> rooms;
     // Rooms with one player waiting, oldest first: serial -> room.
-    std::map<uint64_t, RoomId> waiting;
+    struct WaitingRoom {
+        RoomId room = 0;
+        GameClock::time_point since{};
+    };
+    std::map<uint64_t, WaitingRoom> waiting;
     std::unordered_map<RoomId, uint64_t> waitingSerial;
     uint64_t nextWaitSerial = 1;
     RoomId nextRoomId = 1;
     PeerLobbies* peers = nullptr;
     bool uncounted = false;  // results are not recorded (see DisconnectUncounted)
+    std::chrono::seconds loneWaitLimit{0};
+    std::function<void(SessionId)> onWaitedAlone;
 };
 
 }  // namespace GomokuServer

@@ -48,6 +48,9 @@ struct Player {
     // of a player connected to another process, seated in a room here (`remote`).
     bool elsewhere = false;
     bool remote = false;
+    // A computer opponent (server/bots): no connection, never matched by others,
+    // and its games are never recorded or ranked.
+    bool computer = false;
 };
 
 }  // namespace GomokuServer

@@ -130,6 +130,7 @@ void Room::EndGame(std::optional<int> winnerSeat, const char* reason) {
     record.moves = int(board.Moves().size());
     record.reason = reason;
     record.endedAt = NowUnix();
+    record.computerOpponent = P(0).computer || P(1).computer;
     host.Record(record);
     LogGameFinished(record);
     ServerMetrics().gamesRunning--;

@@ -230,6 +230,20 @@ const std::map<std::string, Painter>& Painters() {
              c.Rect(0, 0, WIDTH, HEIGHT / 2.0, RED);
              c.Rect(0, HEIGHT / 2.0, WIDTH, HEIGHT, WHITE);
          }},
+        // Not a country: the computer opponents' flag (server/bots), a robot's head.
+        {"XB",
+         [](Canvas& c) {
+             const Rgb steel{84, 110, 122}, face{207, 216, 220}, eye{0, 188, 212}, dark{38, 50, 56};
+             c.Fill(steel);
+             c.Line({30, 5}, {30, 11}, 2, dark);
+             c.Disc(30, 5, 2.5, eye);
+             c.Rect(17, 11, 43, 33, face);
+             c.Rect(13, 17, 17, 27, dark);
+             c.Rect(43, 17, 47, 27, dark);
+             c.Disc(24, 19, 3.5, eye);
+             c.Disc(36, 19, 3.5, eye);
+             c.Rect(22, 26, 38, 29, dark);
+         }},
         {"TH",
          [](Canvas& c) {
              c.Fill(Rgb{165, 25, 49});

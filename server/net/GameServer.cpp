@@ -8,6 +8,7 @@
 
 #include "server/net/GameServer.h"
 
+#include "server/bots/ComputerOpponents.h"
 #include "server/cluster/Cluster.h"
 #include "server/game/Lobby.h"
 #include "server/game/Protocol.h"
@@ -149,6 +150,24 @@ private:
     Lobby*& lobby;
 };
 
+// The computer opponents' way back onto the game thread: results from the engine
+// workers, and the timers of their human-like pauses.
+class GameThreadPoster final : public GameThread {
+public:
+    explicit GameThreadPoster(Executor game) : game(game) {}
+    void Post(std::function<void()> work) override { asio::post(game, std::move(work)); }
+    void PostAfter(std::chrono::milliseconds delay, std::function<void()> work) override {
+        auto timer = std::make_shared<asio::steady_timer>(game);
+        ArmTimer(*timer, delay);  // on failure the wait fires at once: a move early rather than lost
+        timer->async_wait([timer, work = std::move(work)](boost::system::error_code ec) {
+            if (!ec) work();
+        });
+    }
+
+private:
+    Executor game;
+};
+
 // Handlers use error_code overloads and catch what Asio can still throw; this
 // is the last guard: an exception that escapes a handler anyway is logged and the
 // thread goes on serving its other connections instead of ending the process.
@@ -178,6 +197,8 @@ struct GameServer::Impl {
     std::unique_ptr<StoredResults> results;
     std::unique_ptr<Lobby> lobby;
     Lobby* lobbyPtr = nullptr;
+    std::unique_ptr<GameThreadPoster> gamePoster;
+    std::unique_ptr<ComputerOpponents> computers;  // after the lobby: gone before it
     std::unique_ptr<StrandGate> gate;
     std::unique_ptr<ServerContext> context;
     // The network contexts outlive the others: an accept still pending in the
@@ -351,6 +372,12 @@ bool GameServer::Start() {
             std::make_unique<Cluster>(s.gameIo, *s.lobby, *s.results, *ParseRedisUri(c.redis), c.payloadKey);
         s.lobby->SetPeers(s.cluster.get());
     }
+    s.gamePoster = std::make_unique<GameThreadPoster>(s.gameIo.get_executor());
+    s.computers = std::make_unique<ComputerOpponents>(
+        BotSettings{c.botWaitSeconds, c.botThreads, c.botLevel, c.botMinDelayMs, c.botMaxDelayMs,
+                    c.botMaxGames, c.moveSeconds, c.payloadKey},
+        *s.lobby, *s.gamePoster, std::random_device{}());
+    s.computers->Start();
 
     boost::system::error_code ec;
     auto address = asio::ip::make_address(c.bind, ec);
@@ -373,7 +400,8 @@ bool GameServer::Start() {
                           {"port", std::to_string(s.port)},
                           {"path", c.webSocketPath},
                           {"tls", s.tls ? "on" : "off"},
-                          {"threads", std::to_string(c.threads)}});
+                          {"threads", std::to_string(c.threads)},
+                          {"bot_wait_seconds", std::to_string(c.botWaitSeconds)}});
     return true;
 }
 
@@ -396,6 +424,8 @@ void GameServer::Run(bool handleSignals) {
     threads.emplace_back([this] { RunGuarded(impl->gameIo, "game"); });
     RunGuarded(s.controlIo, "control");
     for (auto& t : threads) t.join();
+    s.computers->Stop();  // no search outlives the game
+    s.computers.reset();
     if (s.cluster) s.cluster->Stop();
     s.lobby.reset();
     s.cluster.reset();

@@ -46,6 +46,9 @@ const Migration MIGRATIONS[] = {
     {// 2: the ranking query walks wins by time
      "CREATE INDEX games_wins_by_time ON games(ended_at, winner_id) WHERE draw = 0;",
      "CREATE INDEX games_wins_by_time ON games(ended_at, winner_id) WHERE draw = 0;"},
+    {// 3: a player's own record (wins and games) is read at sign-in
+     "CREATE INDEX games_by_winner ON games(winner_id); CREATE INDEX games_by_loser ON games(loser_id);",
+     "CREATE INDEX games_by_winner ON games(winner_id); CREATE INDEX games_by_loser ON games(loser_id);"},
 };
 
 }  // namespace

@@ -84,7 +84,20 @@ public:
             LogError("storage_error", {{"op", "find_or_create_guest"}, {"error", PQerrorMessage(conn)}});
             return std::nullopt;
         }
-        return Account{r.Text(0, 0), r.Text(0, 1), p.countryCode, r.Int(0, 2)};
+        Account account{r.Text(0, 0), r.Text(0, 1), p.countryCode, r.Int(0, 2)};
+        Result record(
+            Query("SELECT (SELECT COUNT(*) FROM games WHERE winner_id = $1 AND draw = 0),"
+                  " (SELECT COUNT(*) FROM games WHERE winner_id = $1)"
+                  " + (SELECT COUNT(*) FROM games WHERE loser_id = $1)",
+                  {account.userId}));
+        if (record.Ok() && record.Rows() == 1) {
+            account.wins = record.Int(0, 0);
+            account.games = record.Int(0, 1);
+        } else {
+            // The record only tunes computer opponents: sign in without it.
+            LogWarn("storage_error", {{"op", "player_record"}, {"error", PQerrorMessage(conn)}});
+        }
+        return account;
     }
 
     bool RecordGame(const GameRecord& g) override {

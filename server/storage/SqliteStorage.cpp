@@ -68,7 +68,12 @@ public:
         }
         if (!Migrate(error)) return false;
         findGuest = std::make_unique<Statement>(
-            db, "SELECT id, name, country, fb_id FROM accounts WHERE device_id = ?1");
+            db,
+            "SELECT id, name, country, fb_id,"
+            " (SELECT COUNT(*) FROM games WHERE winner_id = accounts.id AND draw = 0),"
+            " (SELECT COUNT(*) FROM games WHERE winner_id = accounts.id)"
+            " + (SELECT COUNT(*) FROM games WHERE loser_id = accounts.id)"
+            " FROM accounts WHERE device_id = ?1");
         insertGuest =
             std::make_unique<Statement>(db,
                                         "INSERT INTO accounts(device_id, name, country, device_name, os, "
@@ -101,6 +106,8 @@ public:
         if (rc == SQLITE_ROW) {
             Account a{std::to_string(findGuest->Int(0)), findGuest->Text(1), p.countryCode,
                       findGuest->Int(3)};
+            a.wins = findGuest->Int(4);
+            a.games = findGuest->Int(5);
             findGuest->Reset();
             touchGuest->Bind(1, std::stoll(a.userId))
                 .Bind(2, p.countryCode)

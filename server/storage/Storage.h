@@ -23,6 +23,10 @@ struct Account {
     std::string userName;
     std::string countryCode;
     int64_t fbId = 0;
+    // The player's record at sign-in, kept current by the lobby: computer
+    // opponents pick their strength from it.
+    int64_t wins = 0;
+    int64_t games = 0;
 };
 
 // One finished game. For a draw, winnerId and loserId are simply the two players.
@@ -32,8 +36,9 @@ struct GameRecord {
     bool draw = false;
     bool blockedRule = false;
     int moves = 0;
-    std::string reason;   // "five", "resign", "time", "leave", "draw", "full"
-    int64_t endedAt = 0;  // Unix seconds
+    std::string reason;             // "five", "resign", "time", "leave", "draw", "full"
+    int64_t endedAt = 0;            // Unix seconds
+    bool computerOpponent = false;  // never stored: games against the computer are not ranked
 };
 
 struct RankingEntry {
@@ -41,6 +46,10 @@ struct RankingEntry {
     std::string userName;
     int64_t winAmount = 0;
     int64_t fbId = 0;
+    // The player's record at sign-in, kept current by the lobby: computer
+    // opponents pick their strength from it.
+    int64_t wins = 0;
+    int64_t games = 0;
 };
 
 // The server's persistent data, behind one interface for SQLite and PostgreSQL.

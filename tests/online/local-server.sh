@@ -6,7 +6,9 @@ start_local_server() {
   local bin=$1 data=$2
   shift 2
   mkdir -p "$data"
-  "$bin/gomoku-server" --bind 127.0.0.1 --port 0 --data-dir "$data" --ranking-refresh-seconds 0 "$@" \
+  # Players here wait alone for each other on purpose: no computer opponents unless the flags ask.
+  "$bin/gomoku-server" --bind 127.0.0.1 --port 0 --data-dir "$data" --ranking-refresh-seconds 0 \
+    --bot-wait-seconds 0 "$@" \
     2>"$data/server.log" &
   SERVER_PID=$!
   SERVER_PORT=""

@@ -70,6 +70,7 @@ ServerConfig TestConfig(const std::string& database, const std::string& dataDir)
     c.dataDir = dataDir;
     c.moveSeconds = 2;
     c.rankingRefreshSeconds = 0;  // every ranking request sees the latest results
+    c.botWaitSeconds = 0;         // computer opponents have tests of their own
     c.countryRanges = {{"127.0.0.0", "127.255.255.255", "KR"}};
     c.allowedOrigins = {"https://play.example"};
     return c;

@@ -811,5 +811,80 @@ TEST_F(PeeredLobbyTest, AStandInIsSeatedOnlyWhereSomeoneStillWaitsAlone) {
     EXPECT_EQ(drop->userId, "900");
 }
 
+TEST_F(PeeredLobbyTest, AComputerSeatedBesideALoneWaiterTakesItsRoomOutOfTheSharedQueue) {
+    peers.lookElsewhere = false;
+    Client a = SignIn("a");
+    Match(a);
+    const RoomId room = lobby.FindPlayer(a.session)->room;
+    ASSERT_EQ(peers.waiting, std::vector<RoomId>{room});
+    ASSERT_TRUE(lobby.SeatComputer(a.session, SessionId(1) << 61,
+                                   Account{"bot-1", "Bot \xC2\xB7 Easy", "XB", 0},
+                                   std::make_shared<FakeLink>()));
+    EXPECT_EQ(peers.notWaiting, std::vector<RoomId>{room}) << "no other process may seat a player there";
+}
+
+TEST_F(LobbyTest, ALoneWaitBringsAComputerThatIsNeverRecordedAndLeavesWithItsHuman) {
+    std::vector<SessionId> due;
+    lobby.WatchLoneWaits(std::chrono::seconds(5), [&](SessionId s) { due.push_back(s); });
+    Client a = SignIn("a");
+    Match(a);
+    now += std::chrono::seconds(4);
+    lobby.Tick();
+    EXPECT_TRUE(due.empty());
+    now += std::chrono::seconds(1);
+    lobby.Tick();
+    ASSERT_EQ(due, std::vector<SessionId>{a.session});
+
+    const SessionId botSession = SessionId(1) << 62;
+    auto botLink = std::make_shared<FakeLink>();
+    Account bot{"bot-1", "Bot \xC2\xB7 Easy", "XB", 0};
+    ASSERT_TRUE(lobby.SeatComputer(a.session, botSession, bot, botLink));
+    EXPECT_FALSE(lobby.SeatComputer(a.session, botSession + 1, bot, std::make_shared<FakeLink>()))
+        << "the player no longer waits alone";
+    ASSERT_REPLY(match, a.Last<Pexa::MatchRoomResponse>());
+    EXPECT_EQ(match->ResponseCode, Pexa::MatchRoomResponse::MATCHED_OPPONENT);
+    EXPECT_EQ(match->OpponentName, bot.userName);
+    EXPECT_EQ(match->OpponentCountryCode, "XB");
+    due.clear();
+    now += std::chrono::seconds(10);
+    lobby.Tick();
+    EXPECT_TRUE(due.empty()) << "a player with a computer opponent is not waiting";
+
+    // Others never meet the computer; a game against it is played but not recorded.
+    Client b = SignIn("b");
+    Match(b);
+    EXPECT_EQ(b.Last<Pexa::MatchRoomResponse>()->ResponseCode, Pexa::MatchRoomResponse::WAIT_TO_MATCH);
+    Ready(a);
+    Pexa::ReadyRequest ready;
+    ready.RequestCode = 1;
+    lobby.HandleMessage(botSession, ready);
+    ASSERT_REPLY(start, a.Last<Pexa::ReadyResponse>());
+    EXPECT_EQ(start->IsReadyToPlay, 1);
+    lobby.HandleMessage(botSession, Pexa::LoseRequest{});
+    ASSERT_REPLY(lost, a.Last<Pexa::LoseResponse>());
+    EXPECT_EQ(lost->LoseUserId, "bot-1");
+    EXPECT_TRUE(results.records.empty());
+
+    // Its human goes: so does the computer, and its room.
+    const size_t rooms = lobby.RoomCount();
+    SendCode<Pexa::LeaveRoomRequest>(a, 1);
+    EXPECT_TRUE(botLink->closed);
+    EXPECT_EQ(lobby.FindPlayer(botSession), nullptr);
+    EXPECT_EQ(lobby.RoomCount(), rooms - 1);
+    Match(a);  // and a meets b, who waits
+    EXPECT_EQ(a.Last<Pexa::MatchRoomResponse>()->OpponentId, b.userId);
+}
+
+TEST_F(LobbyTest, ResultsKeepThePlayersRecordCurrent) {
+    Client first, second;
+    ASSERT_NO_FATAL_FAILURE(StartGame(first, second));
+    PlayFive(first, second);
+    ASSERT_EQ(results.records.size(), 1u);
+    EXPECT_EQ(lobby.FindPlayer(first.session)->account.wins, 1);
+    EXPECT_EQ(lobby.FindPlayer(first.session)->account.games, 1);
+    EXPECT_EQ(lobby.FindPlayer(second.session)->account.wins, 0);
+    EXPECT_EQ(lobby.FindPlayer(second.session)->account.games, 1);
+}
+
 }  // namespace
 }  // namespace GomokuServer

@@ -72,6 +72,24 @@ TEST_P(StorageBackend, GuestKeepsItsFirstNameAndId) {
     EXPECT_NE(other->userId, first->userId);
 }
 
+TEST_P(StorageBackend, SignInCarriesThePlayersRecord) {
+    auto a = *storage->FindOrCreateGuest({"a", "", "Ann", "VN", 1});
+    auto b = *storage->FindOrCreateGuest({"b", "", "Bob", "JP", 1});
+    EXPECT_EQ(a.wins, 0);
+    EXPECT_EQ(a.games, 0);
+    const int64_t now = NowUnix();
+    ASSERT_TRUE(storage->RecordGame({a.userId, b.userId, false, false, 9, "five", now}));
+    ASSERT_TRUE(storage->RecordGame({a.userId, b.userId, false, false, 9, "time", now}));
+    ASSERT_TRUE(storage->RecordGame({b.userId, a.userId, false, false, 9, "resign", now}));
+    ASSERT_TRUE(storage->RecordGame({b.userId, a.userId, true, false, 225, "full", now}));  // a draw: no win
+    auto again = *storage->FindOrCreateGuest({"a", "", "Ann", "VN", 1});
+    EXPECT_EQ(again.wins, 2);
+    EXPECT_EQ(again.games, 4);
+    auto bob = *storage->FindOrCreateGuest({"b", "", "Bob", "JP", 1});
+    EXPECT_EQ(bob.wins, 1);
+    EXPECT_EQ(bob.games, 4);
+}
+
 TEST_P(StorageBackend, HostileTextIsStoredAsData) {
     const std::string name = "Robert'); DROP TABLE accounts;--";
     auto a = storage->FindOrCreateGuest({"dev'ice", "x", name, "US", 1});

@@ -37,6 +37,8 @@ std::string BotHelpText() {
            "  --key K | --config FILE      payload key (default: gomoku-server.json beside this program)\n"
            "  --connections N --threads N  connections and client threads\n"
            "  --games N --blocked --level L --think-ms MS   play mode\n"
+           "  --lone                       play: any number of players, each for the server's\n"
+           "                               computer opponent (pace them with --connect-rate)\n"
            "  --seconds S --warmup S --rate R   load modes\n"
            "  --connect-rate N --source-addresses N   connection set-up\n"
            "  --flooders N --slow-readers N   misbehaving clients alongside relay or rank\n"
@@ -95,7 +97,7 @@ std::optional<std::string> ParseBotOptions(int argc, char** argv, BotOptions& o)
             else if (a == "--rate")
                 o.rate = std::stod(value());
             else if (a == "--connect-rate")
-                o.connectRate = std::stoi(value());
+                o.connectRate = std::stod(value());
             else if (a == "--source-addresses")
                 o.sourceAddresses = std::stoi(value());
             else if (a == "--flooders")
@@ -104,6 +106,8 @@ std::optional<std::string> ParseBotOptions(int argc, char** argv, BotOptions& o)
                 o.slowReaders = std::stoi(value());
             else if (a == "--seed")
                 o.seed = std::stoi(value());
+            else if (a == "--lone")
+                o.lone = true;
             else if (a == "--tag")
                 o.deviceTag = value();
             else
@@ -123,8 +127,9 @@ std::optional<std::string> ParseBotOptions(int argc, char** argv, BotOptions& o)
     }
     if (o.connections < 1 || o.threads < 1 || o.sourceAddresses < 1 || o.sourceAddresses > 250)
         return "counts out of range";
-    if ((o.mode == Mode::Play || o.mode == Mode::Relay || o.mode == Mode::Max) && o.connections % 2)
-        return "game modes need an even number of connections";
+    if ((o.mode == Mode::Play || o.mode == Mode::Relay || o.mode == Mode::Max) && o.connections % 2 &&
+        !o.lone)
+        return "game modes need an even number of connections (or --lone)";
     return std::nullopt;
 }
 

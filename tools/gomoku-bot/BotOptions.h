@@ -22,16 +22,17 @@ struct BotOptions {
     int threads = 1;
     int games = 1;  // play: games per pair, then stop
     bool blockedRule = false;
-    int level = 0;             // 0: random legal moves; 1..: the engine at that level
-    int thinkMs = 30;          // play: pause before each move, to stay inside the server's frame rate
-    double seconds = 10;       // hold/relay/max/rank: run time
-    double warmupSeconds = 2;  // relay/rank: samples before this are not counted
-    double rate = 1000;        // relay: moves per second in total; rank: requests per second in total
-    int connectRate = 2000;    // new connections per second
-    int sourceAddresses = 32;  // 127.0.0.2 ... as client addresses
-    int flooders = 0;          // connections that flood frames (cut off by the server)
-    int slowReaders = 0;       // connections that ask and never read (cut off by the server)
+    int level = 0;              // 0: random legal moves; 1..: the engine at that level
+    int thinkMs = 30;           // play: pause before each move, to stay inside the server's frame rate
+    double seconds = 10;        // hold/relay/max/rank: run time
+    double warmupSeconds = 2;   // relay/rank: samples before this are not counted
+    double rate = 1000;         // relay: moves per second in total; rank: requests per second in total
+    double connectRate = 2000;  // new connections per second (below 1: one every 1/rate seconds)
+    int sourceAddresses = 32;   // 127.0.0.2 ... as client addresses
+    int flooders = 0;           // connections that flood frames (cut off by the server)
+    int slowReaders = 0;        // connections that ask and never read (cut off by the server)
     int seed = 1;
+    bool lone = false;  // play: each player meets a computer opponent, so any count will do
     std::string deviceTag = "bot";
 };
 

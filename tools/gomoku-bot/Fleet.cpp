@@ -482,7 +482,8 @@ int RunFleet(const BotOptions& o) {
         threads.emplace_back([&w, &o] {
             auto guard = asio::make_work_guard(w->io);
             asio::steady_timer pace(w->io);
-            const auto step = std::chrono::duration<double>(double(o.threads) / std::max(1, o.connectRate));
+            const auto step =
+                std::chrono::duration<double>(double(o.threads) / std::max(0.01, o.connectRate));
             auto next = Clock::now();
             for (auto& bot : w->bots) {
                 next += std::chrono::duration_cast<Clock::duration>(step);
@@ -492,7 +493,7 @@ int RunFleet(const BotOptions& o) {
             w->io.run();
         });
     }
-    const double connectSeconds = double(total) / std::max(1, o.connectRate);
+    const double connectSeconds = double(total) / std::max(0.01, o.connectRate);
     shared.start = Clock::now() +
                    std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(connectSeconds));
     shared.measureFrom = shared.start + std::chrono::duration_cast<Clock::duration>(
@@ -547,14 +548,16 @@ int RunFleet(const BotOptions& o) {
         "connections=%d connected=%lld signed_in=%lld closed_by_server=%lld failed=%lld run_seconds=%.1f\n",
         o.connections, (long long)sum.connected, (long long)sum.signedIn, (long long)sum.closed,
         (long long)sum.failed, runSeconds);
+    const long long perGame = o.lone ? 1 : 2;  // players of the fleet in each game
     switch (o.mode) {
         case Mode::Play:
             std::printf(
                 "games_finished=%lld (wins=%lld draws=%lld lost_on_time_or_resign=%lld) blocked_rule=%s "
                 "players_done=%lld/%d engine=%s\n",
-                (long long)sum.gamesEnded / 2, (long long)sum.wins, (long long)sum.draws / 2,
-                (long long)sum.timeouts / 2, o.blockedRule ? "on" : "off", (long long)sum.finishedPlayers,
-                o.connections, o.level > 0 ? (MovePicker::EngineAvailable() ? "on" : "not built in") : "off");
+                (long long)sum.gamesEnded / perGame, (long long)sum.wins, (long long)sum.draws / perGame,
+                (long long)sum.timeouts / perGame, o.blockedRule ? "on" : "off",
+                (long long)sum.finishedPlayers, o.connections,
+                o.level > 0 ? (MovePicker::EngineAvailable() ? "on" : "not built in") : "off");
             return sum.finishedPlayers >= o.connections ? 0 : 1;
         case Mode::Hold:
             std::printf("held_at_end=%lld\n", (long long)(sum.signedIn - sum.closed));
