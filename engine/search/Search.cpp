@@ -4,6 +4,7 @@
 #include <cassert>
 #include <cmath>
 
+#include "engine/eval/EvalWeights.h"
 #include "engine/search/MoveGen.h"
 #include "engine/threat/ThreatSearch.h"
 
@@ -43,11 +44,6 @@ const ReductionTable REDUCTIONS;
 // Root moves searched to full depth before late quiet ones are reduced.
 constexpr size_t ROOT_FULL_MOVES = 4;
 constexpr int KILLER_BONUS = 1 << 20;
-// The side to move with a four-three, or a double three, and no four against it
-// nearly always wins; an open three against a side with no four costs it a tempo.
-constexpr int TEMPO_FOUR_THREE = 1500;
-constexpr int TEMPO_DOUBLE_THREE = 400;
-constexpr int THREE_AGAINST_US = 200;
 // Plies beyond the nominal depth that forced replies may extend a line.
 constexpr int EXTENSION_PLIES = 12;
 constexpr int TT_MOVE_BONUS = 1 << 22;
@@ -76,21 +72,21 @@ void Search::Clear() {
 }
 
 int Search::Evaluate(const Board& board, Color me) {
-    // The side to move answers the opponent's threats before they land, so
-    // the opponent's potential counts for a little less.
+    const EvalWeights& w = EVAL_WEIGHTS;
     Color opp = Opponent(me);
-    int score = board.Potential(me) - board.Potential(opp) * 4 / 5;
+    int score = board.EvalPotential(me, true) - board.EvalPotential(opp, false);
+    score += me == BLACK ? w.firstMoveEdge : -w.firstMoveEdge;
     // Tempo: threats the side to move can cash in before the opponent's land.
     int oppFours =
         board.ThreatCount(opp, T_B4) + board.ThreatCount(opp, T_43) + board.ThreatCount(opp, T_FLEX4);
     int myFours = board.ThreatCount(me, T_B4) + board.ThreatCount(me, T_43);
     if (oppFours == 0) {
         if (board.ThreatCount(me, T_43))
-            score += TEMPO_FOUR_THREE;
+            score += w.tempoFourThree;
         else if (board.ThreatCount(me, T_33))
-            score += TEMPO_DOUBLE_THREE;
+            score += w.tempoDoubleThree;
     } else if (myFours == 0 && board.ThreatCount(opp, T_FLEX4)) {
-        score -= THREE_AGAINST_US;
+        score -= w.threeAgainstUs;
     }
     return score;
 }
