@@ -52,9 +52,9 @@ constexpr int TT_MOVE_BONUS = 1 << 22;
 constexpr uint64_t DEFENCE_VCF_NODES = 4000;
 // Shares of the move's time, counted from its start, that the searches
 // before the main search may reach.
-constexpr int VCF_TIME_PERCENT = 15;
-constexpr int VCT_TIME_PERCENT = 30;
-constexpr int DEFENCE_TIME_PERCENT = 45;
+constexpr int VCF_TIME_PERCENT = 5;
+constexpr int VCT_TIME_PERCENT = 12;
+constexpr int DEFENCE_TIME_PERCENT = 20;
 // The next iteration is expected to cost this many times the last one.
 constexpr int64_t ITERATION_GROWTH = 2;
 
