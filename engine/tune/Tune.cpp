@@ -11,8 +11,9 @@
 // A position is described, for the side to move and for the side waiting, by how many
 // (crossing, line) pairs have each line shape and how many crossings have each
 // combination, plus the three tempo conditions of the evaluation. The probability that
-// the side to move wins is modelled as 1 / (1 + e^-(w.x / s)) with s = WIN_CHANCE_SCALE,
-// so the fitted weights are in evaluation units and the win-chance scale stays right.
+// the side to move wins is modelled as 1 / (1 + e^-(w.x / s)) with s = TABLE_SCALE, the
+// units the table was first fitted in, so refits keep the same units. (The scale of a
+// searched score, WIN_CHANCE_SCALE, is larger: fit it with engine-analysis-bench calibrate.)
 // Weights are pulled towards the current table (a ridge term), so shapes that are rare in
 // the data keep their values. Prints only; nothing here runs in the tests.
 
@@ -30,7 +31,6 @@
 #include <vector>
 
 #include "engine/api/Engine.h"
-#include "engine/api/PositionAnalyser.h"
 #include "engine/eval/EvalWeights.h"
 #include "engine/search/Level.h"
 
@@ -51,6 +51,8 @@ constexpr int BLACK_FEATURE = FEATURES - 1;
 
 using Features = std::vector<double>;
 
+// Evaluation units per step of the static evaluation's log-odds.
+constexpr double TABLE_SCALE = 265;
 // Pull towards the current table, per squared evaluation unit (in logit units, scaled).
 constexpr double DEFAULT_RIDGE = 1e-4;
 
@@ -123,7 +125,8 @@ std::vector<Sample> PlayGame(uint64_t seed, uint64_t nodes) {
     engine.NewGame(15);
     engine.Play(7, 7);
     int openingStones = 2 + int(rng() % 3);
-    while (engine.GetBoard().StoneCount() < 1 + openingStones) engine.Play(5 + int(rng() % 5), 5 + int(rng() % 5));
+    while (engine.GetBoard().StoneCount() < 1 + openingStones)
+        engine.Play(5 + int(rng() % 5), 5 + int(rng() % 5));
     SearchLimits limits = LimitsForLevel(MAX_LEVEL, 0);
     limits.timeMs = 0;
     limits.maxNodes = nodes;
@@ -131,7 +134,8 @@ std::vector<Sample> PlayGame(uint64_t seed, uint64_t nodes) {
     Color winner = EMPTY;
     while (!engine.GetBoard().IsFull()) {
         Color mover = engine.SideToMove();
-        if (!Decided(engine.GetBoard(), mover)) positions.push_back({Describe(engine.GetBoard(), mover), mover});
+        if (!Decided(engine.GetBoard(), mover))
+            positions.push_back({Describe(engine.GetBoard(), mover), mover});
         Pos best = engine.Think(limits).best;
         if (best == NO_POS) break;
         engine.Play(PosX(best), PosY(best));
@@ -196,7 +200,8 @@ Features Fit(const std::vector<Sample>& samples, const Features& prior, double s
             for (int i = 0; i < FEATURES; ++i) {
                 if (s.x[i] == 0) continue;
                 gradient[i] += (p - s.result) * s.x[i] / scale;
-                for (int j = 0; j < FEATURES; ++j) hessian[i][j] += weight * s.x[i] * s.x[j] / (scale * scale);
+                for (int j = 0; j < FEATURES; ++j)
+                    hessian[i][j] += weight * s.x[i] * s.x[j] / (scale * scale);
             }
         }
         double n = double(samples.size());
@@ -209,7 +214,8 @@ Features Fit(const std::vector<Sample>& samples, const Features& prior, double s
         }
         if (!Solve(hessian, gradient)) break;
         double step = 0;
-        for (int i = 0; i < FEATURES; ++i) beta[i] -= gradient[i], step = std::max(step, std::abs(gradient[i]));
+        for (int i = 0; i < FEATURES; ++i)
+            beta[i] -= gradient[i], step = std::max(step, std::abs(gradient[i]));
         if (step < 0.01) break;
     }
     return beta;
@@ -220,14 +226,16 @@ void PrintTable(const Features& beta) {
     const EvalWeights& w = EVAL_WEIGHTS;
     auto line = [&](int sign, int offset, const int16_t* current) {
         std::printf("    {%d", current[P_NONE]);
-        for (int p = LINE_FIRST; p <= LINE_LAST; ++p) std::printf(", %d", clamp16(sign * beta[offset + p - LINE_FIRST]));
+        for (int p = LINE_FIRST; p <= LINE_LAST; ++p)
+            std::printf(", %d", clamp16(sign * beta[offset + p - LINE_FIRST]));
         for (int p = LINE_LAST + 1; p < PATTERN_COUNT; ++p) std::printf(", %d", current[p]);
         std::printf("},\n");
     };
     auto cell = [&](int sign, int offset, const int16_t* current) {
         std::printf("    {");
         for (int t = 0; t < THREAT_COUNT; ++t) {
-            int v = t >= CELL_FIRST && t <= CELL_LAST ? clamp16(sign * beta[offset + LINES + t - CELL_FIRST]) : current[t];
+            int v = t >= CELL_FIRST && t <= CELL_LAST ? clamp16(sign * beta[offset + LINES + t - CELL_FIRST])
+                                                      : current[t];
             std::printf(t ? ", %d" : "%d", v);
         }
         std::printf("},\n");
@@ -246,7 +254,7 @@ int FitAndPrint(const std::vector<Sample>& samples, int games, double ridge) {
         std::fprintf(stderr, "engine-tune: %zu positions are too few to fit\n", samples.size());
         return 1;
     }
-    const double scale = WIN_CHANCE_SCALE;
+    const double scale = TABLE_SCALE;
     Features prior = CurrentWeights();
     Features beta = Fit(samples, prior, scale, ridge);
     std::printf("positions %zu%s%s  log-loss: current table %.4f, fitted %.4f, coin %.4f\n", samples.size(),
