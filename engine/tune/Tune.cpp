@@ -256,10 +256,18 @@ int FitAndPrint(const std::vector<Sample>& samples, int games, double ridge) {
     }
     const double scale = TABLE_SCALE;
     Features prior = CurrentWeights();
-    Features beta = Fit(samples, prior, scale, ridge);
-    std::printf("positions %zu%s%s  log-loss: current table %.4f, fitted %.4f, coin %.4f\n", samples.size(),
-                games ? " from games " : "", games ? std::to_string(games).c_str() : "",
-                LogLoss(samples, prior, scale), LogLoss(samples, beta, scale), std::log(2.0));
+    Features free = Fit(samples, prior, scale, ridge);
+    // A shape never counts against its owner. Fitted freely, some weak shapes come out
+    // negative (they stand in for how full the board is); played with such weights the
+    // weak levels stopped building towards five against a passive opponent.
+    Features beta = free;
+    for (int i = 0; i < 2 * PER_SIDE; ++i)
+        beta[i] = i < PER_SIDE ? std::max(beta[i], 0.0) : std::min(beta[i], 0.0);
+    std::printf(
+        "positions %zu%s%s  log-loss: current table %.4f, fitted %.4f, floored at 0 %.4f, coin %.4f\n",
+        samples.size(), games ? " from games " : "", games ? std::to_string(games).c_str() : "",
+        LogLoss(samples, prior, scale), LogLoss(samples, free, scale), LogLoss(samples, beta, scale),
+        std::log(2.0));
     PrintTable(beta);
     return 0;
 }
