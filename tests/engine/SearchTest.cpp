@@ -1,5 +1,6 @@
 // The main search's move-ordering memory: history scores stay bounded over a
 // game and fade with every move, so old cut-offs stop steering the ordering.
+// And the weak levels still play to win.
 
 #include <gtest/gtest.h>
 
@@ -57,6 +58,28 @@ TEST(HistoryTest, FadesWithEveryMove) {
     for (int x = 0; x < 4; ++x) five.Play(MakePos(x, 0), BLACK), five.Play(MakePos(x, 2), WHITE);
     search.Think(five, BLACK, limits);
     EXPECT_EQ(search.HistoryScore(side, strongest), score / 2);
+}
+
+// Against an opponent who only plays on the edge, every level makes five within 16 moves,
+// mistakes included: an evaluation whose weak shapes count against their owner once
+// left levels 2 to 4 drifting.
+TEST(LevelPlayTest, WeakLevelsBuildTowardsFive) {
+    const int edge[16][2] = {{0, 0}, {14, 0}, {0, 14}, {14, 14}, {2, 0}, {12, 0}, {0, 12}, {14, 12},
+                             {4, 0}, {10, 0}, {0, 10}, {14, 10}, {0, 4}, {14, 4}, {4, 14}, {10, 14}};
+    for (int level : {2, 3, 4})
+        for (uint64_t seed = 1; seed <= 40; ++seed) {
+            Engine engine(15, size_t(1) << 20);
+            engine.Seed(seed);
+            bool won = false;
+            for (const auto& [x, y] : edge) {
+                engine.Play(x, y);
+                Pos m = engine.GenerateMove(level, 0);
+                ASSERT_NE(m, NO_POS);
+                engine.Play(PosX(m), PosY(m));
+                if ((won = engine.IsWin())) break;
+            }
+            EXPECT_TRUE(won) << "level " << level << " seed " << seed;
+        }
 }
 
 }  // namespace
