@@ -30,7 +30,7 @@ struct PositionAnalysis {
 
 // Evaluation units per step of the logistic's log-odds, fitted to self-play results
 // (engine-calibrate, see docs/engine.md).
-constexpr double WIN_CHANCE_SCALE = 265;
+constexpr double WIN_CHANCE_SCALE = 495;
 
 // The mapping from a score to a win chance for the side to move: 1 / (1 + e^(-score / scale)),
 // and exactly 1 or 0 for proven wins and losses (see docs/engine.md).

@@ -58,6 +58,7 @@ void Board::Reset(int boardSize) {
         for (auto& level : side)
             for (uint64_t& word : level) word = 0;
     potential[0] = potential[1] = 0;
+    for (auto& side : evalPotential) side[0] = side[1] = 0;
     for (int d = 0; d < DIRECTIONS; ++d) keys[d].fill(0);
     for (Pos q : crossings) {
         for (int d = 0; d < DIRECTIONS; ++d)
@@ -80,6 +81,9 @@ void Board::Account(Pos q, int sign) {
     for (int ci = 0; ci < 2; ++ci) {
         counts[ci][threat[ci][q]] += sign;
         potential[ci] += sign * value[ci][q];
+        const CellInfo& info = tables.Cell(packed[ci][q]);
+        evalPotential[ci][0] += sign * info.moverEval;
+        evalPotential[ci][1] += sign * info.waitingEval;
         SetHot(ci, q, sign > 0 ? threat[ci][q] : T_NONE);
     }
 }
@@ -104,8 +108,11 @@ void Board::RefreshDirection(Pos q, int dir) {
         // Distant stones often leave the shape as it was: nothing else moves then.
         if (pack == packed[ci][q]) continue;
         const CellInfo& info = tables.Cell(pack);
+        const CellInfo& old = tables.Cell(packed[ci][q]);
         packed[ci][q] = pack;
         potential[ci] += info.value - value[ci][q];
+        evalPotential[ci][0] += info.moverEval - old.moverEval;
+        evalPotential[ci][1] += info.waitingEval - old.waitingEval;
         value[ci][q] = info.value;
         if (info.threat == threat[ci][q]) continue;
         counts[ci][threat[ci][q]]--;

@@ -56,6 +56,9 @@ public:
     }
     // Sum of the values of all empty crossings for c.
     int Potential(Color c) const { return potential[ColorIndex(c)]; }
+    // Sum of the evaluation weights of all empty crossings for c, as the side to move
+    // (`toMove`) or as the side waiting.
+    int EvalPotential(Color c, bool toMove) const { return evalPotential[ColorIndex(c)][toMove ? 0 : 1]; }
 
     // First empty crossing whose threat for c is at least t, scanning the board.
     Pos FindThreat(Color c, Threat t) const;
@@ -89,6 +92,7 @@ private:
     // Bit sets of empty crossings with a three or better, and a four or better.
     uint64_t hot[2][2][HOT_WORDS] = {};
     int potential[2] = {};
+    int evalPotential[2][2] = {};
     std::vector<Move> history;
     std::vector<Pos> crossings;
     const PatternTables& tables;

@@ -1,5 +1,7 @@
 #include "engine/eval/Pattern.h"
 
+#include "engine/eval/EvalWeights.h"
+
 #include <array>
 #include <vector>
 
@@ -110,7 +112,7 @@ PatternTables::PatternTables() {
     }
     for (int packed = 0; packed < (1 << 16); ++packed) {
         int count[PATTERN_COUNT] = {};
-        int value = 0;
+        int value = 0, mover = 0, waiting = 0;
         bool valid = true;
         for (int d = 0; d < DIRECTIONS; ++d) {
             int p = (packed >> (4 * d)) & 15;
@@ -120,13 +122,16 @@ PatternTables::PatternTables() {
             }
             ++count[p];
             value += PATTERN_VALUE[p];
+            mover += EVAL_WEIGHTS.moverLine[p];
+            waiting += EVAL_WEIGHTS.waitingLine[p];
         }
         if (!valid) {
-            cell[packed] = {T_NONE, 0};
+            cell[packed] = {T_NONE, 0, 0, 0};
             continue;
         }
         Threat t = CombineThreat(count);
-        cell[packed] = {t, int16_t(value + THREAT_BONUS[t])};
+        cell[packed] = {t, int16_t(value + THREAT_BONUS[t]), int16_t(mover + EVAL_WEIGHTS.moverCell[t]),
+                        int16_t(waiting + EVAL_WEIGHTS.waitingCell[t])};
     }
 }
 

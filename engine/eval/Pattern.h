@@ -36,7 +36,9 @@ constexpr int KeySlot(int offset) {
 
 struct CellInfo {
     Threat threat;
-    int16_t value;
+    int16_t value;        // how promising the crossing looks: orders moves
+    int16_t moverEval;    // what it adds to the evaluation of the side to move
+    int16_t waitingEval;  // the same for the side that has just moved
 };
 
 class PatternTables {

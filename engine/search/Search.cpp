@@ -4,6 +4,7 @@
 #include <cassert>
 #include <cmath>
 
+#include "engine/eval/EvalWeights.h"
 #include "engine/search/MoveGen.h"
 #include "engine/search/TimeManager.h"
 #include "engine/threat/ThreatSearch.h"
@@ -44,15 +45,17 @@ const ReductionTable REDUCTIONS;
 // Root moves searched to full depth before late quiet ones are reduced.
 constexpr size_t ROOT_FULL_MOVES = 4;
 constexpr int KILLER_BONUS = 1 << 20;
+// Plies beyond the nominal depth that forced replies may extend a line.
+constexpr int EXTENSION_PLIES = 12;
 constexpr int TT_MOVE_BONUS = 1 << 22;
 // Root defences against continuous fours are checked only with this many
 // crossings or fewer, and each check is bounded, so the root stays fast.
 constexpr uint64_t DEFENCE_VCF_NODES = 4000;
 // Shares of the move's time, counted from its start, that the searches
 // before the main search may reach.
-constexpr int VCF_TIME_PERCENT = 15;
-constexpr int VCT_TIME_PERCENT = 30;
-constexpr int DEFENCE_TIME_PERCENT = 45;
+constexpr int VCF_TIME_PERCENT = 5;
+constexpr int VCT_TIME_PERCENT = 12;
+constexpr int DEFENCE_TIME_PERCENT = 20;
 }  // namespace
 
 Search::Search(size_t ttBytes) : ownTable(std::make_unique<TranspositionTable>(ttBytes)), tt(*ownTable) {
@@ -70,9 +73,23 @@ void Search::Clear() {
 }
 
 int Search::Evaluate(const Board& board, Color me) {
-    // The side to move answers the opponent's threats before they land, so
-    // the opponent's potential counts for a little less.
-    return board.Potential(me) - board.Potential(Opponent(me)) * 4 / 5;
+    const EvalWeights& w = EVAL_WEIGHTS;
+    Color opp = Opponent(me);
+    int score = board.EvalPotential(me, true) - board.EvalPotential(opp, false);
+    score += me == BLACK ? w.firstMoveEdge : -w.firstMoveEdge;
+    // Tempo: threats the side to move can cash in before the opponent's land.
+    int oppFours =
+        board.ThreatCount(opp, T_B4) + board.ThreatCount(opp, T_43) + board.ThreatCount(opp, T_FLEX4);
+    int myFours = board.ThreatCount(me, T_B4) + board.ThreatCount(me, T_43);
+    if (oppFours == 0) {
+        if (board.ThreatCount(me, T_43))
+            score += w.tempoFourThree;
+        else if (board.ThreatCount(me, T_33))
+            score += w.tempoDoubleThree;
+    } else if (myFours == 0 && board.ThreatCount(opp, T_FLEX4)) {
+        score -= w.threeAgainstUs;
+    }
+    return score;
 }
 
 std::chrono::steady_clock::time_point Search::Deadline(int percent) const {
@@ -98,7 +115,8 @@ void Search::ScoreMoves(Color me, std::vector<Pos>& moves, Pos ttMove, int ply) 
     const int* hist = history[ColorIndex(me)];
     for (size_t i = 0; i < moves.size(); ++i) {
         Pos m = moves[i];
-        int s = (board->ValueAt(me, m) + board->ValueAt(opp, m)) * 64 + std::min(hist[m], 63 * 64) / 64;
+        // Our own shapes first: attacking moves cut off more often than blocks.
+        int s = (board->ValueAt(me, m) * 2 + board->ValueAt(opp, m)) * 64 + std::min(hist[m] >> 10, 63);
         if (m == ttMove)
             s += TT_MOVE_BONUS;
         else if (m == killers[ply][0] || m == killers[ply][1])
@@ -145,8 +163,13 @@ int Search::Pvs(Color me, int depth, int alpha, int beta, int ply) {
     if (oppFives >= 2) return -(WIN - ply - 2);
     if (!oppFives && board->ThreatCount(me, T_FLEX4)) return WIN - ply - 3;
     if (board->IsFull()) return 0;
+    if (ply >= MAX_PLY) return Evaluate(*board, me);
     // A four against us is answered at any depth: forced blocks extend the line.
-    if (ply >= MAX_PLY || (depth <= 0 && !oppFives)) return Evaluate(*board, me);
+    bool extend = ply < extensionPlies;
+    if (depth <= 0) {
+        if (!oppFives) return Evaluate(*board, me);
+        depth = 0;
+    }
 
     // Step 2. Transposition table.
     bool pvNode = beta - alpha > 1;
@@ -171,7 +194,10 @@ int Search::Pvs(Color me, int depth, int alpha, int beta, int ply) {
     int best = -INF;
     Pos bestMove = NO_POS;
     int originalAlpha = alpha;
-    int newDepth = depth - 1;  // a block at the horizon still gets searched: see Step 1
+    // A forced block costs no depth, so a line of fours is searched as deep as the
+    // attacker's own moves allow. (Free defences against open threes and a probe for
+    // continuous fours at the horizon both cost more depth than they gained in self-play.)
+    int newDepth = depth - 1 + (extend && set == MoveSet::BLOCK);
     int quietSearched = 0;
     int quietWidth = QuietWidth(depth, pvNode);
     bool widthReached = false;
@@ -216,7 +242,7 @@ int Search::Pvs(Color me, int depth, int alpha, int beta, int ply) {
                             killers[ply][1] = killers[ply][0];
                             killers[ply][0] = m;
                         }
-                        history[ColorIndex(me)][m] += depth * depth;
+                        AddHistory(me, m, depth);
                     }
                     break;
                 }
@@ -227,6 +253,17 @@ int Search::Pvs(Color me, int depth, int alpha, int beta, int ply) {
     Bound bound = best >= beta ? BOUND_LOWER : best > originalAlpha ? BOUND_EXACT : BOUND_UPPER;
     tt.Store(key, depth, ScoreToTT(best, ply), bound, bestMove);
     return best;
+}
+
+void Search::AddHistory(Color me, Pos m, int depth) {
+    int& h = history[ColorIndex(me)][m];
+    h += depth * depth;
+    if (h > HISTORY_MAX) AgeHistory();
+}
+
+void Search::AgeHistory() {
+    for (auto& side : history)
+        for (int& h : side) h /= 2;
 }
 
 void Search::FilterVcfDefences(Color me, std::vector<RootMove>& rootMoves) {
@@ -252,6 +289,7 @@ void Search::SearchRoot(Color me, MoveSet set, std::vector<RootMove>& rootMoves,
     TimeManager clock({limits.softTimeMs, limits.timeMs});
     for (int depth = 1 + depthOffset; depth <= limits.maxDepth; ++depth) {
         int64_t iterationStart = ElapsedMs();
+        extensionPlies = std::min(2 * depth + EXTENSION_PLIES, MAX_PLY);
         int alpha = -INF, beta = INF;
         Pos iterationBest = NO_POS;
         int iterationScore = -INF;
@@ -339,6 +377,8 @@ SearchResult Search::Think(Board& position, Color me, const SearchLimits& search
     nodes = 0;
     threatNodes = 0;
     stopped = false;
+    // Old cut-offs count for less with every move, so history stays bounded and current.
+    AgeHistory();
     SearchResult result;
     auto finish = [&](Pos move, Decision decision) {
         result.best = move;

@@ -82,6 +82,11 @@ public:
     // Static evaluation from the side to move's point of view.
     static int Evaluate(const Board& board, Color me);
 
+    // The history score of a move for `me`: cut-offs it caused, weighted by depth, aged per search.
+    int HistoryScore(Color me, Pos m) const { return history[ColorIndex(me)][m]; }
+    // History scores never exceed this: reaching it halves them all.
+    static constexpr int HISTORY_MAX = 1 << 16;
+
 private:
     static constexpr int MAX_PLY = 96;
 
@@ -92,6 +97,8 @@ private:
     void ScoreMoves(Color me, std::vector<Pos>& moves, Pos ttMove, int ply);
     Pos PickNext(std::vector<Pos>& moves, size_t i, int ply);
     void DropQuietMoves(Color me, std::vector<Pos>& moves, size_t from, int ply);
+    void AddHistory(Color me, Pos m, int depth);
+    void AgeHistory();
     void CheckLimits();
     int64_t ElapsedMs() const;
     std::chrono::steady_clock::time_point Deadline(int percent) const;
@@ -119,6 +126,7 @@ private:
     uint64_t nodes = 0;
     uint64_t threatNodes = 0;
     bool stopped = false;
+    int extensionPlies = 0;  // forced replies extend lines only below this ply
     Pos killers[MAX_PLY + 1][2];
     int history[2][CELLS];
     std::vector<Pos> moveStack[MAX_PLY + 1];

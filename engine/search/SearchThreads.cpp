@@ -80,6 +80,7 @@ void Search::RunHelper(Board position, Color me, MoveSet set, std::vector<RootMo
     nodes = 0;
     threatNodes = 0;
     stopped = false;
+    AgeHistory();  // as the main search does, so every thread's history stays bounded
     SearchResult ignored;
     SearchRoot(me, set, rootMoves, ignored, {});
     board = nullptr;

@@ -14,6 +14,8 @@ void ExpectSameState(const Board& incremental, const Board& fresh) {
     ASSERT_EQ(incremental.Hash(), fresh.Hash());
     for (Color c : {BLACK, WHITE}) {
         ASSERT_EQ(incremental.Potential(c), fresh.Potential(c));
+        ASSERT_EQ(incremental.EvalPotential(c, true), fresh.EvalPotential(c, true));
+        ASSERT_EQ(incremental.EvalPotential(c, false), fresh.EvalPotential(c, false));
         for (int t = 0; t < THREAT_COUNT; ++t)
             ASSERT_EQ(incremental.ThreatCount(c, Threat(t)), fresh.ThreatCount(c, Threat(t)));
         for (bool fours : {false, true}) {

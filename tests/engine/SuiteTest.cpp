@@ -39,7 +39,7 @@ TEST_P(SuiteTest, LevelTenSolvesTheFastSubset) {
 
 INSTANTIATE_TEST_SUITE_P(
     Suites, SuiteTest,
-    ::testing::Values(Subset{"must_defend.txt", 100, {1, 13, 24, 35, 46, 57, 70, 87, 101, 113, 125}},
+    ::testing::Values(Subset{"must_defend.txt", 100, {1, 13, 24, 35, 46, 57, 71, 87, 101, 113, 125}},
                       Subset{"vcf.txt", 100, {14, 28, 42, 56, 70, 84, 98, 112, 126, 140}}),
     [](const ::testing::TestParamInfo<Subset>& info) {
         return std::string(info.param.file).substr(0, std::string(info.param.file).find('.'));
