@@ -53,6 +53,11 @@ void BalloonMessage::Render() {
     FitToText();
 }
 
+void BalloonMessage::LaidOut() {
+    baseHeight = -1;
+    FitToText();
+}
+
 void BalloonMessage::FitToText() {
     auto* holder = GetComponent<platform::RectTransform>();
     if (!holder || !text) return;

@@ -39,6 +39,8 @@ public:
     void OnPress() { AddMessage("wow"); }
     // What the balloon shows now: its text, "<sprite=N>" or "" when hidden (tests, scripts).
     std::string Shown() const;
+    // The scene sized the holder again (a resize): the balloon grows from its new height.
+    void LaidOut();
 
 private:
     platform::Task _WaitToDeleteMessage();

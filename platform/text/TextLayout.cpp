@@ -215,6 +215,39 @@ bool SameStyle(const TextPiece& p, const Atom& a) {
     return p.sprite < 0 && a.sprite < 0 && p.face == a.face && p.bold == a.bold && p.color == a.color;
 }
 
+bool SameStyle(const Atom& a, const Atom& b) {
+    return a.sprite < 0 && b.sprite < 0 && a.face == b.face && a.bold == b.bold && a.color == b.color;
+}
+
+// The width of a line holding `line` and then atoms [from, to), measured as it will be drawn:
+// one piece per run of one style. Words measured one by one round and kern apart: over a
+// line of Hangul the sum fell a few pixels short of the whole.
+float DrawnWidth(const std::vector<Atom>& line, const std::vector<Atom>& atoms, size_t from, size_t to,
+                 const Measurer& m) {
+    float width = 0;
+    std::string run;
+    const Atom* style = nullptr;
+    auto add = [&](const Atom& a) {
+        if (style && SameStyle(*style, a)) {
+            run += a.text;
+            return;
+        }
+        if (style) width += m.Width(run, style->face, style->bold);
+        if (a.sprite >= 0) {
+            width += a.width;
+            style = nullptr;
+            run.clear();
+            return;
+        }
+        style = &a;
+        run = a.text;
+    };
+    for (const Atom& a : line) add(a);
+    for (size_t k = from; k < to; ++k) add(atoms[k]);
+    if (style) width += m.Width(run, style->face, style->bold);
+    return width;
+}
+
 // Lays the text out at the request's own size; tells whether a word had to break inside.
 TextLayout LayoutOnce(const TextLayoutRequest& r, bool* brokeWord = nullptr) {
     Measurer m(r);
@@ -253,7 +286,12 @@ TextLayout LayoutOnce(const TextLayoutRequest& r, bool* brokeWord = nullptr) {
         // A group wider than any line breaks inside after all, atom by atom.
         if (wrap && groupWidth > r.maxWidth + 0.5f) end = k + 1, groupWidth = atoms[k].width;
         const Atom& a = atoms[k];
-        if (wrap && !a.space && x + groupWidth > r.maxWidth + 0.5f) {
+        bool overflows = x + groupWidth > r.maxWidth + 0.5f;
+        // Near the edge the summed estimate may be off by about a pixel per word: measure.
+        const float slack = 1.0f + static_cast<float>(lines.back().size() + (end - k));
+        if (wrap && !overflows && !a.space && !lines.back().empty() && x + groupWidth > r.maxWidth - slack)
+            overflows = DrawnWidth(lines.back(), atoms, k, end, m) > r.maxWidth + 0.5f;
+        if (wrap && !a.space && overflows) {
             if (!lines.back().empty()) {
                 lines.emplace_back();
                 x = 0;

@@ -13,6 +13,7 @@
 #include "online/GameScreen.h"
 #include "platform/scene/GameObject.h"
 #include "platform/ui/InputField.h"
+#include "platform/ui/LayoutRule.h"
 #include "platform/ui/ScrollRect.h"
 #include "scenes/game/GameSceneParts.h"
 #include "scenes/ui/Widgets.h"
@@ -32,6 +33,7 @@ constexpr float SIDE_COLUMN_WIDTH = 222;  // as in Hud.cpp: landscape column lef
 constexpr int EMOJI_COUNT = 20;
 constexpr Color GREEN_MARK = Color::FromBytes(90, 190, 110);
 constexpr Color TRANSCRIPT_BACK = Color::FromBytes(20, 48, 54);
+constexpr float READY_HEIGHT = 292;
 
 RectTransform* RectOf(platform::Component* c) {
     return c->GetComponent<RectTransform>();
@@ -56,27 +58,35 @@ platform::GameObject* ReadyMark(RectTransform* avatar) {
     return disc->GetGameObject();
 }
 
-// A country flag on a player panel: beside the clock in portrait, under it in landscape.
-platform::RawImage* Flag(Transform* panel, const Layout& layout, float textLeft) {
+// A country flag on a player panel; PlaceFlag puts it beside the clock.
+platform::RawImage* Flag(Transform* panel) {
     RectTransform* rect = ui::MakeRect(panel, "Flag");
-    if (layout.landscape)
-        rect->Place({0, 1}, {0, 0.5f}, {36, 27}, {textLeft, -72});
-    else
-        rect->Place({0, 0.5f}, {0, 0.5f}, {48, 36}, {textLeft + 112, -24});
     auto* flag = rect->AddComponent<platform::RawImage>();
     flag->raycastTarget = false;
     rect->GetGameObject()->SetActive(false);
     return flag;
 }
 
-// k scales the text and its margins (landscape canvases show a canvas unit larger).
-BalloonMessage* Balloon(Transform* parent, const std::string& name, bool mine, Vector2 anchor, Vector2 pivot,
-                        Vector2 size, Vector2 position, const std::vector<platform::SpritePtr>& emoji,
-                        float k) {
+// Beside the clock in portrait, under it in landscape.
+void PlaceFlag(platform::RawImage* flag, const Layout& layout, float textLeft) {
+    RectTransform* rect = RectOf(flag);
+    if (layout.landscape)
+        rect->Place({0, 1}, {0, 0.5f}, {36, 27}, {textLeft, -72});
+    else
+        rect->Place({0, 0.5f}, {0, 0.5f}, {48, 36}, {textLeft + 112, -24});
+}
+
+// A speech balloon's parts; PlaceBalloon sizes them for the screen's shape.
+struct BalloonParts {
+    RectTransform* holder = nullptr;
+    BalloonMessage* message = nullptr;
+};
+
+BalloonParts Balloon(Transform* parent, const std::string& name, bool mine,
+                     const std::vector<platform::SpritePtr>& emoji) {
     // The component sits on a holder that stays active: its tasks run while the balloon
     // itself is hidden and shown.
     RectTransform* holder = ui::MakeRect(parent, name);
-    holder->Place(anchor, pivot, size, position);
     auto* balloon = holder->AddComponent<BalloonMessage>();
     platform::Image* frame =
         ui::MakePanel(holder->GetTransform(), "Balloon", mine ? "balloon_left" : "balloon_right");
@@ -84,28 +94,37 @@ BalloonMessage* Balloon(Transform* parent, const std::string& name, bool mine, V
     RectOf(frame)->Stretch();
     balloon->balloon = RectOf(frame);
     balloon->balloonImage = frame;
-    balloon->text = ui::MakeLabel(frame->GetTransform(), "Text", "", static_cast<int>(24 * k),
-                                  ui::colors::INK, TextAnchor::MiddleCenter);
+    balloon->text =
+        ui::MakeLabel(frame->GetTransform(), "Text", "", 24, ui::colors::INK, TextAnchor::MiddleCenter);
     balloon->text->richText = false;  // what a player typed shows as typed
-    RectOf(balloon->text)->Stretch(22 * k, 26 * k, 22 * k, 12 * k);
-    balloon->textPadding = 38 * k;
-    balloon->emojiText = ui::MakeLabel(frame->GetTransform(), "Emoji", "", static_cast<int>(64 * k),
-                                       Color::White(), TextAnchor::MiddleCenter);
+    balloon->emojiText =
+        ui::MakeLabel(frame->GetTransform(), "Emoji", "", 64, Color::White(), TextAnchor::MiddleCenter);
     balloon->emojiText->spriteAsset = emoji;
-    RectOf(balloon->emojiText)->Stretch(0, 20 * k, 0, 4 * k);
     balloon->emojiText->GetGameObject()->SetActive(false);
     frame->GetGameObject()->SetActive(false);
-    return balloon;
+    return {holder, balloon};
+}
+
+// k scales the text and its margins (landscape canvases show a canvas unit larger).
+void PlaceBalloon(const BalloonParts& b, Vector2 anchor, Vector2 pivot, Vector2 size, Vector2 position,
+                  float k) {
+    b.holder->Place(anchor, pivot, size, position);
+    BalloonMessage* m = b.message;
+    m->text->fontSize = static_cast<int>(24 * k);
+    RectOf(m->text)->Stretch(22 * k, 26 * k, 22 * k, 12 * k);
+    m->textPadding = 38 * k;
+    m->emojiText->fontSize = static_cast<int>(64 * k);
+    RectOf(m->emojiText)->Stretch(0, 20 * k, 0, 4 * k);
+    m->LaidOut();
 }
 
 }  // namespace
 
 GameScreen* BuildOnlineRoom(const Layout& layout, const Hud& hud, platform::Canvas* hudCanvas,
                             platform::Transform* dialogs) {
-    const bool land = layout.landscape;
+    (void)layout;  // the room follows the screen: its rule reads the layout of the moment
     Transform* root = hudCanvas->GetTransform();
     auto* screen = root->GetGameObject()->AddComponent<GameScreen>();
-    const float boardX = BoardCentreX(layout);
     const std::vector<platform::SpritePtr> emoji = EmojiSprites();
 
     // Player panels: the HUD's stone pictures, the opponent's name and avatar, marks and flags.
@@ -122,10 +141,8 @@ GameScreen* BuildOnlineRoom(const Layout& layout, const Hud& hud, platform::Canv
     screen->defaultAvatar = platform::Texture2D::Load("art/avatar_default.png");
     screen->opponentName = hud.opponent.name;
     screen->opponentAvatar = hud.opponent.avatar;
-    const float avatarMe = RectOf(hud.me.avatar)->sizeDelta.x;
-    const float avatarOpp = RectOf(hud.opponent.avatar)->sizeDelta.x;
-    screen->meCountry = Flag(mePanel, layout, 12 + avatarMe + 14);
-    screen->oppCountry = Flag(oppPanel, layout, 12 + avatarOpp + 14);
+    screen->meCountry = Flag(mePanel);
+    screen->oppCountry = Flag(oppPanel);
     screen->userOK = ReadyMark(RectOf(hud.me.avatar));
     screen->opponentOK = ReadyMark(RectOf(hud.opponent.avatar));
 
@@ -148,20 +165,10 @@ GameScreen* BuildOnlineRoom(const Layout& layout, const Hud& hud, platform::Canv
     RectTransform* room = ui::MakeRect(root, "Room");
     room->Stretch();
     Transform* r = room->GetTransform();
-    // Portrait: between the opponent's panel (top 36 + 124) and the local panel over the bar.
-    const float lowerEdge = land ? 8 : layout.barHeight + 6 + layout.panelHeight + 8;
-    const float upperEdge = land ? 8 : 36 + 124 + 8;
-    const float fit = ui::FitScale(760);
 
     // "Looking for an opponent…" card in the board's middle.
     platform::Image* finding = ui::MakePanel(r, "FindingOpponent", "panel_dark");
     finding->raycastTarget = false;
-    // Below the board's middle, where the result labels are (a departure may show a win).
-    if (land)
-        RectOf(finding)->Place({0.5f, 0}, {0.5f, 0}, {560, 120}, {boardX, 8});
-    else
-        RectOf(finding)->Place({0.5f, 0}, {0.5f, 0}, {560, 120}, {0, lowerEdge + 124 + 40});
-    finding->GetTransform()->localScale = {fit, fit, 1};
     Text* findingText = ui::MakeLocalizedLabel(finding->GetTransform(), "Label",
                                                ui::TextKey("finding_opponent"), 32, ui::colors::CREAM);
     RectOf(findingText)->Stretch(24, 8, 24, 8);
@@ -169,21 +176,8 @@ GameScreen* BuildOnlineRoom(const Layout& layout, const Hud& hud, platform::Canv
     screen->statusText = findingText;
     finding->GetGameObject()->SetActive(false);
 
-    // Ready panel. Portrait: over the board's lower half, between the chat panel's place and
-    // the local balloon, so that neither covers it. Landscape: over the board's middle.
-    // Landscape shows a canvas unit 1.8 times larger: its texts and pieces are scaled down.
-    const float k = land ? 0.56f : 1.0f;
-    const Vector2 balloonSize = land ? Vector2{220, 64} : Vector2{440, 124};
-    constexpr float READY_HEIGHT = 292;
+    // Ready panel: a hint, the rule toggle and two buttons.
     platform::Image* ready = ui::MakePanel(r, "ReadyField", "panel_dark");
-    if (land) {
-        RectOf(ready)->Place({0.5f, 0.5f}, {0.5f, 0.5f}, {600, READY_HEIGHT}, {boardX, 0});
-        ready->GetTransform()->localScale = {fit, fit, 1};
-    } else {
-        // Above the local balloon at its tallest, so that a long line never hides the buttons.
-        RectOf(ready)->Place({0.5f, 0}, {0.5f, 0}, {600, READY_HEIGHT},
-                             {0, lowerEdge + balloonSize.y * BalloonMessage::MAX_GROWTH + 4});
-    }
     Transform* rf = ready->GetTransform();
     Text* hint = ui::MakeLocalizedLabel(rf, "Hint", ui::TextKey("ready_hint"), 26, ui::colors::CREAM);
     RectOf(hint)->Place({0.5f, 1}, {0.5f, 1}, {552, 64}, {0, -14});
@@ -222,78 +216,47 @@ GameScreen* BuildOnlineRoom(const Layout& layout, const Hud& hud, platform::Canv
     // The blocked-rule badge while a game runs under the rule.
     platform::Image* badge = ui::MakePanel(r, "BlockedRuleBadge", "panel_dark");
     badge->raycastTarget = false;
-    // Portrait: under the opponent's panel, left of the opponent's balloon. Landscape: the
-    // screen's top right corner, right of the board's balloons.
-    if (land)
-        RectOf(badge)->Place({1, 1}, {1, 1}, {240 * k, 52 * k}, {-8, -8});
-    else
-        RectOf(badge)->Place({0, 1}, {0, 1}, {240, 52}, {18, -upperEdge});
     platform::Image* book = ui::MakeImage(badge->GetTransform(), "Icon", "icon_rule");
-    RectOf(book)->Place({0, 0.5f}, {0, 0.5f}, {36 * k, 36 * k}, {10 * k, 0});
     Text* badgeText =
-        ui::MakeLocalizedLabel(badge->GetTransform(), "Label", ui::TextKey("blocked_rule_badge"),
-                               static_cast<int>(22 * k), ui::colors::CREAM, TextAnchor::MiddleLeft);
+        ui::MakeLocalizedLabel(badge->GetTransform(), "Label", ui::TextKey("blocked_rule_badge"), 22,
+                               ui::colors::CREAM, TextAnchor::MiddleLeft);
     badgeText->wrap = false;
-    RectOf(badgeText)->Stretch(54 * k, 0, 8 * k, 0);
     screen->blockedRuleObject = badge->GetGameObject();
     badge->GetGameObject()->SetActive(false);
 
     // Speech balloons: the local one rises from the local panel, the opponent's hangs under
     // (portrait) or beside (landscape) the opponent's panel.
-    if (land) {
-        // The board's left corners: the balloons take no touches, so the crossings under
-        // them stay playable while a line shows.
-        screen->meBalloon =
-            Balloon(r, "MeBalloon", true, {0, 0}, {0, 0}, balloonSize, {SIDE_COLUMN_WIDTH + 4, 8}, emoji, k);
-        screen->oppBalloon = Balloon(r, "OppBalloon", false, {0, 1}, {0, 1}, balloonSize,
-                                     {SIDE_COLUMN_WIDTH + 4, -8}, emoji, k);
-    } else {
-        screen->meBalloon =
-            Balloon(r, "MeBalloon", true, {0, 0}, {0, 0}, balloonSize, {24, lowerEdge}, emoji, k);
-        screen->oppBalloon =
-            Balloon(r, "OppBalloon", false, {1, 1}, {1, 1}, balloonSize, {-24, -upperEdge}, emoji, k);
-    }
+    const BalloonParts meBalloon = Balloon(r, "MeBalloon", true, emoji);
+    const BalloonParts oppBalloon = Balloon(r, "OppBalloon", false, emoji);
+    screen->meBalloon = meBalloon.message;
+    screen->oppBalloon = oppBalloon.message;
 
-    // Chat panel: the input row and the transcript in a scroll view, clear of both balloons:
-    // under the opponent's balloon in portrait, right of the balloons in landscape.
-    const float chatLeft = land ? SIDE_COLUMN_WIDTH + 4 + balloonSize.x + 8 : 18;
-    const float chatWidth = land ? 750 - 8 - chatLeft : 714;
-    const float fieldHeight = 72 * k;
-    const float chatTop = land ? 8 : upperEdge + balloonSize.y + 8;  // from the canvas top
-    // Portrait: down to the ready panel's top (at least a few lines on short screens).
-    const float readyTop = lowerEdge + balloonSize.y * BalloonMessage::MAX_GROWTH + 4 + READY_HEIGHT;
-    const float transcriptHeight =
-        land ? layout.canvasHeight - 8 - fieldHeight - 8 - chatTop
-             : std::max(160.0f, layout.canvasHeight - readyTop - 8 - (chatTop + fieldHeight + 8));
+    // Chat panel: the input row and the transcript in a scroll view.
     platform::Image* fieldWell = ui::MakePanel(r, "ChatField", "input_field");
-    const float sendWidth = land ? 48 : 180;
-    RectOf(fieldWell)->Place({0, land ? 0.0f : 1.0f}, {0, land ? 0.0f : 1.0f},
-                             {chatWidth - sendWidth - 8, fieldHeight}, {chatLeft, land ? 8 : -chatTop});
     auto* field = fieldWell->AddComponent<platform::InputField>();
     field->targetGraphic = fieldWell;
     field->characterLimit = static_cast<int>(GameScreen::CHAT_MAX_UNITS);
-    Text* typed = ui::MakeLabel(fieldWell->GetTransform(), "Text", "", static_cast<int>(28 * k),
-                                ui::colors::INK, TextAnchor::MiddleLeft);
+    Text* typed =
+        ui::MakeLabel(fieldWell->GetTransform(), "Text", "", 28, ui::colors::INK, TextAnchor::MiddleLeft);
     typed->richText = false;
     typed->wrap = false;
-    RectOf(typed)->Stretch(20 * k, 0, 20 * k, 0);
     Text* placeholder =
-        ui::MakeLocalizedLabel(fieldWell->GetTransform(), "Placeholder", ui::TextKey("chat_placeholder"),
-                               static_cast<int>(28 * k), ui::colors::GREY, TextAnchor::MiddleLeft);
+        ui::MakeLocalizedLabel(fieldWell->GetTransform(), "Placeholder", ui::TextKey("chat_placeholder"), 28,
+                               ui::colors::GREY, TextAnchor::MiddleLeft);
     placeholder->wrap = false;
-    RectOf(placeholder)->Stretch(20 * k, 0, 20 * k, 0);
     field->textComponent = typed;
     field->placeholder = placeholder;
     field->onSubmit.AddListener([screen](const std::string& text) { screen->OnChatSend(text); });
-    // Landscape has room for the arrow only; portrait spells it out.
-    Button* send = land ? ui::MakeButton(fieldWell->GetTransform(), "SendButton", "icon_next", "",
-                                         ui::ButtonStyle::Primary)
-                        : ui::MakeButton(fieldWell->GetTransform(), "SendButton", "",
-                                         ui::TextKey("chat_send"), ui::ButtonStyle::Primary, 24);
-    RectOf(send)->Place({1, 0.5f}, {0, 0.5f}, {sendWidth, fieldHeight}, {8, 0});
-    if (land)
-        if (Transform* icon = send->GetTransform()->Find("Icon"))
-            icon->GetGameObject()->GetComponent<RectTransform>()->Stretch(8, 6, 8, 6);
+    // Landscape has room for the arrow only, portrait spells it out: the button has both and
+    // the layout shows one.
+    Button* send = ui::MakeButton(fieldWell->GetTransform(), "SendButton", "icon_next",
+                                  ui::TextKey("chat_send"), ui::ButtonStyle::Primary, 24);
+    RectTransform* sendIcon =
+        RectOf(send)->GetTransform()->Find("Icon")->GetGameObject()->GetComponent<RectTransform>();
+    RectTransform* sendLabel =
+        RectOf(send)->GetTransform()->Find("Label")->GetGameObject()->GetComponent<RectTransform>();
+    sendIcon->Stretch(8, 6, 8, 6);
+    sendLabel->Stretch(24, 8, 24, 8);
     ui::OnClick(send, [screen, field] { screen->OnChatSend(field->GetText()); });
     screen->chatField = field;
     screen->chatSendButton = send;
@@ -304,21 +267,16 @@ GameScreen* BuildOnlineRoom(const Layout& layout, const Hud& hud, platform::Canv
     RectTransform* wellRect = ui::MakeRect(r, "ChatScrollView");
     auto* well = wellRect->AddComponent<platform::Image>();
     well->color = TRANSCRIPT_BACK;
-    if (land)
-        RectOf(well)->Place({0, 0}, {0, 0}, {chatWidth, transcriptHeight}, {chatLeft, 8 + fieldHeight + 8});
-    else
-        RectOf(well)->Place({0, 1}, {0, 1}, {chatWidth, transcriptHeight},
-                            {chatLeft, -(chatTop + fieldHeight + 8)});
     auto* scroll = well->AddComponent<platform::ScrollRect>();
     RectTransform* content = ui::MakeRect(well->GetTransform(), "Content");
     content->anchorMin = {0, 1};
     content->anchorMax = {1, 1};
     content->pivot = {0.5f, 1};
-    content->sizeDelta = {-32, transcriptHeight};
+    content->sizeDelta = {-32, 160};
     content->SetAnchoredPosition({0, -12});
     scroll->content = content;
     Text* transcript = content->AddComponent<Text>();
-    transcript->fontSize = static_cast<int>(26 * k);
+    transcript->fontSize = 26;
     transcript->color = ui::colors::CREAM;
     transcript->alignment = TextAnchor::UpperLeft;
     transcript->spriteAsset = emoji;
@@ -330,23 +288,14 @@ GameScreen* BuildOnlineRoom(const Layout& layout, const Hud& hud, platform::Canv
     screen->chatScrollview = well->GetGameObject();
     well->GetGameObject()->SetActive(false);
 
-    // Emoji board: five columns of four rows (ten of two in landscape).
-    const int columns = land ? 10 : 5;
-    const int rows = EMOJI_COUNT / columns;
-    const float cell = land ? 40 : 96;
+    // Emoji board.
     platform::Image* board = ui::MakePanel(r, "EmojiBoard", "panel_dark");
-    const Vector2 boardSize{columns * cell + 24, rows * cell + 24};
-    if (land)
-        RectOf(board)->Place({1, 0}, {1, 0}, boardSize, {-8, lowerEdge});
-    else
-        RectOf(board)->Place({1, 0}, {1, 0}, boardSize, {-18, lowerEdge});
+    std::vector<Text*> emojiLabels;
     for (int i = 0; i < EMOJI_COUNT; ++i) {
-        Text* label = ui::MakeLabel(board->GetTransform(), "Emoji" + std::to_string(i), EmojiTag(i),
-                                    static_cast<int>(cell * 0.62f), Color::White());
+        Text* label = ui::MakeLabel(board->GetTransform(), "Emoji" + std::to_string(i), EmojiTag(i), 60,
+                                    Color::White());
         label->spriteAsset = emoji;
         label->raycastTarget = true;
-        RectOf(label)->Place({0, 1}, {0, 1}, {cell, cell},
-                             {12 + (i % columns) * cell, -12 - (i / columns) * cell});
         auto* button = label->AddComponent<Button>();
         button->targetGraphic = label;
         auto* e = label->AddComponent<EmojiButton>();
@@ -355,9 +304,114 @@ GameScreen* BuildOnlineRoom(const Layout& layout, const Hud& hud, platform::Canv
         e->gameScreen = screen;
         ui::OnClick(button, [e] { e->OnEmojiButtonClick(); });
         screen->emojiButtons.push_back(button);
+        emojiLabels.push_back(label);
     }
     screen->emojiContainer = board->GetGameObject();
     board->GetGameObject()->SetActive(false);
+
+    // Everything above that depends on the screen's shape, again after every resize (after
+    // the HUD's rule, which sizes the panels' avatars the flags sit beside).
+    const OpponentView me = hud.me, opponent = hud.opponent;
+    auto place = [=] {
+        const Layout now = CurrentLayout();
+        const bool land = now.landscape;
+        const float boardX = BoardCentreX(now);
+        // Portrait: between the opponent's panel (top 36 + 124) and the local panel over the bar.
+        const float lowerEdge = land ? 8 : now.barHeight + 6 + now.panelHeight + 8;
+        const float upperEdge = land ? 8 : 36 + 124 + 8;
+        const float fit = ui::FitScale(760);
+        // Landscape shows a canvas unit 1.8 times larger: its texts and pieces are scaled down.
+        const float k = land ? 0.56f : 1.0f;
+        const Vector2 balloonSize = land ? Vector2{220, 64} : Vector2{440, 124};
+
+        PlaceFlag(screen->meCountry, now, 12 + RectOf(me.avatar)->sizeDelta.x + 14);
+        PlaceFlag(screen->oppCountry, now, 12 + RectOf(opponent.avatar)->sizeDelta.x + 14);
+
+        // Below the board's middle, where the result labels are (a departure may show a win).
+        if (land)
+            RectOf(finding)->Place({0.5f, 0}, {0.5f, 0}, {560, 120}, {boardX, 8});
+        else
+            RectOf(finding)->Place({0.5f, 0}, {0.5f, 0}, {560, 120}, {0, lowerEdge + 124 + 40});
+        finding->GetTransform()->localScale = {fit, fit, 1};
+
+        // Ready panel. Portrait: over the board's lower half, between the chat panel's place
+        // and the local balloon, so that neither covers it. Landscape: over the board's middle.
+        if (land) {
+            RectOf(ready)->Place({0.5f, 0.5f}, {0.5f, 0.5f}, {600, READY_HEIGHT}, {boardX, 0});
+            ready->GetTransform()->localScale = {fit, fit, 1};
+        } else {
+            // Above the local balloon at its tallest, so that a long line never hides the buttons.
+            RectOf(ready)->Place({0.5f, 0}, {0.5f, 0}, {600, READY_HEIGHT},
+                                 {0, lowerEdge + balloonSize.y * BalloonMessage::MAX_GROWTH + 4});
+            ready->GetTransform()->localScale = {1, 1, 1};
+        }
+
+        // Badge. Portrait: under the opponent's panel, left of the opponent's balloon.
+        // Landscape: the screen's top right corner, right of the board's balloons.
+        if (land)
+            RectOf(badge)->Place({1, 1}, {1, 1}, {240 * k, 52 * k}, {-8, -8});
+        else
+            RectOf(badge)->Place({0, 1}, {0, 1}, {240, 52}, {18, -upperEdge});
+        RectOf(book)->Place({0, 0.5f}, {0, 0.5f}, {36 * k, 36 * k}, {10 * k, 0});
+        badgeText->fontSize = static_cast<int>(22 * k);
+        RectOf(badgeText)->Stretch(54 * k, 0, 8 * k, 0);
+
+        if (land) {
+            // The board's left corners: the balloons take no touches, so the crossings under
+            // them stay playable while a line shows.
+            PlaceBalloon(meBalloon, {0, 0}, {0, 0}, balloonSize, {SIDE_COLUMN_WIDTH + 4, 8}, k);
+            PlaceBalloon(oppBalloon, {0, 1}, {0, 1}, balloonSize, {SIDE_COLUMN_WIDTH + 4, -8}, k);
+        } else {
+            PlaceBalloon(meBalloon, {0, 0}, {0, 0}, balloonSize, {24, lowerEdge}, k);
+            PlaceBalloon(oppBalloon, {1, 1}, {1, 1}, balloonSize, {-24, -upperEdge}, k);
+        }
+
+        // Chat panel, clear of both balloons: under the opponent's balloon in portrait, right
+        // of the balloons in landscape.
+        const float chatLeft = land ? SIDE_COLUMN_WIDTH + 4 + balloonSize.x + 8 : 18;
+        const float chatWidth = land ? 750 - 8 - chatLeft : 714;
+        const float fieldHeight = 72 * k;
+        const float chatTop = land ? 8 : upperEdge + balloonSize.y + 8;  // from the canvas top
+        // Portrait: down to the ready panel's top (at least a few lines on short screens).
+        const float readyTop = lowerEdge + balloonSize.y * BalloonMessage::MAX_GROWTH + 4 + READY_HEIGHT;
+        const float transcriptHeight =
+            land ? now.canvasHeight - 8 - fieldHeight - 8 - chatTop
+                 : std::max(160.0f, now.canvasHeight - readyTop - 8 - (chatTop + fieldHeight + 8));
+        const float sendWidth = land ? 48 : 180;
+        RectOf(fieldWell)->Place({0, land ? 0.0f : 1.0f}, {0, land ? 0.0f : 1.0f},
+                                 {chatWidth - sendWidth - 8, fieldHeight}, {chatLeft, land ? 8 : -chatTop});
+        typed->fontSize = static_cast<int>(28 * k);
+        RectOf(typed)->Stretch(20 * k, 0, 20 * k, 0);
+        placeholder->fontSize = static_cast<int>(28 * k);
+        RectOf(placeholder)->Stretch(20 * k, 0, 20 * k, 0);
+        RectOf(send)->Place({1, 0.5f}, {0, 0.5f}, {sendWidth, fieldHeight}, {8, 0});
+        sendIcon->GetGameObject()->SetActive(land);
+        sendLabel->GetGameObject()->SetActive(!land);
+
+        if (land)
+            RectOf(well)->Place({0, 0}, {0, 0}, {chatWidth, transcriptHeight},
+                                {chatLeft, 8 + fieldHeight + 8});
+        else
+            RectOf(well)->Place({0, 1}, {0, 1}, {chatWidth, transcriptHeight},
+                                {chatLeft, -(chatTop + fieldHeight + 8)});
+        transcript->fontSize = static_cast<int>(26 * k);
+        // The transcript's height follows its text (ChatMessageArea); a shown one refits.
+        if (well->GetGameObject()->ActiveInHierarchy()) area->Refresh();
+
+        // Emoji board: five columns of four rows (ten of two in landscape).
+        const int columns = land ? 10 : 5;
+        const int rows = EMOJI_COUNT / columns;
+        const float cell = land ? 40 : 96;
+        const Vector2 boardSize{columns * cell + 24, rows * cell + 24};
+        RectOf(board)->Place({1, 0}, {1, 0}, boardSize, {land ? -8.0f : -18.0f, lowerEdge});
+        for (int i = 0; i < EMOJI_COUNT; ++i) {
+            emojiLabels[i]->fontSize = static_cast<int>(cell * 0.62f);
+            RectOf(emojiLabels[i])
+                ->Place({0, 1}, {0, 1}, {cell, cell},
+                        {12 + (i % columns) * cell, -12 - (i / columns) * cell});
+        }
+    };
+    platform::LayoutRule::Add(room->GetGameObject(), place);
 
     (void)dialogs;
     return screen;

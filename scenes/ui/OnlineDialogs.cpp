@@ -11,6 +11,8 @@ namespace {
 
 using platform::Vector2;
 
+constexpr Vector2 RANKING_TALL = {690, 1180};
+
 void FromTop(platform::RectTransform* rect, Vector2 size, float x, float yFromTop) {
     rect->Place({0.5f, 1}, {0.5f, 0.5f}, size, {x, -yFromTop});
 }
@@ -124,39 +126,17 @@ InviteJoinRoomMessageDialog* BuildRoomNotAvailableDialog(platform::Transform* pa
 }
 
 RankingDialog* BuildRankingDialog(platform::Transform* parent) {
-    // Portrait: a tall card. Short canvases (landscape) would shrink that card to a third, so
-    // they get a wide, low one instead: the title beside the tabs, paging beside OK, and
-    // fewer rows in view (the list scrolls), at about twice the size.
-    // The low card's scale follows from its height, so it can be as wide as the canvas
-    // allows at that scale: room for the title beside the tabs and for long names.
-    constexpr Vector2 TALL = {690, 1180};
-    constexpr float LOW_HEIGHT = 700, LOW_MAX_WIDTH = 1040, MARGIN = 40;
-    const bool low = FitScale(TALL.y + MARGIN) < 0.6f;
-    const float lowWidth =
-        std::min(LOW_MAX_WIDTH, (platform::Canvas::REFERENCE_WIDTH - 20) / FitScale(LOW_HEIGHT + MARGIN));
-    const Vector2 size = low ? Vector2{lowWidth, LOW_HEIGHT} : TALL;
-    DialogFrame d = MakeDialogFrame(parent, "RankingDialog", TextKey("ranking"), size);
+    DialogFrame d = MakeDialogFrame(parent, "RankingDialog", TextKey("ranking"), RANKING_TALL);
     auto* dialog = d.root->AddComponent<RankingDialog>();
     platform::Transform* f = d.frame->GetTransform();
-    const float inner = size.x - 78;  // the list's width inside the rim
-    if (low) {
-        d.title->alignment = platform::TextAnchor::MiddleLeft;
-        d.title->GetRect()->Place({0, 1}, {0, 1}, {inner - 468, 72}, {39, -34});
-    }
 
     platform::RectTransform* tabs = MakeRect(f, "Tabs");
-    const float tabWidth = low ? 150 : 196, tabStep = low ? 156 : 208;
-    if (low)
-        tabs->Place({1, 1}, {1, 1}, {3 * tabStep, 76}, {-39, -32});
-    else
-        FromTop(tabs, {inner, 76}, 0, 140);
     const char* tabKeys[3] = {TextKey("ranking_7_days"), TextKey("ranking_30_days"),
                               TextKey("ranking_365_days")};
     for (int i = 0; i < 3; ++i) {
         platform::Image* tab = MakePanel(tabs->GetTransform(), "Tab" + std::to_string(i + 1), "tab_on");
         tab->raycastTarget = true;
         tab->color = i == 0 ? RankingDialog::TAB_CHECKED : RankingDialog::TAB_UNCHECKED;
-        tab->GetRect()->Place({0.5f, 0.5f}, {0.5f, 0.5f}, {tabWidth, 72}, {(i - 1) * tabStep, 0});
         platform::Text* label = MakeLocalizedLabel(tab->GetTransform(), "Label", tabKeys[i], 28);
         label->bold = true;
         label->wrap = false;
@@ -169,9 +149,7 @@ RankingDialog* BuildRankingDialog(platform::Transform* parent) {
     OnClick(dialog->tabs[1]->GetComponent<platform::Button>(), [dialog] { dialog->OnTab2(); });
     OnClick(dialog->tabs[2]->GetComponent<platform::Button>(), [dialog] { dialog->OnTab3(); });
 
-    const float headerTop = low ? 128 : 208;
     platform::RectTransform* header = MakeRect(f, "Header");
-    FromTop(header, {inner, 44}, 0, headerTop);
     platform::Transform* h = header->GetTransform();
     MakeLabel(h, "Place", "#", 24, colors::TEAL)
         ->GetRect()
@@ -186,7 +164,6 @@ RankingDialog* BuildRankingDialog(platform::Transform* parent) {
     // The list well: rows scroll inside it; the loading and empty notices sit in its middle.
     platform::Image* list = MakePanel(f, "List", "scroll_bg");
     list->raycastTarget = true;  // catches drags between rows
-    list->GetRect()->Stretch(39, low ? 130 : 250, 39, headerTop + 28);
     auto* scroll = list->GetGameObject()->AddComponent<platform::ScrollRect>();
     platform::RectTransform* content = MakeRect(list->GetTransform(), "Content");
     content->anchorMin = {0, 1};
@@ -213,29 +190,71 @@ RankingDialog* BuildRankingDialog(platform::Transform* parent) {
     dialog->noData->SetActive(false);
 
     platform::RectTransform* paging = MakeRect(f, "Paging");
-    if (low)
-        paging->Place({0, 0}, {0, 0.5f}, {400, 96}, {39, 68});
-    else
-        paging->Place({0.5f, 0}, {0.5f, 0.5f}, {560, 96}, {0, 190});
-    const float pageStep = low ? 140 : 170;
     dialog->previous =
         MakeButton(paging->GetTransform(), "PreviousButton", "icon_previous", "", ButtonStyle::Round);
-    RectOf(dialog->previous)->Place({0.5f, 0.5f}, {0.5f, 0.5f}, {88, 88}, {-pageStep, 0});
     dialog->pageText = MakeLabel(paging->GetTransform(), "Page", "", 30, colors::INK);
     dialog->pageText->bold = true;
     dialog->pageText->GetRect()->Place({0.5f, 0.5f}, {0.5f, 0.5f}, {180, 60}, {0, 0});
     dialog->next = MakeButton(paging->GetTransform(), "NextButton", "icon_next", "", ButtonStyle::Round);
-    RectOf(dialog->next)->Place({0.5f, 0.5f}, {0.5f, 0.5f}, {88, 88}, {pageStep, 0});
     OnClick(dialog->previous, [dialog] { dialog->OnPreviousButton(); });
     OnClick(dialog->next, [dialog] { dialog->OnNextButton(); });
     for (platform::GameObject* g : {dialog->previous->GetGameObject(), dialog->next->GetGameObject(),
                                     dialog->pageText->GetGameObject()})
         g->SetActive(false);
 
-    platform::Button* ok =
-        DialogButton(f, "OkButton", TextKey("ok"), ButtonStyle::Primary, {low ? 240.0f : 280.0f, 96},
-                     {low ? inner / 2 - 120 + 0.0f : 0.0f, low ? 68.0f : 84.0f});
+    platform::Button* ok = MakeButton(f, "OkButton", "", TextKey("ok"), ButtonStyle::Primary, 32);
     OnClick(ok, [dialog] { dialog->OnOK(); });
+
+    // Portrait: a tall card. Short canvases (landscape) would shrink that card to a third, so
+    // they get a wide, low one instead: the title beside the tabs, paging beside OK, and
+    // fewer rows in view (the list scrolls), at about twice the size. After the frame's own
+    // fit (on the same object, so also when the banner comes), again after every turn.
+    platform::RectTransform* card = d.frame;
+    platform::Text* title = d.title;
+    FollowScreenAndBanner(d.root, [=] {
+        constexpr float LOW_HEIGHT = 700, LOW_MAX_WIDTH = 1040, MARGIN = 40;
+        const float banner = BannerReserve();
+        const bool low = FitScale(RANKING_TALL.y + MARGIN) < 0.6f;
+        // The low card's scale follows from its height, so it can be as wide as the canvas
+        // allows at that scale: room for the title beside the tabs and for long names.
+        const float lowWidth =
+            std::min(LOW_MAX_WIDTH, (platform::Canvas::REFERENCE_WIDTH - 20) / FitScale(LOW_HEIGHT + MARGIN));
+        const Vector2 size = low ? Vector2{lowWidth, LOW_HEIGHT} : RANKING_TALL;
+        card->sizeDelta = size;
+        const float fit = FitScale(size.y + MARGIN, banner);
+        card->GetTransform()->localScale = {fit, fit, 1};
+        const float inner = size.x - 78;  // the list's width inside the rim
+        if (low) {
+            title->alignment = platform::TextAnchor::MiddleLeft;
+            title->GetRect()->Place({0, 1}, {0, 1}, {inner - 468, 72}, {39, -34});
+        } else {
+            title->alignment = platform::TextAnchor::MiddleCenter;
+            title->GetRect()->Place({0.5f, 1}, {0.5f, 1}, {size.x - 80, 64}, {0, -36});
+        }
+
+        const float tabWidth = low ? 150 : 196, tabStep = low ? 156 : 208;
+        if (low)
+            tabs->Place({1, 1}, {1, 1}, {3 * tabStep, 76}, {-39, -32});
+        else
+            FromTop(tabs, {inner, 76}, 0, 140);
+        for (int i = 0; i < 3; ++i)
+            dialog->tabs[i]->GetRect()->Place({0.5f, 0.5f}, {0.5f, 0.5f}, {tabWidth, 72},
+                                              {(i - 1) * tabStep, 0});
+
+        const float headerTop = low ? 128 : 208;
+        FromTop(header, {inner, 44}, 0, headerTop);
+        list->GetRect()->Stretch(39, low ? 130 : 250, 39, headerTop + 28);
+
+        if (low)
+            paging->Place({0, 0}, {0, 0.5f}, {400, 96}, {39, 68});
+        else
+            paging->Place({0.5f, 0}, {0.5f, 0.5f}, {560, 96}, {0, 190});
+        const float pageStep = low ? 140 : 170;
+        RectOf(dialog->previous)->Place({0.5f, 0.5f}, {0.5f, 0.5f}, {88, 88}, {-pageStep, 0});
+        RectOf(dialog->next)->Place({0.5f, 0.5f}, {0.5f, 0.5f}, {88, 88}, {pageStep, 0});
+        RectOf(ok)->Place({0.5f, 0}, {0.5f, 0.5f}, {low ? 240.0f : 280.0f, 96},
+                          {low ? inner / 2 - 120 : 0.0f, low ? 68.0f : 84.0f});
+    });
 
     dialog->medal1 = LoadArt("medal_1");
     dialog->medal2 = LoadArt("medal_2");

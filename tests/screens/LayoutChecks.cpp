@@ -89,10 +89,7 @@ std::vector<std::string> Check(const View& view) {
                 fault(box->path + " covers the board's crossings " + Describe(box->screen));
         if (box->label) {
             const float line = box->lines > 0 ? box->textHeight / box->lines : 0;
-            // A wrapped line may end in a closing punctuation mark that hangs past the edge
-            // (it may not start the next line): up to half a character.
-            const float hang = box->lines > 1 ? line * 0.4f : 0;
-            if (box->textWidth > box->screen.width + TOLERANCE + hang)
+            if (box->textWidth > box->screen.width + TOLERANCE)
                 fault(box->path + " \"" + box->label->GetText() + "\" is wider than its box (" +
                       std::to_string(box->textWidth) + " > " + std::to_string(box->screen.width) + ")");
             if (box->lines > 1 && box->textHeight > box->screen.height + line / 2)

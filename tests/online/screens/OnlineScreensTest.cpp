@@ -1,10 +1,13 @@
 // The menu's online screens against the real game server: sign-in and status, the two
 // refusals, the 3-second retry, invitations, and the ranking pages.
+#include <cmath>
+
 #include "board/BoardManager.h"
 #include "online/HomeReceiver.h"
 #include "online/RankingDialog.h"
 #include "online/RankingRow.h"
 #include "online/messages/Messages.h"
+#include "platform/app/Backend.h"
 #include "platform/app/ScriptDriver.h"
 #include "platform/core/Clock.h"
 #include "server/storage/Storage.h"
@@ -384,6 +387,54 @@ TEST_F(MenuOnlineTest, RankingOfAnEmptyServerSaysSo) {
     EXPECT_TRUE(At(std::string(RANKS) + "/Frame/List/NoData")->ActiveSelf());
     EXPECT_FALSE(At(std::string(RANKS) + "/Frame/List/Loading")->ActiveSelf());
     EXPECT_TRUE(dialog->rankingRows.empty());
+}
+
+// Open while the screen turns, the dialog takes the form (tall in portrait, low and wide in
+// landscape) and the places of one opened in the new shape.
+TEST_F(MenuOnlineTest, RankingDialogTurnedTakesTheFormOfTheNewShape) {
+    const std::string frame = std::string(RANKS) + "/Frame";
+    const std::vector<std::string> parts = {"",        "/Title", "/Tabs/Tab1", "/Tabs/Tab3",
+                                            "/Header", "/List",  "/Paging",    "/OkButton"};
+    auto places = [&] {
+        std::vector<platform::Rect> rects;
+        for (const std::string& part : parts)
+            rects.push_back(At(frame + part)->GetComponent<platform::RectTransform>()->ScreenRect());
+        return rects;
+    };
+    auto open = [&] {
+        Press(RANKING);
+        auto* dialog = At(RANKS)->GetComponent<RankingDialog>();
+        ASSERT_TRUE(Pump([&] { return !dialog->IsLoading(); }));
+    };
+    StartServer();
+    const int shapes[2][2] = {{1334, 750}, {750, 1334}};
+    std::vector<platform::Rect> opened[2];
+    for (int i = 0; i < 2; ++i) {
+        StartApp(shapes[i][0], shapes[i][1]);
+        ASSERT_TRUE(PumpToState("SignedIn"));
+        ASSERT_NO_FATAL_FAILURE(open());
+        opened[i] = places();
+        if (i == 0) StopApp();
+    }
+    EXPECT_GT(opened[0][0].width, opened[0][0].height) << "landscape: the low, wide card";
+    EXPECT_LT(opened[1][0].width, opened[1][0].height) << "portrait: the tall card";
+    for (int i : {0, 1}) {
+        SCOPED_TRACE(std::to_string(shapes[i][0]) + "x" + std::to_string(shapes[i][1]));
+        std::string error;
+        ASSERT_TRUE(Runtime::GetBackend()->Resize(shapes[i][0], shapes[i][1], error)) << error;
+        PumpGameSeconds(0.1);
+        ASSERT_TRUE(At(RANKS)->ActiveSelf()) << "the dialog stays open";
+        const std::vector<platform::Rect> turned = places();
+        for (size_t p = 0; p < parts.size(); ++p)
+            EXPECT_TRUE(std::fabs(turned[p].x - opened[i][p].x) < 1 &&
+                        std::fabs(turned[p].y - opened[i][p].y) < 1 &&
+                        std::fabs(turned[p].width - opened[i][p].width) < 1 &&
+                        std::fabs(turned[p].height - opened[i][p].height) < 1)
+                << "Frame" << parts[p] << " at " << turned[p].x << "," << turned[p].y << " "
+                << turned[p].width << "x" << turned[p].height << ", opened in this shape at "
+                << opened[i][p].x << "," << opened[i][p].y << " " << opened[i][p].width << "x"
+                << opened[i][p].height;
+    }
 }
 
 }  // namespace
