@@ -3,6 +3,7 @@
 // reaches the rankings.
 #include "server/log/Log.h"
 #include "server/net/GameServer.h"
+#include "tests/server/RunningServer.h"
 #include "tests/server/TempFolder.h"
 #include "tests/server/TestClient.h"
 
@@ -22,26 +23,6 @@ namespace {
 using namespace Testing;
 using Clock = std::chrono::steady_clock;
 const std::string KEY = "Computer-Key-16!";
-
-class BotServer {
-public:
-    explicit BotServer(ServerConfig config) : server(std::move(config)) {
-        started = server.Start();
-        if (started) thread = std::thread([this] { server.Run(false); });
-    }
-    ~BotServer() {
-        if (!started) return;
-        server.Stop();
-        thread.join();
-    }
-    bool Started() const { return started; }
-    int Port() const { return server.Port(); }
-
-private:
-    GameServer server;
-    bool started = false;
-    std::thread thread;
-};
 
 ServerConfig BotConfig(const std::string& dataDir, int waitSeconds) {
     ServerConfig c;
@@ -172,7 +153,7 @@ protected:
 
 TEST_F(ComputerOpponentTest, ALonePlayerPlaysTheComputerToAResultThatIsNeverRanked) {
     TempFolder data;
-    BotServer server(BotConfig(data.Path(), 1));
+    RunningServer server(BotConfig(data.Path(), 1));
     ASSERT_TRUE(server.Started());
     std::string humanId;
     auto human = SignIn(server.Port(), "lone-1", humanId);
@@ -260,7 +241,7 @@ TEST_F(ComputerOpponentTest, ALonePlayerPlaysTheComputerToAResultThatIsNeverRank
 
 TEST_F(ComputerOpponentTest, ZeroWaitSwitchesComputerOpponentsOff) {
     TempFolder data;
-    BotServer server(BotConfig(data.Path(), 0));
+    RunningServer server(BotConfig(data.Path(), 0));
     ASSERT_TRUE(server.Started());
     std::string id;
     auto human = SignIn(server.Port(), "alone", id);
@@ -278,7 +259,7 @@ TEST_F(ComputerOpponentTest, AStrongComputerKeepsToAShortClock) {
     c.botLevel = 10;         // 2.4 s of search per move on its own
     c.botMinDelayMs = 4000;  // and pauses beyond the clock: both are cut to fit inside it
     c.botMaxDelayMs = 5000;
-    BotServer server(c);
+    RunningServer server(c);
     ASSERT_TRUE(server.Started());
     std::string humanId;
     auto human = SignIn(server.Port(), "hurry", humanId);
@@ -300,7 +281,7 @@ TEST_F(ComputerOpponentTest, AHardComputerRefusesAnUndoAndStillMakesTheMoveItHel
     c.botLevel = 4;         // Hard: refuses undos
     c.botMinDelayMs = 800;  // its move is due 800 ms after its turn began, an answer 400 ms after a question
     c.botMaxDelayMs = 800;
-    BotServer server(c);
+    RunningServer server(c);
     ASSERT_TRUE(server.Started());
     std::string humanId;
     auto human = SignIn(server.Port(), "asker", humanId);

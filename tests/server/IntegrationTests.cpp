@@ -3,6 +3,7 @@
 #include "server/metrics/Metrics.h"
 #include "server/net/GameServer.h"
 #include "tests/server/PostgresServer.h"
+#include "tests/server/RunningServer.h"
 #include "tests/server/TestClient.h"
 
 #include "net/Base64.h"
@@ -40,26 +41,6 @@ namespace {
 
 using namespace Testing;
 const std::string KEY = "Integration-Key!";
-
-class RunningServer {
-public:
-    explicit RunningServer(ServerConfig config) : server(std::move(config)) {
-        started = server.Start();
-        if (started) thread = std::thread([this] { server.Run(false); });
-    }
-    ~RunningServer() {
-        if (!started) return;
-        server.Stop();
-        thread.join();
-    }
-    bool Started() const { return started; }
-    int Port() const { return server.Port(); }
-
-private:
-    GameServer server;
-    bool started = false;
-    std::thread thread;
-};
 
 ServerConfig TestConfig(const std::string& database, const std::string& dataDir) {
     ServerConfig c;
