@@ -144,7 +144,8 @@ TEST_F(WebLookupsTest, CachedLocaleIsKeptForSevenWholeDays) {
             EXPECT_EQ(server.RequestCount(LOCALE), requestsBefore);
             continue;
         }
-        EXPECT_FALSE(reply);
+        // A loopback reply can be there before the download's first check: it may come
+        // within the call or a frame later.
         ASSERT_TRUE(RunUntil([&] { return reply.has_value(); }));
         EXPECT_EQ(reply, "US");
         EXPECT_EQ(server.RequestCount(LOCALE), requestsBefore + 1);
