@@ -126,10 +126,6 @@ platform::Image* PlainImage(Transform* parent, const std::string& name, platform
     return image;
 }
 
-void Put(platform::Component* c, const Slots::Slot& slot) {
-    RectOf(c)->Place(slot.anchor, slot.pivot, slot.size, slot.position);
-}
-
 }  // namespace
 
 float ReviewBarHeight(const Layout& layout) {
@@ -208,7 +204,6 @@ void BuildReviewPanel(const Layout& layout, RectTransform* barRect, UIMatchRevie
         ui::MakeLocalizedLabel(rv, "Caption", ui::TextKey("match_review"), s.captionFont, ui::colors::CREAM,
                                land ? TextAnchor::MiddleCenter : TextAnchor::MiddleRight);
     bar->reviewText->wrap = false;
-    Put(bar->reviewText, s.caption);
     review->caption = bar->reviewText;
 
     // The curve, drawn once analysed; the Analyse control and the progress take its place before.
@@ -219,21 +214,16 @@ void BuildReviewPanel(const Layout& layout, RectTransform* barRect, UIMatchRevie
     review->curve->targetGraphic = curveImage;
     review->curve->colors.pressedColor = platform::Color::White();  // the rule shows the tap
     review->curve->colors.highlightedColor = platform::Color::White();
-    Put(curveImage, s.curve);
     review->curve->onPick.AddListener([review](int count) { review->JumpTo(count); });
     curveRect->GetGameObject()->SetActive(false);
 
     review->analyseButton = ui::MakeButton(rv, "AnalyseButton", "", ui::TextKey("analysis_analyse"),
                                            ui::ButtonStyle::Primary, s.buttonFont + 6);
-    Put(review->analyseButton, s.analyse);
     ui::OnClick(review->analyseButton, [review] { review->OnAnalyse(); });
 
     RectTransform* progress = ui::MakeRect(rv, "Progress");
-    Put(progress, s.progress);
     Transform* p = progress->GetTransform();
     platform::Image* track = PlainImage(p, "Track", TRACK);
-    track->GetRect()->Place({0, 0.5f}, {0, 0.5f}, {s.progress.size.x - s.stopSize - 16, land ? 14.0f : 22.0f},
-                            {0, 0});
     platform::Image* fill = PlainImage(track->GetTransform(), "Fill", ui::colors::AMBER);
     RectTransform* fillRect = fill->GetRect();
     fillRect->anchorMin = {0, 0};
@@ -251,14 +241,11 @@ void BuildReviewPanel(const Layout& layout, RectTransform* barRect, UIMatchRevie
                                      land ? TextAnchor::MiddleCenter : TextAnchor::MiddleLeft);
     review->moveText->bold = true;
     review->moveText->wrap = s.wrapMove;
-    Put(review->moveText, s.moveText);
     review->detailText = ui::MakeLabel(rv, "DetailText", "", s.detailFont, ui::colors::AMBER,
                                        land ? TextAnchor::MiddleCenter : TextAnchor::MiddleLeft);
-    Put(review->detailText, s.detail);
 
     review->lineButton =
         TextButton(rv, "LineButton", ui::ButtonStyle::Secondary, s.buttonFont, &review->lineLabel);
-    Put(review->lineButton, s.line);
     ui::OnClick(review->lineButton, [review] { review->OnToggleLine(); });
     review->lineButton->GetGameObject()->SetActive(false);
 
@@ -281,6 +268,7 @@ void BuildReviewPanel(const Layout& layout, RectTransform* barRect, UIMatchRevie
     ui::OnClick(next, [bar] { bar->OnNextMatch(); });
     bar->review = review;
     review->bar = bar;
+    PlaceReviewPanel(layout, barRect);  // every piece into its slot, as after a resize
 }
 
 // After a resize: the same pieces, found by name, put in the slots of the new shape.
