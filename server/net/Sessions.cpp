@@ -21,6 +21,7 @@
 #include "server/net/NoThrow.h"
 #include "server/net/Outbox.h"
 #include "server/net/RateLimiter.h"
+#include "server/net/ReadableSocket.h"
 #include "server/net/ServerContext.h"
 #include "server/net/SmallQueue.h"
 #include "server/net/TextRequests.h"
@@ -48,8 +49,6 @@ constexpr int LOGGED_DROPS_PER_SESSION = 20;  // a flood must not flood the log 
 constexpr size_t READ_SCRATCH_BYTES = 64 * 1024;
 // One write gathers queued frames up to this much (a larger single frame goes whole).
 constexpr size_t WRITE_BATCH_BYTES = 64 * 1024;
-// A connection's own bytes for the first read of each wake-up: a few moves.
-constexpr size_t FIRST_READ_BYTES = 48;
 // A TLS connection reads into a buffer of its own, this much at a time.
 constexpr size_t TLS_READ_BYTES = 2048;
 
@@ -150,7 +149,7 @@ std::vector<uint8_t>& WriteScratch() {
 }
 
 template <class Stream>
-constexpr bool IS_PLAIN = std::is_same_v<Stream, tcp::socket>;
+constexpr bool IS_PLAIN = std::is_same_v<Stream, ReadableSocket>;
 
 template <class Stream>
 tcp::socket& SocketOf(Stream& stream) {
@@ -240,7 +239,9 @@ public:
         WatchIdle();
         inbound = std::move(early);
         if constexpr (IS_PLAIN<Stream>) {
-            if (!inbound.empty()) return ReadAvailable(0);
+            // Input may have come in while the upgrade's answer was written:
+            // read before waiting.
+            return ReadAvailable();
         } else {
             if (!inbound.empty()) {
                 tlsFilled = inbound.size();
@@ -288,6 +289,8 @@ public:
     }
 
 private:
+    friend class ReadableSocket::Wait<WebSocketSession>;
+
     struct Outgoing {
         Frame data;
         WsOpcode opcode;
@@ -327,12 +330,8 @@ private:
 
     void DoRead() {
         if constexpr (IS_PLAIN<Stream>) {
-            // A few bytes of our own take the first read: a move or two fit whole,
-            // more is read straight into the thread's scratch. (Asio's async_wait
-            // would re-arm the descriptor with one epoll_ctl call per wait.)
-            stream.async_read_some(
-                asio::buffer(firstRead),
-                beast::bind_front_handler(&WebSocketSession::OnReadable, this->shared_from_this()));
+            // The last read drained the socket: wait for the next edge, no syscall.
+            stream.WaitReadable(readable, this->shared_from_this());
         } else {
             // TLS keeps its records inside the stream: read into a buffer of our own.
             if (inbound.size() < tlsFilled + TLS_READ_BYTES) inbound.resize(tlsFilled + TLS_READ_BYTES);
@@ -342,32 +341,23 @@ private:
         }
     }
 
-    void OnReadable(beast::error_code ec, size_t n) {
+    void OnReadable(beast::error_code ec) {
         if (ec) return ReadFailed(ec);
         ServerMetrics().socketReadWakeups++;
-        ReadAvailable(n);
+        ReadAvailable();
     }
 
-    // Handles the `firstBytes` of the first read, and reads on while a read fills
-    // all the room it had (a shorter one means the kernel has nothing more),
-    // handling every whole frame after each read.
-    void ReadAvailable(size_t firstBytes) {
+    // Reads into the thread's scratch, after the part of a frame kept from
+    // before, until a read comes back short (the kernel held nothing more) or
+    // would block, handling every whole frame after each read.
+    void ReadAvailable() {
         auto& scratch = ReadScratch(ReadBytes());
         size_t have = inbound.size();
         std::copy(inbound.begin(), inbound.end(), scratch.begin());
         std::vector<uint8_t>().swap(inbound);
-        std::copy(firstRead.begin(), firstRead.begin() + std::ptrdiff_t(firstBytes),
-                  scratch.begin() + std::ptrdiff_t(have));
-        have += firstBytes;
-        if (firstBytes > 0) lastTraffic = std::chrono::steady_clock::now();
-        bool more = firstBytes == firstRead.size();
+        // Bytes that came behind the upgrade request may hold whole frames.
+        if (have > 0 && !HandleScratch(scratch, have)) return StopReading();
         for (;;) {
-            const size_t used = HandleInput(std::span<uint8_t>(scratch.data(), have));
-            if (!Reading()) return StopReading();
-            std::copy(scratch.begin() + std::ptrdiff_t(used), scratch.begin() + std::ptrdiff_t(have),
-                      scratch.begin());
-            have -= used;
-            if (!more) break;
             beast::error_code ec;
             const size_t room = scratch.size() - have;
             const size_t n = stream.read_some(asio::buffer(scratch.data() + have, room), ec);
@@ -375,10 +365,22 @@ private:
             if (ec) return ReadFailed(ec);
             lastTraffic = std::chrono::steady_clock::now();
             have += n;
-            more = n == room;
+            if (!HandleScratch(scratch, have)) return StopReading();
+            if (n < room) break;
         }
         inbound.assign(scratch.begin(), scratch.begin() + std::ptrdiff_t(have));
         DoRead();
+    }
+
+    // Handles the whole frames in the first `have` bytes of `scratch` and moves
+    // what is left of a frame to its front; false once nothing more is read.
+    bool HandleScratch(std::vector<uint8_t>& scratch, size_t& have) {
+        const size_t used = HandleInput(std::span<uint8_t>(scratch.data(), have));
+        if (!Reading()) return false;
+        std::copy(scratch.begin() + std::ptrdiff_t(used), scratch.begin() + std::ptrdiff_t(have),
+                  scratch.begin());
+        have -= used;
+        return true;
     }
 
     void OnTlsRead(beast::error_code ec, size_t n) {
@@ -739,10 +741,10 @@ private:
     const SessionId id;
     std::shared_ptr<SessionLink<Stream>> link;
     WebSocketReader reader;
-    std::array<uint8_t, FIRST_READ_BYTES> firstRead{};
-    std::vector<uint8_t> inbound;   // a frame cut in two by a read (TLS: the read buffer)
-    size_t tlsFilled = 0;           // bytes of `inbound` read so far (TLS only)
-    std::vector<uint8_t> outbound;  // what a write in flight still sends
+    ReadableSocket::Wait<WebSocketSession> readable;  // plain sockets' wait for input
+    std::vector<uint8_t> inbound;                     // a frame cut in two by a read (TLS: the read buffer)
+    size_t tlsFilled = 0;                             // bytes of `inbound` read so far (TLS only)
+    std::vector<uint8_t> outbound;                    // what a write in flight still sends
     SmallQueue<Outgoing> queue;
     SmallQueue<PendingText> textQueue;
     RateLimiter frameRate, moveRate, textRate;
@@ -847,7 +849,8 @@ private:
                 ->Start(std::move(early));
         } else {
             // The bare socket: the session needs none of tcp_stream's timers.
-            std::make_shared<WebSocketSession<tcp::socket>>(stream.release_socket(), std::move(slot), context)
+            std::make_shared<WebSocketSession<ReadableSocket>>(ReadableSocket(stream.release_socket()),
+                                                               std::move(slot), context)
                 ->Start(std::move(early));
         }
     }

@@ -748,15 +748,20 @@ bool ClosedByServer(int fd, std::chrono::milliseconds timeout) {
 // server's framing byte by byte.
 class RawWebSocket {
 public:
-    explicit RawWebSocket(int port) : fd(SilentConnection(port, "127.0.0.1")) {
+    // `behindRequest`: frames sent in the same write as the upgrade request.
+    explicit RawWebSocket(int port, const std::vector<uint8_t>& behindRequest = {})
+        : fd(SilentConnection(port, "127.0.0.1")) {
         if (fd < 0) return;
         const int one = 1;
         setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
         timeval wait{3, 0};
         setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
-        Write(
+        const std::string request =
             "GET /gomoku HTTP/1.1\r\nHost: 127.0.0.1\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
-            "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\nSec-WebSocket-Version: 13\r\n\r\n");
+            "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\nSec-WebSocket-Version: 13\r\n\r\n";
+        std::vector<uint8_t> bytes(request.begin(), request.end());
+        bytes.insert(bytes.end(), behindRequest.begin(), behindRequest.end());
+        Write(bytes);
         while (response.find("\r\n\r\n") == std::string::npos) {
             char c;
             if (recv(fd, &c, 1, 0) != 1) break;
@@ -809,6 +814,7 @@ public:
         char c;
         return recv(fd, &c, 1, 0) == 0;
     }
+    int Fd() const { return fd; }
 
     std::string response;
 
@@ -954,6 +960,82 @@ int64_t MetricValue(int port, const std::string& name) {
     const auto body = HttpGet(port, "/metrics").body;
     const auto at = body.find("\n" + name + " ");
     return at == std::string::npos ? -1 : std::stoll(body.substr(at + name.size() + 2));
+}
+
+bool IsSignInResponse(const std::pair<int, std::vector<uint8_t>>& frame) {
+    if (frame.first != 2) return false;
+    auto decoded = Pexa::DecodeFrame(frame.second, Pexa::ClientRegistry(), KEY).message;
+    return decoded && &decoded->Descriptor() == &Pexa::SignInResponse::DESCRIPTOR;
+}
+
+// A connection reads until a read comes back short and then waits for the next
+// arrival: frames in the upgrade's own segment, a read that fills the whole
+// read buffer (frames cut at its end), a peer that stops reading and one that
+// resets its connection while replies are being written to it.
+TEST(ServerFraming, ReadsDrainTheSocketAndWritesSurviveStalledAndVanishingPeers) {
+    SetLogLevel(LogLevel::Warn);
+    TempFolder folder;
+    auto config = TestConfig("sqlite", folder.Path());
+    config.textRequestsPerSecond = 1000000;
+    config.textRequestsBurst = 1000000;
+    config.outgoingQueueFrames = 64;
+    RunningServer server(config);
+    ASSERT_TRUE(server.Started());
+
+    // A sign-in in the same segment as the upgrade request is answered.
+    RawWebSocket early(server.Port(),
+                       RawWebSocket::Frame(2, Pexa::EncodeFrame(NewDeviceSignIn("early"), KEY)));
+    EXPECT_EQ(early.response.rfind("HTTP/1.1 101 ", 0), 0u) << early.response;
+    EXPECT_TRUE(IsSignInResponse(early.ReadFrame()));
+
+    // 300 KB of keep-alives in one write, several times the read buffer, then a
+    // WebSocket ping: every frame is read, the ping answered.
+    RawWebSocket bulk(server.Port());
+    std::vector<uint8_t> many;
+    const auto keepAlive = RawWebSocket::Frame(1, {'p', 'i', 'n', 'g'});
+    while (many.size() < 300 * 1024) many.insert(many.end(), keepAlive.begin(), keepAlive.end());
+    const auto ping = RawWebSocket::Frame(9, {'o', 'k'});
+    many.insert(many.end(), ping.begin(), ping.end());
+    bulk.Write(many);
+    auto pong = bulk.ReadFrame();
+    EXPECT_EQ(pong.first, 10);
+    EXPECT_EQ(pong.second, (std::vector<uint8_t>{'o', 'k'}));
+
+    // A peer that asks and never reads fills its socket, then its queue: cut off.
+    const int openBefore = int(MetricValue(server.Port(), "gomoku_connections_open"));
+    {
+        RawWebSocket stalled(server.Port());
+        const int small = 2048;
+        setsockopt(stalled.Fd(), SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
+        const timeval sendWait{3, 0};
+        setsockopt(stalled.Fd(), SOL_SOCKET, SO_SNDTIMEO, &sendWait, sizeof sendWait);
+        std::vector<uint8_t> asks;
+        const auto ask = RawWebSocket::Frame(1, {'w', 'h', 'a', 't'});
+        while (asks.size() < 2 * 1024 * 1024) asks.insert(asks.end(), ask.begin(), ask.end());
+        stalled.Write(asks);  // ends early once the server cuts it off
+        for (int i = 0; i < 100 && MetricValue(server.Port(), "gomoku_slow_readers_closed_total") < 1; ++i)
+            std::this_thread::sleep_for(20ms);
+        EXPECT_EQ(MetricValue(server.Port(), "gomoku_slow_readers_closed_total"), 1);
+    }
+
+    // A peer that resets its connection while its replies are being written.
+    {
+        RawWebSocket vanishing(server.Port());
+        std::vector<uint8_t> asks;
+        const auto ask = RawWebSocket::Frame(1, {'w', 'h', 'a', 't'});
+        for (int i = 0; i < 40; ++i) asks.insert(asks.end(), ask.begin(), ask.end());
+        vanishing.Write(asks);
+        const linger reset{1, 0};
+        setsockopt(vanishing.Fd(), SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
+    }
+    for (int i = 0; i < 100 && MetricValue(server.Port(), "gomoku_connections_open") > openBefore; ++i)
+        std::this_thread::sleep_for(20ms);
+    EXPECT_EQ(MetricValue(server.Port(), "gomoku_connections_open"), openBefore)
+        << "both gone from the server";
+
+    // The others are served throughout.
+    early.Write(RawWebSocket::Frame(9, {'s', 't', 'i', 'l', 'l'}));
+    EXPECT_EQ(early.ReadFrame().first, 10);
 }
 
 TEST(ServerLogs, AStalledLogReaderDoesNotStopTheServer) {
