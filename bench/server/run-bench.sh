@@ -173,7 +173,7 @@ server_cpu_seconds() { awk '{printf "%.1f", ($14 + $15) / 100}' "/proc/$server_p
 # stops that fleet (SIGSTOP by its pid): its players make no moves, so the
 # computers have nothing to search or send; "with" lets it go on (SIGCONT).
 relay_people() {  # -> prints the run, sets p99_us
-  "$bin/gomoku-bot" relay --port "$port" --connections "$RELAY_CONNECTIONS" --threads "$BOT_THREADS" \
+  bot relay --port "$port" --connections "$RELAY_CONNECTIONS" --threads "$BOT_THREADS" \
     --rate "$ISO_RATE" --seconds "$RELAY_SECONDS" --warmup 5 --connect-rate 4000 --source-addresses 64 \
     --tag people > "$work/relay.out"
   cat "$work/relay.out"
@@ -191,7 +191,7 @@ bench_computers() {
   # second) before the next arrives, so none of them pairs with another.
   local ramp=$(( COMPUTER_GAMES * 143 / 100 + 5 ))
   local run=$(( ramp + rounds * 2 * (RELAY_SECONDS + 12) + 30 ))
-  "$bin/gomoku-bot" play --port "$port" --connections "$COMPUTER_GAMES" --threads 1 --games 1000000 --lone \
+  bot play --port "$port" --connections "$COMPUTER_GAMES" --threads 1 --games 1000000 --lone \
     --think-ms 1000 --connect-rate 0.7 --seconds "$run" --tag lone > "$work/lone.out" &
   local lone=$!
   local seated=0
@@ -222,6 +222,14 @@ bench_computers() {
   echo "computer_games_finished=$(grep -c '"event":"computer_game_finished"' "$work/server.log" || true)"
   echo "relay_p99_us_with:$with"
   echo "relay_p99_us_without:$without"
+  # Rounds scatter with the machine: the medians, their spread, and the ratio of the medians.
+  summary() { tr ' ' '\n' | awk 'NF' | sort -n | awk '{ v[NR] = $1 } END {
+      m = (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2
+      printf "%d %d %d", m, v[1], v[NR] }'; }
+  read -r mw lw hw <<< "$(echo "$with" | summary)"
+  read -r mo lo ho <<< "$(echo "$without" | summary)"
+  echo "relay_p99_us_median_with=$mw (range $lw-$hw) median_without=$mo (range $lo-$ho)" \
+    "with_over_without=$(awk -v a="$mw" -v b="$mo" 'BEGIN {printf "%.2f", (b > 0) ? a / b : 0}')"
   kill "$lone" 2>/dev/null || true
   wait "$lone" 2>/dev/null || true
   stop_server

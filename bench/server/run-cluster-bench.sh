@@ -20,6 +20,10 @@ RELAY_SECONDS=${RELAY_SECONDS:-25}
 SERVER_THREADS=${SERVER_THREADS:-2}
 BOT_THREADS=${BOT_THREADS:-4}
 PG_BIN=${PG_BIN:-/usr/lib/postgresql/15/bin}
+# Optional CPU lists (taskset -c): the servers with Redis and PostgreSQL, and the bots apart.
+server_pin=() bot_pin=()
+[ -n "${SERVER_CPUS:-}" ] && server_pin=(taskset -c "$SERVER_CPUS")
+[ -n "${BOT_CPUS:-}" ] && bot_pin=(taskset -c "$BOT_CPUS")
 
 for tool in "$PG_BIN/initdb" "$PG_BIN/pg_ctl" /usr/bin/redis-server; do
   [ -x "$tool" ] || { echo "missing $tool (scripts/setup installs postgresql and redis-server)"; exit 1; }
@@ -52,20 +56,20 @@ free_port() {
 
 pg_port=$(free_port)
 "${run_as[@]}" "$PG_BIN/initdb" -D "$work/pg" -U postgres --auth=trust -E UTF8 --no-sync >"$work/initdb.log" 2>&1
-"${run_as[@]}" "$PG_BIN/pg_ctl" -D "$work/pg" -l "$work/pg.log" -w -t 30 \
+"${server_pin[@]}" "${run_as[@]}" "$PG_BIN/pg_ctl" -D "$work/pg" -l "$work/pg.log" -w -t 30 \
   -o "-p $pg_port -k $work -c listen_addresses=127.0.0.1 -c fsync=off -c synchronous_commit=off -c max_connections=50" \
   start >/dev/null
 pg_started=1
 db="postgresql://postgres@127.0.0.1:$pg_port/postgres"
 
 redis_port=$(free_port)
-redis-server --port "$redis_port" --bind 127.0.0.1 --save '' --appendonly no --dir "$work" >"$work/redis.log" 2>&1 &
+"${server_pin[@]}" redis-server --port "$redis_port" --bind 127.0.0.1 --save '' --appendonly no --dir "$work" >"$work/redis.log" 2>&1 &
 pids+=($!)
 
 ports=()
 server_pids=()
 for i in $(seq 0 $(( PROCESSES - 1 ))); do
-  "$bin/gomoku-server" --port 0 --db "$db" --redis "redis://127.0.0.1:$redis_port" --data-dir "$work/data$i" \
+  "${server_pin[@]}" "$bin/gomoku-server" --port 0 --db "$db" --redis "redis://127.0.0.1:$redis_port" --data-dir "$work/data$i" \
     --threads "$SERVER_THREADS" --max-connections 19950 --max-connections-per-address 100000 \
     --max-handshakes-per-address 100000 2>"$work/server$i.log" &
   pids+=($!)
@@ -95,7 +99,7 @@ bench_hold() {
   for i in $(seq 0 $(( PROCESSES - 1 ))); do before+=("$(rss_kb "${server_pids[$i]}")"); done
   # One bot process per server: a process may open at most $(ulimit -Hn) files.
   for i in $(seq 0 $(( PROCESSES - 1 ))); do
-    "$bin/gomoku-bot" hold --port "${ports[$i]}" --connections "$each" --threads 2 --seconds "$HOLD_SECONDS" \
+    "${bot_pin[@]}" "$bin/gomoku-bot" hold --port "${ports[$i]}" --connections "$each" --threads 2 --seconds "$HOLD_SECONDS" \
       --connect-rate 1500 --source-addresses 64 --seed $(( i + 1 )) --tag hold$i >"$work/hold$i.out" &
     bots+=($!)
     pids+=($!)
@@ -118,7 +122,7 @@ bench_hold() {
 bench_relay() {
   echo "== relay: open loop, $RELAY_RATE moves/s over $RELAY_CONNECTIONS connections, every pair spanning two processes"
   local list; list=$(IFS=,; echo "${ports[*]}")
-  "$bin/gomoku-bot" relay --ports "$list" --connections "$RELAY_CONNECTIONS" --rate "$RELAY_RATE" \
+  "${bot_pin[@]}" "$bin/gomoku-bot" relay --ports "$list" --connections "$RELAY_CONNECTIONS" --rate "$RELAY_RATE" \
     --seconds "$RELAY_SECONDS" --warmup 5 --threads "$BOT_THREADS" --connect-rate 3000 --tag relay
   for i in $(seq 0 $(( PROCESSES - 1 ))); do
     echo "process$i moves_relayed=$(metric "${ports[$i]}" gomoku_moves_relayed_total) rooms=$(metric "${ports[$i]}" gomoku_rooms)"

@@ -1,17 +1,17 @@
 // The fleet: many protocol clients on a few threads, one io_context each.
-// The only Beast translation unit of the bot.
+// Each client frames its WebSocket itself (ClientFrames.h) over a bare socket:
+// a load generator that spends less per message than the server it measures.
 // Asio does not compile as C++20 unless <utility> comes first: keep this block apart.
 #include <utility>
 
 #include <boost/asio.hpp>
-#include <boost/beast/core.hpp>
-#include <boost/beast/websocket.hpp>
 
 #include "tools/gomoku-bot/Fleet.h"
 
 #include "net/FrameCodec.h"
 #include "online/messages/Catalogue.h"
 #include "online/messages/Messages.h"
+#include "tools/gomoku-bot/ClientFrames.h"
 #include "tools/gomoku-bot/MovePicker.h"
 #include "tools/gomoku-bot/Stats.h"
 
@@ -20,15 +20,13 @@
 
 #include <atomic>
 #include <cstdio>
-#include <deque>
+#include <cstring>
 #include <thread>
 
 namespace GomokuBot {
 namespace {
 
 namespace asio = boost::asio;
-namespace beast = boost::beast;
-namespace websocket = beast::websocket;
 using tcp = asio::ip::tcp;
 using Clock = std::chrono::steady_clock;
 
@@ -67,12 +65,11 @@ public:
           o(shared.options),
           index(index),
           role(role),
-          ws(worker.io),
+          socket(worker.io),
           timer(worker.io),
           picker(o.level, uint32_t(o.seed * 7919 + index)) {}
 
     void Start() {
-        auto& socket = beast::get_lowest_layer(ws).socket();
         boost::system::error_code ec;
         socket.open(tcp::v4(), ec);
         if (ec) return Failed("open", ec);
@@ -120,7 +117,7 @@ public:
     void Stop() {
         boost::system::error_code ec;
         timer.cancel();
-        beast::get_lowest_layer(ws).socket().close(ec);
+        socket.close(ec);
     }
 
 private:
@@ -132,16 +129,41 @@ private:
 
     void OnConnect(boost::system::error_code ec) {
         if (ec) return Failed("connect", ec);
-        websocket::stream_base::timeout t =
-            websocket::stream_base::timeout::suggested(beast::role_type::client);
-        t.idle_timeout = websocket::stream_base::none();
-        ws.set_option(t);
-        ws.async_handshake(o.host + ":" + std::to_string(o.port), o.path,
-                           [self = shared_from_this()](beast::error_code e) { self->OnHandshake(e); });
+        request = "GET " + o.path + " HTTP/1.1\r\nHost: " + o.host + ":" + std::to_string(PortOf(index)) +
+                  "\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
+                  "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\nSec-WebSocket-Version: 13\r\n\r\n";
+        asio::async_write(socket, asio::buffer(request),
+                          [self = shared_from_this()](boost::system::error_code e, size_t) {
+                              if (e) return self->Failed("handshake", e);
+                              self->request.clear();
+                              self->ReadUpgrade();
+                          });
     }
 
-    void OnHandshake(beast::error_code ec) {
-        if (ec) return Failed("handshake", ec);
+    // Reads the server's answer up to its blank line; what follows is frames.
+    void ReadUpgrade() {
+        if (in.size() < inFilled + 512) in.resize(inFilled + 512);
+        socket.async_read_some(asio::buffer(in.data() + inFilled, in.size() - inFilled),
+                               [self = shared_from_this()](boost::system::error_code ec, size_t n) {
+                                   if (ec) return self->Failed("handshake", ec);
+                                   self->inFilled += n;
+                                   const std::string_view got(reinterpret_cast<const char*>(self->in.data()),
+                                                              self->inFilled);
+                                   const size_t end = got.find("\r\n\r\n");
+                                   if (end == std::string_view::npos) {
+                                       if (self->inFilled > 8192) return self->Failed("handshake", {});
+                                       return self->ReadUpgrade();
+                                   }
+                                   if (got.substr(0, 12) != "HTTP/1.1 101")
+                                       return self->Failed("handshake", {});
+                                   const size_t rest = self->inFilled - (end + 4);
+                                   std::memmove(self->in.data(), self->in.data() + end + 4, rest);
+                                   self->inFilled = rest;
+                                   self->OnHandshake();
+                               });
+    }
+
+    void OnHandshake() {
         ++worker.counters.connected;
         if (role == Role::Flooder) return Flood();
         if (role == Role::SlowReader) {
@@ -165,71 +187,106 @@ private:
         StartRead();
     }
 
-    // ---- sending: one write in flight ----
+    // ---- sending: one write in flight; frames queued meanwhile leave together ----
     void Send(const Pexa::BaseMessage& m) {
-        auto bytes = Pexa::EncodeFrame(m, o.key);
-        Queue(std::make_shared<std::string>(bytes.begin(), bytes.end()), false);
+        const auto bytes = Pexa::EncodeFrame(m, o.key);
+        Queue(ClientOpcode::Binary, bytes);
     }
-    void SendText(const std::string& text) { Queue(std::make_shared<std::string>(text), true); }
-    void Queue(std::shared_ptr<std::string> data, bool text) {
-        out.push_back({std::move(data), text});
+    void SendText(const std::string& text) {
+        Queue(ClientOpcode::Text,
+              std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
+    }
+    void Queue(ClientOpcode opcode, std::span<const uint8_t> payload) {
+        AppendClientFrame(out, opcode, payload, Mask());
         if (!writing) DoWrite();
     }
+    uint32_t Mask() const { return 0x9E3779B9u * uint32_t(index + 1); }
     void DoWrite() {
         writing = true;
-        ws.text(out.front().second);
-        ws.async_write(asio::buffer(*out.front().first),
-                       [self = shared_from_this()](beast::error_code ec, size_t) {
-                           self->writing = false;
-                           if (ec) {
-                               self->out.clear();
-                               return;
-                           }
-                           self->out.pop_front();
-                           if (!self->out.empty()) self->DoWrite();
-                       });
+        sending.swap(out);
+        out.clear();
+        asio::async_write(socket, asio::buffer(sending),
+                          [self = shared_from_this()](boost::system::error_code ec, size_t) {
+                              self->writing = false;
+                              self->sending.clear();
+                              if (ec) {
+                                  self->out.clear();
+                                  return;
+                              }
+                              if (!self->out.empty()) self->DoWrite();
+                          });
     }
 
     void Flood() {
-        static const std::string frame = [] {
-            std::string f = {3, 2, 0, 0, 7, 7};
-            return f;
-        }();
-        ws.binary(true);
-        ws.async_write(asio::buffer(frame), [self = shared_from_this()](beast::error_code ec, size_t) {
-            if (ec) {
-                ++self->worker.counters.closed;
-                return;
-            }
-            ++self->worker.counters.framesFlooded;
-            if (!self->shared.stopping) self->Flood();
-        });
+        if (sending.empty()) {
+            static const uint8_t FRAME[] = {3, 2, 0, 0, 7, 7};
+            AppendClientFrame(sending, ClientOpcode::Binary, FRAME, Mask());
+        }
+        asio::async_write(socket, asio::buffer(sending),
+                          [self = shared_from_this()](boost::system::error_code ec, size_t) {
+                              if (ec) {
+                                  ++self->worker.counters.closed;
+                                  return;
+                              }
+                              ++self->worker.counters.framesFlooded;
+                              if (!self->shared.stopping) self->Flood();
+                          });
     }
 
-    // ---- reading ----
+    // ---- reading: every whole frame of a read is handled where it landed ----
     void StartRead() {
-        ws.async_read(buffer,
-                      [self = shared_from_this()](beast::error_code ec, size_t) { self->OnRead(ec); });
+        if (!HandleInput()) return;
+        if (in.size() < inFilled + 512) in.resize(std::max(in.size() * 2, inFilled + 512));
+        socket.async_read_some(asio::buffer(in.data() + inFilled, in.size() - inFilled),
+                               [self = shared_from_this()](boost::system::error_code ec, size_t n) {
+                                   if (ec) return self->Closed();
+                                   self->inFilled += n;
+                                   self->StartRead();
+                               });
     }
 
-    void OnRead(beast::error_code ec) {
-        if (ec) {
-            if (!shared.stopping) ++worker.counters.closed;
-            timer.cancel();
-            return;
-        }
+    void Closed() {
+        if (!shared.stopping) ++worker.counters.closed;
+        timer.cancel();
+        boost::system::error_code ignored;
+        socket.close(ignored);
+    }
+
+    // False once nothing more is to be read.
+    bool HandleInput() {
+        size_t at = 0;
         const auto now = Clock::now();
-        if (ws.got_text()) {
-            buffer.consume(buffer.size());
-            OnText(now);
-        } else {
-            auto data = static_cast<const uint8_t*>(buffer.data().data());
-            auto decoded = Pexa::DecodeFrame(std::span<const uint8_t>(data, buffer.size()),
-                                             Pexa::ClientRegistry(), o.key);
-            buffer.consume(buffer.size());
-            if (decoded.message) OnMessage(*decoded.message, now);
+        while (!done) {
+            ServerFrame frame;
+            const size_t n = ParseServerFrame(std::span<const uint8_t>(in.data() + at, inFilled - at), frame);
+            if (n == 0) break;
+            if (n == SIZE_MAX) {
+                Closed();
+                return false;
+            }
+            at += n;
+            switch (frame.opcode) {
+                case ClientOpcode::Text:
+                    OnText(now);
+                    break;
+                case ClientOpcode::Binary: {
+                    auto decoded = Pexa::DecodeFrame(frame.payload, Pexa::ClientRegistry(), o.key);
+                    if (decoded.message) OnMessage(*decoded.message, now);
+                    break;
+                }
+                case ClientOpcode::Ping:
+                    Queue(ClientOpcode::Pong, frame.payload);
+                    break;
+                case ClientOpcode::Close:
+                    Closed();
+                    return false;
+                default:
+                    break;
+            }
         }
-        if (!done) StartRead();
+        std::memmove(in.data(), in.data() + at, inFilled - at);
+        inFilled -= at;
+        return !done;
     }
 
     template <class T>
@@ -435,10 +492,12 @@ private:
     const BotOptions& o;
     const int index;
     const Role role;
-    websocket::stream<beast::tcp_stream> ws;
-    beast::flat_buffer buffer;
+    tcp::socket socket;
     asio::steady_timer timer;
-    std::deque<std::pair<std::shared_ptr<std::string>, bool>> out;
+    std::string request;      // the upgrade request while it is written
+    std::vector<uint8_t> in;  // read, not yet handled: the first `inFilled` bytes
+    size_t inFilled = 0;
+    std::vector<uint8_t> out, sending;  // frames queued; frames being written
     bool writing = false, inGame = false, done = false, awaitingReply = false, lateRequest = false;
     bool signedIn = false, matchAsked = false, turnPassed = false;
     std::string userId, opponentId;
