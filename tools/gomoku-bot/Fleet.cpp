@@ -11,6 +11,7 @@
 #include "net/FrameCodec.h"
 #include "online/messages/Catalogue.h"
 #include "online/messages/Messages.h"
+#include "server/net/ReadableSocket.h"  // header-only: the server's syscall-free wait for input
 #include "tools/gomoku-bot/ClientFrames.h"
 #include "tools/gomoku-bot/MovePicker.h"
 #include "tools/gomoku-bot/Stats.h"
@@ -65,7 +66,7 @@ public:
           o(shared.options),
           index(index),
           role(role),
-          socket(worker.io),
+          socket(tcp::socket(worker.io)),
           timer(worker.io),
           picker(o.level, uint32_t(o.seed * 7919 + index)) {}
 
@@ -114,6 +115,11 @@ public:
         }
     }
 
+    void OnReadable(boost::system::error_code ec) {
+        if (ec) return Closed();
+        StartRead();
+    }
+
     void Stop() {
         boost::system::error_code ec;
         timer.cancel();
@@ -159,6 +165,8 @@ private:
                                    const size_t rest = self->inFilled - (end + 4);
                                    std::memmove(self->in.data(), self->in.data() + end + 4, rest);
                                    self->inFilled = rest;
+                                   boost::system::error_code nb;
+                                   self->socket.non_blocking(true, nb);  // reads tried at once never wait
                                    self->OnHandshake();
                                });
     }
@@ -234,15 +242,22 @@ private:
     }
 
     // ---- reading: every whole frame of a read is handled where it landed ----
+    // Reads until a read comes back short (the kernel held nothing more), then
+    // waits for the next arrival at no syscall's cost.
     void StartRead() {
         if (!HandleInput()) return;
-        if (in.size() < inFilled + 512) in.resize(std::max(in.size() * 2, inFilled + 512));
-        socket.async_read_some(asio::buffer(in.data() + inFilled, in.size() - inFilled),
-                               [self = shared_from_this()](boost::system::error_code ec, size_t n) {
-                                   if (ec) return self->Closed();
-                                   self->inFilled += n;
-                                   self->StartRead();
-                               });
+        for (;;) {
+            if (in.size() < inFilled + 512) in.resize(std::max(in.size() * 2, inFilled + 512));
+            boost::system::error_code ec;
+            const size_t room = in.size() - inFilled;
+            const size_t n = socket.read_some(asio::buffer(in.data() + inFilled, room), ec);
+            if (ec == asio::error::would_block || ec == asio::error::try_again) break;
+            if (ec) return Closed();
+            inFilled += n;
+            if (!HandleInput()) return;
+            if (n < room) break;
+        }
+        socket.WaitReadable(readable, shared_from_this());
     }
 
     void Closed() {
@@ -492,7 +507,8 @@ private:
     const BotOptions& o;
     const int index;
     const Role role;
-    tcp::socket socket;
+    GomokuServer::ReadableSocket socket;  // one io_context per thread, as its wait requires
+    GomokuServer::ReadableSocket::Wait<Bot> readable;
     asio::steady_timer timer;
     std::string request;      // the upgrade request while it is written
     std::vector<uint8_t> in;  // read, not yet handled: the first `inFilled` bytes
