@@ -165,6 +165,27 @@ bench_isolation() {
 }
 
 server_cpu_seconds() { awk '{printf "%.1f", ($14 + $15) / 100}' "/proc/$server_pid/stat"; }
+# CPU ticks of the server's computer-opponent workers (the threads named gomoku-bots).
+engine_ticks() {
+  local t=0 task
+  for task in /proc/"$server_pid"/task/*; do
+    [ "$(cat "$task/comm" 2>/dev/null)" = gomoku-bots ] && t=$(( t + $(awk '{print $14 + $15}' "$task/stat") ))
+  done
+  echo "$t"
+}
+# Paused players leave searches already queued: "without" starts once the
+# workers have used less than 5 % of a core for a second (at most 60 s).
+wait_engine_idle() {
+  local waited=0 a b
+  while [ "$waited" -lt 60 ]; do
+    a=$(engine_ticks)
+    sleep 1
+    b=$(engine_ticks)
+    waited=$(( waited + 1 ))
+    [ $(( b - a )) -le 5 ] && break
+  done
+  echo "engine_idle_after_s=$waited"
+}
 
 # The human side's relay latency with $COMPUTER_GAMES computer games running
 # alongside, and without them, in alternating rounds on one server, so both see
@@ -190,8 +211,9 @@ bench_computers() {
   # One newcomer each 1.43 s: each waits alone past the 1 s wait (checked 4 times a
   # second) before the next arrives, so none of them pairs with another.
   local ramp=$(( COMPUTER_GAMES * 143 / 100 + 5 ))
-  local run=$(( ramp + rounds * 2 * (RELAY_SECONDS + 12) + 30 ))
-  bot play --port "$port" --connections "$COMPUTER_GAMES" --threads 1 --games 1000000 --lone \
+  local run=$(( ramp + rounds * (2 * (RELAY_SECONDS + 12) + 60) + 30 ))  # 60: the wait for idle workers
+  # Started directly (not through the bot function, a subshell), so $! is the bot itself.
+  "${bot_pin[@]}" "$bin/gomoku-bot" play --port "$port" --connections "$COMPUTER_GAMES" --threads 1 --games 1000000 --lone \
     --think-ms 1000 --connect-rate 0.7 --seconds "$run" --tag lone > "$work/lone.out" &
   local lone=$!
   local seated=0
@@ -206,17 +228,19 @@ bench_computers() {
     kill -CONT "$lone"
     sleep 5
     echo "-- round $round with computer games (games_running=$(metric gomoku_games_running))"
-    local cpu; cpu=$(server_cpu_seconds)
+    local cpu engine; cpu=$(server_cpu_seconds) engine=$(engine_ticks)
     relay_people
     with="$with $p99_us"
-    echo "server_cpu_seconds_in_run=$(awk -v a="$cpu" -v b="$(server_cpu_seconds)" 'BEGIN {printf "%.1f", b - a}')"
+    echo "server_cpu_seconds_in_run=$(awk -v a="$cpu" -v b="$(server_cpu_seconds)" 'BEGIN {printf "%.1f", b - a}')" \
+      "engine_cpu_seconds_in_run=$(( ($(engine_ticks) - engine) / 100 ))"
     kill -STOP "$lone"
-    sleep 3
     echo "-- round $round without (the computers' players paused)"
-    cpu=$(server_cpu_seconds)
+    wait_engine_idle
+    cpu=$(server_cpu_seconds) engine=$(engine_ticks)
     relay_people
     without="$without $p99_us"
-    echo "server_cpu_seconds_in_run=$(awk -v a="$cpu" -v b="$(server_cpu_seconds)" 'BEGIN {printf "%.1f", b - a}')"
+    echo "server_cpu_seconds_in_run=$(awk -v a="$cpu" -v b="$(server_cpu_seconds)" 'BEGIN {printf "%.1f", b - a}')" \
+      "engine_cpu_seconds_in_run=$(( ($(engine_ticks) - engine) / 100 ))"
   done
   kill -CONT "$lone"
   echo "computer_games_finished=$(grep -c '"event":"computer_game_finished"' "$work/server.log" || true)"
