@@ -41,10 +41,12 @@ public:
         // At the start the reactor tries the operation at once; that try is
         // skipped (the last read drained the socket). From then on, the reactor
         // runs it only for an event on the descriptor: input is there.
-        static status Perform(reactor_op* base) { return static_cast<Wait*>(base)->starting ? not_done : done; }
+        static status Perform(reactor_op* base) {
+            return static_cast<Wait*>(base)->starting ? not_done : done;
+        }
 
-        static void Complete(void* owner, boost::asio::detail::operation* base, const boost::system::error_code&,
-                             std::size_t) {
+        static void Complete(void* owner, boost::asio::detail::operation* base,
+                             const boost::system::error_code&, std::size_t) {
             auto* self = static_cast<Wait*>(base);
             // The owner may re-arm this wait, or go (and this object with it), in its handler.
             std::shared_ptr<Owner> target = std::move(self->target);
@@ -59,13 +61,15 @@ public:
     template <class Owner>
     void WaitReadable(Wait<Owner>& wait, std::shared_ptr<Owner> owner) {
         namespace asio = boost::asio;
-        auto& reactor = asio::use_service<asio::detail::reactor>(asio::query(get_executor(), asio::execution::context));
+        auto& reactor =
+            asio::use_service<asio::detail::reactor>(asio::query(get_executor(), asio::execution::context));
         auto& impl = impl_.get_implementation();
         wait.target = std::move(owner);
         wait.ec_ = {};
         wait.starting = true;
         // Queues the wait (or posts it at once with an error if the socket is closed).
-        reactor.start_op(asio::detail::reactor::read_op, impl.socket_, impl.reactor_data_, &wait, false, true);
+        reactor.start_op(asio::detail::reactor::read_op, impl.socket_, impl.reactor_data_, &wait, false,
+                         true);
         wait.starting = false;
     }
 };

@@ -16,8 +16,8 @@ namespace GomokuBot {
 enum class ClientOpcode : uint8_t { Continuation = 0, Text = 1, Binary = 2, Close = 8, Ping = 9, Pong = 10 };
 
 // Appends one final, masked client frame (masking key `mask`, as RFC 6455 requires of clients).
-inline void AppendClientFrame(std::vector<uint8_t>& out, ClientOpcode opcode, std::span<const uint8_t> payload,
-                              uint32_t mask) {
+inline void AppendClientFrame(std::vector<uint8_t>& out, ClientOpcode opcode,
+                              std::span<const uint8_t> payload, uint32_t mask) {
     const size_t n = payload.size();
     out.push_back(uint8_t(0x80 | uint8_t(opcode)));
     if (n < 126) {
@@ -38,8 +38,10 @@ inline void AppendClientFrame(std::vector<uint8_t>& out, ClientOpcode opcode, st
     for (size_t i = 0; i < n; ++i) out[start + i] = uint8_t(payload[i] ^ key[i % 4]);
 }
 
-inline void AppendClientFrame(std::vector<uint8_t>& out, ClientOpcode opcode, std::string_view text, uint32_t mask) {
-    AppendClientFrame(out, opcode, std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(text.data()), text.size()),
+inline void AppendClientFrame(std::vector<uint8_t>& out, ClientOpcode opcode, std::string_view text,
+                              uint32_t mask) {
+    AppendClientFrame(out, opcode,
+                      std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(text.data()), text.size()),
                       mask);
 }
 
