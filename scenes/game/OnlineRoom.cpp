@@ -33,7 +33,8 @@ constexpr float SIDE_COLUMN_WIDTH = 222;  // as in Hud.cpp: landscape column lef
 constexpr int EMOJI_COUNT = 20;
 constexpr Color GREEN_MARK = Color::FromBytes(90, 190, 110);
 constexpr Color TRANSCRIPT_BACK = Color::FromBytes(20, 48, 54);
-constexpr float READY_HEIGHT = 292;
+constexpr float READY_WIDTH = 600, READY_HEIGHT = 292;
+constexpr float LAND_CHAT_WIDTH = 220;  // landscape: the chat column at the screen's right edge
 
 RectTransform* RectOf(platform::Component* c) {
     return c->GetComponent<RectTransform>();
@@ -334,15 +335,25 @@ GameScreen* BuildOnlineRoom(const Layout& layout, const Hud& hud, platform::Canv
             RectOf(finding)->Place({0.5f, 0}, {0.5f, 0}, {560, 120}, {0, lowerEdge + 124 + 40});
         finding->GetTransform()->localScale = {fit, fit, 1};
 
-        // Ready panel. Portrait: over the board's lower half, between the chat panel's place
-        // and the local balloon, so that neither covers it. Landscape: over the board's middle.
+        // Chat panel, clear of both balloons: under the opponent's balloon in portrait, a
+        // column at the right edge in landscape.
+        const float chatWidth = land ? LAND_CHAT_WIDTH : 714;
+        const float chatLeft = land ? 750 - 8 - chatWidth : 18;
+
+        // Ready panel, where neither the chat panel nor a balloon at its tallest covers it.
+        // Portrait: over the board's lower half, between the chat panel's place and the local
+        // balloon. Landscape: between the balloons, left of the chat column.
+        const float balloonReach = balloonSize.y * BalloonMessage::MAX_GROWTH + 4;
         if (land) {
-            RectOf(ready)->Place({0.5f, 0.5f}, {0.5f, 0.5f}, {600, READY_HEIGHT}, {boardX, 0});
-            ready->GetTransform()->localScale = {fit, fit, 1};
+            const float left = SIDE_COLUMN_WIDTH + 4, right = chatLeft - 8;
+            const float height = now.canvasHeight - 2 * (8 + balloonReach);
+            const float s = std::min({fit, (right - left) / READY_WIDTH, height / READY_HEIGHT});
+            RectOf(ready)->Place({0.5f, 0.5f}, {0.5f, 0.5f}, {READY_WIDTH, READY_HEIGHT},
+                                 {(left + right) / 2 - 375, 0});
+            ready->GetTransform()->localScale = {s, s, 1};
         } else {
-            // Above the local balloon at its tallest, so that a long line never hides the buttons.
-            RectOf(ready)->Place({0.5f, 0}, {0.5f, 0}, {600, READY_HEIGHT},
-                                 {0, lowerEdge + balloonSize.y * BalloonMessage::MAX_GROWTH + 4});
+            RectOf(ready)->Place({0.5f, 0}, {0.5f, 0}, {READY_WIDTH, READY_HEIGHT},
+                                 {0, lowerEdge + balloonReach});
             ready->GetTransform()->localScale = {1, 1, 1};
         }
 
@@ -366,14 +377,11 @@ GameScreen* BuildOnlineRoom(const Layout& layout, const Hud& hud, platform::Canv
             PlaceBalloon(oppBalloon, {1, 1}, {1, 1}, balloonSize, {-24, -upperEdge}, k);
         }
 
-        // Chat panel, clear of both balloons: under the opponent's balloon in portrait, right
-        // of the balloons in landscape.
-        const float chatLeft = land ? SIDE_COLUMN_WIDTH + 4 + balloonSize.x + 8 : 18;
-        const float chatWidth = land ? 750 - 8 - chatLeft : 714;
         const float fieldHeight = 72 * k;
-        const float chatTop = land ? 8 : upperEdge + balloonSize.y + 8;  // from the canvas top
+        // From the canvas top: under the badge in landscape.
+        const float chatTop = land ? 8 + 52 * k + 8 : upperEdge + balloonSize.y + 8;
         // Portrait: down to the ready panel's top (at least a few lines on short screens).
-        const float readyTop = lowerEdge + balloonSize.y * BalloonMessage::MAX_GROWTH + 4 + READY_HEIGHT;
+        const float readyTop = lowerEdge + balloonReach + READY_HEIGHT;
         const float transcriptHeight =
             land ? now.canvasHeight - 8 - fieldHeight - 8 - chatTop
                  : std::max(160.0f, now.canvasHeight - readyTop - 8 - (chatTop + fieldHeight + 8));

@@ -41,8 +41,8 @@ TEST(SoftwareFrameTest, TintedPicturesMatchThePerChannelArithmetic) {
     }
     PremultipliedImage image = Premultiply(rgba.data(), SIZE, SIZE);
 
-    const Tint tints[] = {{256, 256, 256, 115}, {256, 256, 256, 1}, {0, 0, 0, 77},
-                          {253, 246, 228, 256}, {240, 171, 61, 200}};
+    const Tint tints[] = {
+        {256, 256, 256, 115}, {256, 256, 256, 1}, {0, 0, 0, 77}, {253, 246, 228, 256}, {240, 171, 61, 200}};
     for (const Tint& tint : tints)
         for (bool flipX : {false, true}) {
             SoftwareFrame frame;
