@@ -556,7 +556,9 @@ TEST_F(OnlineRoomTest, BalloonQueuesThreeLinesAndDropsTheOldestEveryThreeSeconds
 }
 
 // The ready panel with the chat open and both balloons at their tallest, on every screen
-// shape: its buttons stay on the screen and nothing of the chat or the balloons covers them.
+// shape: its buttons stay on the screen and nothing shown of the chat or the balloons covers
+// them; the transcript keeps a few lines. Where it all does not fit (4:3 portrait), the open
+// chat folds the balloons away, and they come back when it closes.
 TEST_F(OnlineRoomTest, ReadyPanelStaysClearOfTheOpenChatAndTheBalloonsOnEveryShape) {
     Match();
     ASSERT_TRUE(room->readyField->ActiveSelf());
@@ -571,7 +573,8 @@ TEST_F(OnlineRoomTest, ReadyPanelStaysClearOfTheOpenChatAndTheBalloonsOnEverySha
         float h = std::min(a.y + a.height, b.y + b.height) - std::max(a.y, b.y);
         return w > 1.5f && h > 1.5f;
     };
-    const std::pair<int, int> shapes[] = {{750, 1334}, {1334, 750}, {1024, 768}, {1080, 2340}, {2340, 1080}};
+    const std::pair<int, int> shapes[] = {{750, 1334},  {1334, 750},  {768, 1024},  {1024, 768},
+                                          {1536, 2048}, {2048, 1536}, {1080, 2340}, {2340, 1080}};
     for (auto [width, height] : shapes) {
         std::string error;
         ASSERT_TRUE(platform::Runtime::GetBackend()->Resize(width, height, error)) << error;
@@ -589,13 +592,29 @@ TEST_F(OnlineRoomTest, ReadyPanelStaysClearOfTheOpenChatAndTheBalloonsOnEverySha
             {"the transcript", room->chatScrollview->GetComponent<platform::RectTransform>()->ScreenRect()},
             {"my balloon", room->meBalloon->balloon->ScreenRect()},
             {"the opponent's balloon", room->oppBalloon->balloon->ScreenRect()}};
+        const bool shown[] = {true, true, true,
+                              room->meBalloon->balloon->GetGameObject()->ActiveInHierarchy(),
+                              room->oppBalloon->balloon->GetGameObject()->ActiveInHierarchy()};
         for (const auto& [what, r] : panel) {
             EXPECT_TRUE(r.x >= 0 && r.y >= 0 && r.x + r.width <= width && r.y + r.height <= height)
                 << shape << ": " << what << " leaves the screen";
-            for (const auto& [other, o] : over)
-                EXPECT_FALSE(overlap(r, o)) << shape << ": " << other << " covers " << what;
+            for (size_t i = 0; i < std::size(over); ++i)
+                EXPECT_FALSE(shown[i] && overlap(r, over[i].second))
+                    << shape << ": " << over[i].first << " covers " << what;
         }
+        if (width < height)
+            EXPECT_GE(over[2].second.height, 160.0f * width / 750 - 1)
+                << shape << ": the transcript is too short";
     }
+
+    std::string error;
+    ASSERT_TRUE(platform::Runtime::GetBackend()->Resize(768, 1024, error)) << error;
+    RunFrames(2);
+    EXPECT_FALSE(room->meBalloon->balloon->GetGameObject()->ActiveInHierarchy());
+    room->OnChatButton();
+    RunFrames(1);
+    EXPECT_TRUE(room->meBalloon->balloon->GetGameObject()->ActiveInHierarchy());
+    EXPECT_TRUE(room->oppBalloon->balloon->GetGameObject()->ActiveInHierarchy());
 }
 
 TEST_F(OnlineRoomTest, EmojiSentClosesThePanelReceivedLeavesIt) {
