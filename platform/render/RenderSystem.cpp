@@ -92,11 +92,11 @@ void DrawScenes(const DrawTarget& target, std::vector<Camera*>& cameras) {
 }  // namespace
 
 void RenderSystem::DrawFrame(void* sdlRenderer, int widthPixels, int heightPixels) {
-    auto* renderer = static_cast<SDL_Renderer*>(sdlRenderer);
-    std::vector<Camera*> cameras = SortedCameras();
-    DrawTarget target = BeginFrame(renderer, widthPixels, heightPixels, Background(cameras));
-    DrawScenes(target, cameras);
-    EndFrame(target);
+    // Listed first: what a later picture covers whole (the table cloth under a scene) is not
+    // drawn at all. The list keeps its capacity from frame to frame.
+    static DrawList list;
+    RecordScenes(list, widthPixels, heightPixels);
+    list.Replay(static_cast<SDL_Renderer*>(sdlRenderer));
 }
 
 void RecordScenes(DrawList& list, int widthPixels, int heightPixels) {

@@ -3,6 +3,7 @@
 // panels, the blocked-rule badge, both speech balloons, the chat panel (transcript and input)
 // and the emoji board. Offline scenes get the same objects; GameScreen hides them there.
 #include <algorithm>
+#include <functional>
 #include <string>
 
 #include "data/Localization.h"
@@ -33,7 +34,9 @@ constexpr float SIDE_COLUMN_WIDTH = 222;  // as in Hud.cpp: landscape column lef
 constexpr int EMOJI_COUNT = 20;
 constexpr Color GREEN_MARK = Color::FromBytes(90, 190, 110);
 constexpr Color TRANSCRIPT_BACK = Color::FromBytes(20, 48, 54);
-constexpr float READY_HEIGHT = 292;
+constexpr float READY_WIDTH = 600, READY_HEIGHT = 292;
+constexpr float LAND_CHAT_WIDTH = 220;   // landscape: the chat column at the screen's right edge
+constexpr float TRANSCRIPT_FLOOR = 160;  // a few lines of the transcript on any screen
 
 RectTransform* RectOf(platform::Component* c) {
     return c->GetComponent<RectTransform>();
@@ -80,6 +83,28 @@ void PlaceFlag(platform::RawImage* flag, const Layout& layout, float textLeft) {
 struct BalloonParts {
     RectTransform* holder = nullptr;
     BalloonMessage* message = nullptr;
+    // Between the holder and the balloon: the layout folds the balloon away here while the
+    // balloon itself keeps showing and hiding its lines.
+    platform::GameObject* fold = nullptr;
+};
+
+// Runs the room's layout again when the chat opens or closes or the rule badge comes and
+// goes: on short screens the open chat takes the balloons' room.
+class RoomLayoutWatch : public platform::Component {
+public:
+    std::function<bool()> chatOpen;
+    std::function<bool()> badgeShown;
+    std::function<void()> place;
+
+    void LateUpdate() override {
+        const int now = (chatOpen() ? 1 : 0) | (badgeShown() ? 2 : 0);
+        if (now == laidOutFor) return;
+        laidOutFor = now;
+        place();
+    }
+
+private:
+    int laidOutFor = -1;
 };
 
 BalloonParts Balloon(Transform* parent, const std::string& name, bool mine,
@@ -88,8 +113,10 @@ BalloonParts Balloon(Transform* parent, const std::string& name, bool mine,
     // itself is hidden and shown.
     RectTransform* holder = ui::MakeRect(parent, name);
     auto* balloon = holder->AddComponent<BalloonMessage>();
+    RectTransform* fold = ui::MakeRect(holder->GetTransform(), "Fold");
+    fold->Stretch();
     platform::Image* frame =
-        ui::MakePanel(holder->GetTransform(), "Balloon", mine ? "balloon_left" : "balloon_right");
+        ui::MakePanel(fold->GetTransform(), "Balloon", mine ? "balloon_left" : "balloon_right");
     frame->raycastTarget = false;
     RectOf(frame)->Stretch();
     balloon->balloon = RectOf(frame);
@@ -102,7 +129,7 @@ BalloonParts Balloon(Transform* parent, const std::string& name, bool mine,
     balloon->emojiText->spriteAsset = emoji;
     balloon->emojiText->GetGameObject()->SetActive(false);
     frame->GetGameObject()->SetActive(false);
-    return {holder, balloon};
+    return {holder, balloon, fold->GetGameObject()};
 }
 
 // k scales the text and its margins (landscape canvases show a canvas unit larger).
@@ -323,6 +350,19 @@ GameScreen* BuildOnlineRoom(const Layout& layout, const Hud& hud, platform::Canv
         // Landscape shows a canvas unit 1.8 times larger: its texts and pieces are scaled down.
         const float k = land ? 0.56f : 1.0f;
         const Vector2 balloonSize = land ? Vector2{220, 64} : Vector2{440, 124};
+        const float fieldHeight = 72 * k;
+        const float balloonReach = balloonSize.y * BalloonMessage::MAX_GROWTH + 4;
+        // Portrait, top down: the opponent's balloon, the chat field, the transcript; bottom up:
+        // my balloon at its tallest, the ready panel. Where that does not fit (4:3), the open
+        // chat folds both balloons away and takes their room: the transcript shows their lines,
+        // and the ready panel stays on the screen, uncovered, to be pressed while chatting.
+        const bool shortScreen = !land && upperEdge + balloonSize.y + 8 + fieldHeight + 8 + TRANSCRIPT_FLOOR +
+                                                  8 + READY_HEIGHT + balloonReach + lowerEdge >
+                                              now.canvasHeight;
+        const bool folded = shortScreen && well->GetGameObject()->ActiveSelf();
+        meBalloon.fold->SetActive(!folded);
+        oppBalloon.fold->SetActive(!folded);
+        const float readyBottom = lowerEdge + (folded ? 0 : balloonReach);
 
         PlaceFlag(screen->meCountry, now, 12 + RectOf(me.avatar)->sizeDelta.x + 14);
         PlaceFlag(screen->oppCountry, now, 12 + RectOf(opponent.avatar)->sizeDelta.x + 14);
@@ -334,15 +374,23 @@ GameScreen* BuildOnlineRoom(const Layout& layout, const Hud& hud, platform::Canv
             RectOf(finding)->Place({0.5f, 0}, {0.5f, 0}, {560, 120}, {0, lowerEdge + 124 + 40});
         finding->GetTransform()->localScale = {fit, fit, 1};
 
-        // Ready panel. Portrait: over the board's lower half, between the chat panel's place
-        // and the local balloon, so that neither covers it. Landscape: over the board's middle.
+        // Chat panel, clear of both balloons: under the opponent's balloon in portrait, a
+        // column at the right edge in landscape.
+        const float chatWidth = land ? LAND_CHAT_WIDTH : 714;
+        const float chatLeft = land ? 750 - 8 - chatWidth : 18;
+
+        // Ready panel, where neither the chat panel nor a balloon at its tallest covers it.
+        // Portrait: over the board's lower half, between the chat panel's place and the local
+        // balloon. Landscape: between the balloons, left of the chat column.
         if (land) {
-            RectOf(ready)->Place({0.5f, 0.5f}, {0.5f, 0.5f}, {600, READY_HEIGHT}, {boardX, 0});
-            ready->GetTransform()->localScale = {fit, fit, 1};
+            const float left = SIDE_COLUMN_WIDTH + 4, right = chatLeft - 8;
+            const float height = now.canvasHeight - 2 * (8 + balloonReach);
+            const float s = std::min({fit, (right - left) / READY_WIDTH, height / READY_HEIGHT});
+            RectOf(ready)->Place({0.5f, 0.5f}, {0.5f, 0.5f}, {READY_WIDTH, READY_HEIGHT},
+                                 {(left + right) / 2 - 375, 0});
+            ready->GetTransform()->localScale = {s, s, 1};
         } else {
-            // Above the local balloon at its tallest, so that a long line never hides the buttons.
-            RectOf(ready)->Place({0.5f, 0}, {0.5f, 0}, {600, READY_HEIGHT},
-                                 {0, lowerEdge + balloonSize.y * BalloonMessage::MAX_GROWTH + 4});
+            RectOf(ready)->Place({0.5f, 0}, {0.5f, 0}, {READY_WIDTH, READY_HEIGHT}, {0, readyBottom});
             ready->GetTransform()->localScale = {1, 1, 1};
         }
 
@@ -366,17 +414,17 @@ GameScreen* BuildOnlineRoom(const Layout& layout, const Hud& hud, platform::Canv
             PlaceBalloon(oppBalloon, {1, 1}, {1, 1}, balloonSize, {-24, -upperEdge}, k);
         }
 
-        // Chat panel, clear of both balloons: under the opponent's balloon in portrait, right
-        // of the balloons in landscape.
-        const float chatLeft = land ? SIDE_COLUMN_WIDTH + 4 + balloonSize.x + 8 : 18;
-        const float chatWidth = land ? 750 - 8 - chatLeft : 714;
-        const float fieldHeight = 72 * k;
-        const float chatTop = land ? 8 : upperEdge + balloonSize.y + 8;  // from the canvas top
-        // Portrait: down to the ready panel's top (at least a few lines on short screens).
-        const float readyTop = lowerEdge + balloonSize.y * BalloonMessage::MAX_GROWTH + 4 + READY_HEIGHT;
+        // From the canvas top: under the badge in landscape; folded, in the opponent's balloon's
+        // place, under the badge while a game shows it (the ready panel is hidden then).
+        const float badgeRoom = badge->GetGameObject()->ActiveSelf() ? 52 + 8 : 0;
+        const float chatTop = land     ? 8 + 52 * k + 8
+                              : folded ? upperEdge + badgeRoom
+                                       : upperEdge + balloonSize.y + 8;
+        // Portrait: down to the ready panel's top (at least a few lines).
+        const float readyTop = readyBottom + READY_HEIGHT;
         const float transcriptHeight =
             land ? now.canvasHeight - 8 - fieldHeight - 8 - chatTop
-                 : std::max(160.0f, now.canvasHeight - readyTop - 8 - (chatTop + fieldHeight + 8));
+                 : std::max(TRANSCRIPT_FLOOR, now.canvasHeight - readyTop - 8 - (chatTop + fieldHeight + 8));
         const float sendWidth = land ? 48 : 180;
         RectOf(fieldWell)->Place({0, land ? 0.0f : 1.0f}, {0, land ? 0.0f : 1.0f},
                                  {chatWidth - sendWidth - 8, fieldHeight}, {chatLeft, land ? 8 : -chatTop});
@@ -412,6 +460,10 @@ GameScreen* BuildOnlineRoom(const Layout& layout, const Hud& hud, platform::Canv
         }
     };
     platform::LayoutRule::Add(room->GetGameObject(), place);
+    auto* watch = room->AddComponent<RoomLayoutWatch>();
+    watch->chatOpen = [well] { return well->GetGameObject()->ActiveSelf(); };
+    watch->badgeShown = [badge] { return badge->GetGameObject()->ActiveSelf(); };
+    watch->place = place;
 
     (void)dialogs;
     return screen;

@@ -8,10 +8,12 @@
 #include "platform/render/ScreenFrame.h"
 #include "platform/render/Screenshot.h"
 #include "platform/render/SpriteRenderer.h"
+#include "platform/render/internal/DrawList.h"
 #include "platform/scene/GameObject.h"
 #include "platform/scene/SceneManager.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Image.h"
+#include "platform/ui/RectMask.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
 
@@ -184,6 +186,74 @@ TEST_F(ScreenFrameTest, PartialFramesDrawWhatWholeFramesDraw) {
         screen.Draw(renderer);
         ASSERT_TRUE(partial && whole);
         EXPECT_TRUE(partial->Pixels() == whole->Pixels()) << step.what;
+    }
+}
+
+// A picture that paints the whole screen opaquely hides what was drawn before it, so those
+// calls and the clear are left out: the frame must be the one that draws every call. The
+// last frame is left on a black background, which shows wherever a clear was skipped wrongly.
+TEST_F(ScreenFrameTest, CallsUnderAPictureThatCoversTheScreenAreLeftOut) {
+    GameObject* backdrop = GameObject::Create("Backdrop");
+    backdrop->AddComponent<RectTransform>();
+    backdrop->AddComponent<Canvas>()->sortingOrder = -1;
+    GameObject* under = GameObject::Create("Under", backdrop->GetTransform());
+    under->AddComponent<RectTransform>()->Place({0, 0}, {0, 0}, {200, 200}, {100, 100});
+    under->AddComponent<Image>()->color = Color::FromBytes(10, 200, 10);
+    GameObject* mask = GameObject::Create("Mask", backdrop->GetTransform());
+    mask->AddComponent<RectTransform>()->Stretch();
+    GameObject* cloth = GameObject::Create("Cloth", mask->GetTransform());
+    auto* clothRect = cloth->AddComponent<RectTransform>();
+    auto* clothImage = cloth->AddComponent<Image>();
+
+    struct Cover {
+        const char* what;
+        int width, height;  // texture pixels
+        Vector2 size;       // canvas units (the canvas is 750 wide)
+        float alpha = 1;
+        bool hole = false;     // one transparent pixel
+        bool clipped = false;  // under a mask smaller than the screen
+        float rise = 0;        // canvas units above the middle
+    };
+    const float screenUnits = 750.0f * HEIGHT / WIDTH;
+    const Cover covers[] = {
+        {"the screen's size, 1:1", WIDTH, HEIGHT, {750, screenUnits}},
+        {"resized, reaching past every edge", 200, 260, {900, screenUnits + 200}},
+        {"one transparent pixel", WIDTH, HEIGHT, {750, screenUnits}, 1, true},
+        {"almost opaque", WIDTH, HEIGHT, {750, screenUnits}, 0.99f},
+        {"short of the bottom rows", WIDTH, HEIGHT, {750, screenUnits - 10}, 1, false, false, 5},
+        // Centred on the mask's middle, and large enough to reach every edge of the screen.
+        {"under a mask (kept to the end)", WIDTH, HEIGHT, {1600, 2 * screenUnits + 200}, 1, false, true},
+    };
+    for (const Cover& c : covers) {
+        TexturePtr texture = Solid(c.width, c.height, 180, 150, 90);
+        if (c.hole) {
+            std::vector<std::uint8_t> px = texture->Pixels();
+            px[(static_cast<size_t>(c.height / 2) * c.width + 7) * 4 + 3] = 0;
+            texture->SetPixels(px);
+        }
+        clothImage->sprite = Sprite::FromTexture(texture, 100);
+        clothImage->color = Color::White().WithAlpha(c.alpha);
+        clothRect->Place({0.5f, 0.5f}, {0.5f, 0.5f}, c.size, {0, c.rise});
+        if (c.clipped) {
+            mask->GetComponent<RectTransform>()->Place({0, 0}, {0, 0}, {400, 500}, {200, 250});
+            mask->AddComponent<RectMask>();
+        }
+        // The last frame: something else on another background.
+        cloth->SetActive(false);
+        Camera::Main()->backgroundColor = Color::Black();
+        Runtime::RunFrame();
+        RenderSystem::DrawFrame(renderer, WIDTH, HEIGHT);
+        cloth->SetActive(true);
+        Camera::Main()->backgroundColor = Color::FromBytes(30, 60, 70);
+        Runtime::RunFrame();
+        RenderSystem::DrawFrame(renderer, WIDTH, HEIGHT);
+        TexturePtr skipping = Picture();
+        DrawList list;
+        RecordScenes(list, WIDTH, HEIGHT);
+        list.Replay(renderer, std::nullopt, false);
+        TexturePtr everything = Picture();
+        ASSERT_TRUE(skipping && everything);
+        EXPECT_TRUE(skipping->Pixels() == everything->Pixels()) << c.what;
     }
 }
 

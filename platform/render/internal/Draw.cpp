@@ -63,6 +63,8 @@ struct GpuTexture {
     std::int64_t missFrame = -10;
     int missStreak = 0;
     std::vector<SizeKey> missedBefore, missedNow;
+    // The last region asked whether it is opaque, and the answer (CoversFrame asks each frame).
+    std::optional<std::pair<SizeKey, bool>> opaque;
 };
 
 std::int64_t frameIndex = 0;
@@ -85,7 +87,12 @@ struct Presenter {
     SoftwareFrame frame;
     SDL_Texture* texture = nullptr;
     int width = 0, height = 0;
-    SDL_Texture* canvas = nullptr;  // GPU renderers: the window frame, kept between frames
+    // The frame is drawn in the texture's own pixels (locked from the frame's start to its
+    // end): SDL's software renderer hands out the texture's surface, which keeps the last
+    // frame, so nothing is copied into it. Else the frame's own buffer is copied in at the end.
+    bool locked = false;
+    bool textureHoldsFrame = false;  // the texture shows the last frame drawn
+    SDL_Texture* canvas = nullptr;   // GPU renderers: the window frame, kept between frames
     int canvasWidth = 0, canvasHeight = 0;
 };
 
@@ -102,6 +109,18 @@ IntRect Intersect(IntRect a, IntRect b) {
 std::map<SDL_Renderer*, Presenter>& Presenters() {
     static std::map<SDL_Renderer*, Presenter> presenters;
     return presenters;
+}
+
+// The software frame's streaming texture, at the frame's size.
+void EnsureTexture(SDL_Renderer* renderer, Presenter& p, int width, int height) {
+    if (p.texture && p.width == width && p.height == height) return;
+    if (p.texture) SDL_DestroyTexture(p.texture);
+    p.texture =
+        SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, width, height);
+    p.width = width;
+    p.height = height;
+    p.textureHoldsFrame = false;
+    if (p.texture) SDL_SetTextureBlendMode(p.texture, SDL_BLENDMODE_NONE);
 }
 
 GpuTexture& Prepare(SDL_Renderer* renderer, Texture2D& texture) {
@@ -246,14 +265,23 @@ void RenderSystem::ReleaseRendererResources() {
     Presenters().clear();
 }
 
-DrawTarget BeginFrame(SDL_Renderer* renderer, int width, int height, Color clear) {
+DrawTarget BeginFrame(SDL_Renderer* renderer, int width, int height, Color clear, bool covered) {
     SDL_RendererInfo info{};
     SDL_GetRendererInfo(renderer, &info);
     DrawTarget target{renderer, width, height, nullptr};
     ++frameIndex;
     if (info.flags & SDL_RENDERER_SOFTWARE) {
         Presenter& p = Presenters()[renderer];
-        p.frame.Begin(width, height, Rgb(clear));
+        EnsureTexture(renderer, p, width, height);
+        std::uint32_t* memory = nullptr;
+        int rowPixels = 0;
+        if (p.texture) {
+            void* pixels = nullptr;
+            int pitch = 0;
+            p.locked = SDL_LockTexture(p.texture, nullptr, &pixels, &pitch) == 0 && pitch % 4 == 0;
+            if (p.locked) memory = static_cast<std::uint32_t*>(pixels), rowPixels = pitch / 4;
+        }
+        p.frame.Begin(width, height, Rgb(clear), !covered, memory, rowPixels);
         target.frame = &p.frame;
     } else {
         SDL_SetRenderDrawColor(renderer, Byte(clear.r), Byte(clear.g), Byte(clear.b), 255);
@@ -263,17 +291,26 @@ DrawTarget BeginFrame(SDL_Renderer* renderer, int width, int height, Color clear
 }
 
 DrawTarget BeginWindowFrame(SDL_Renderer* renderer, int width, int height, Color clear,
-                            std::optional<IntRect> damage) {
+                            std::optional<IntRect> damage, bool covered) {
     SDL_RendererInfo info{};
     SDL_GetRendererInfo(renderer, &info);
     Presenter& p = Presenters()[renderer];
     if (info.flags & SDL_RENDERER_SOFTWARE) {
-        if (!damage || p.frame.Width() != width || p.frame.Height() != height || !p.texture)
-            return BeginFrame(renderer, width, height, clear);
+        if (!damage || p.frame.Width() != width || p.frame.Height() != height || !p.texture ||
+            !p.textureHoldsFrame)
+            return BeginFrame(renderer, width, height, clear, covered);
+        void* pixels = nullptr;
+        int pitch = 0;
+        p.locked = SDL_LockTexture(p.texture, nullptr, &pixels, &pitch) == 0 && pitch % 4 == 0;
+        if (!p.locked) {
+            p.textureHoldsFrame = false;  // the frame's own buffer may be behind: all of it is drawn
+            return BeginFrame(renderer, width, height, clear, covered);
+        }
         ++frameIndex;
         DrawTarget target{renderer, width, height, &p.frame};
         target.damage = Intersect(*damage, {0, 0, width, height});
-        p.frame.BeginPart(*target.damage, Rgb(clear));
+        p.frame.BeginPart(*target.damage, Rgb(clear), !covered, static_cast<std::uint32_t*>(pixels),
+                          pitch / 4);
         p.frame.SetClip(target.damage);
         return target;
     }
@@ -314,26 +351,15 @@ void EndFrame(const DrawTarget& target) {
     }
     if (!target.frame) return;
     Presenter& p = Presenters()[target.renderer];
-    bool whole = !target.damage;
-    if (!p.texture || p.width != target.width || p.height != target.height) {
-        if (p.texture) SDL_DestroyTexture(p.texture);
-        p.texture = SDL_CreateTexture(target.renderer, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING,
-                                      target.width, target.height);
-        p.width = target.width;
-        p.height = target.height;
-        if (!p.texture) return;
-        SDL_SetTextureBlendMode(p.texture, SDL_BLENDMODE_NONE);
-        whole = true;
-    }
-    if (whole) {
-        SDL_UpdateTexture(p.texture, nullptr, p.frame.Pixels().data(), target.width * 4);
-    } else if (target.damage->w > 0 && target.damage->h > 0) {
-        // Only the rows and columns that were drawn travel to the texture.
-        const IntRect& d = *target.damage;
-        SDL_Rect r{d.x, d.y, d.w, d.h};
-        SDL_UpdateTexture(p.texture, &r,
-                          p.frame.Pixels().data() + static_cast<size_t>(d.y) * target.width + d.x,
-                          target.width * 4);
+    if (!p.texture) return;
+    if (p.locked) {
+        SDL_UnlockTexture(p.texture);
+        p.locked = false;
+        p.textureHoldsFrame = true;
+    } else {
+        const SoftwareFrame& f = p.frame;
+        SDL_UpdateTexture(p.texture, nullptr, f.Pixels(), f.RowPixels() * 4);
+        p.textureHoldsFrame = false;  // the next frame is drawn in the frame's own buffer again
     }
     SDL_RenderCopy(target.renderer, p.texture, nullptr, nullptr);
 }
@@ -428,6 +454,35 @@ void DrawTexture(const DrawTarget& target, Texture2D& texture, PixelRect src, Re
     int flip = (flipX ? SDL_FLIP_HORIZONTAL : 0) | (flipY ? SDL_FLIP_VERTICAL : 0);
     SDL_RenderCopyExF(target.renderer, t, &srcRect, &d, -rotationDegrees, &centre,
                       static_cast<SDL_RendererFlip>(flip));
+}
+
+bool CoversFrame(SDL_Renderer* renderer, int width, int height, Texture2D& texture, PixelRect src, Rect dst,
+                 Color tint, float rotationDegrees) {
+    // The same whole-pixel rectangle DrawTexture draws (a turned picture has soft edges).
+    if (rotationDegrees != 0 || ToTint(tint).a < 256 || !ValidRegion(texture, src)) return false;
+    float top = height - (dst.y + dst.height);
+    int x0 = static_cast<int>(std::lround(dst.x)), y0 = static_cast<int>(std::lround(top));
+    int w = static_cast<int>(std::lround(dst.width)), h = static_cast<int>(std::lround(dst.height));
+    if (x0 > 0 || y0 > 0 || x0 + w < width || y0 + h < height) return false;
+    SDL_RendererInfo info{};
+    if (SDL_GetRendererInfo(renderer, &info) != 0 || !(info.flags & SDL_RENDERER_SOFTWARE)) return false;
+    GpuTexture& gpu = Prepare(renderer, texture);
+    SizeKey key{src, 0, 0};
+    if (!gpu.opaque || !(gpu.opaque->first == key)) {
+        bool opaque = true;
+        const std::vector<std::uint8_t>& rgba = texture.Pixels();
+        for (int y = src.y; y < src.y + src.h && opaque; ++y) {
+            const std::uint8_t* p = rgba.data() + (static_cast<size_t>(y) * texture.Width() + src.x) * 4 + 3;
+            for (int x = 0; x < src.w; ++x)
+                if (p[static_cast<size_t>(x) * 4] != 255) {
+                    opaque = false;
+                    break;
+                }
+        }
+        gpu.opaque = std::pair{key, opaque};
+    }
+    // A resized copy of an opaque region is opaque too: its weights sum to one.
+    return gpu.opaque->second;
 }
 
 void FillRect(const DrawTarget& target, Rect dst, Color color) {

@@ -27,14 +27,15 @@ struct DrawTarget {
     std::optional<IntRect> damage;   // set for a partial frame: nothing is drawn outside it
 };
 
-// Starts a frame cleared to a colour, and hands it to the renderer at the end.
-DrawTarget BeginFrame(SDL_Renderer* renderer, int width, int height, Color clear);
+// Starts a frame cleared to a colour, and hands it to the renderer at the end. `covered`: the
+// frame's first call paints all of it opaquely (CoversFrame), so the clear is left out.
+DrawTarget BeginFrame(SDL_Renderer* renderer, int width, int height, Color clear, bool covered = false);
 // A window's frame, drawn on a canvas that keeps it (the software frame, or a target texture
 // on a GPU renderer). With a damage rectangle (pixels, origin top left) only that part is
 // cleared and drawn; the rest keeps the last window frame. A canvas of another size, or
 // none yet, is drawn whole.
 DrawTarget BeginWindowFrame(SDL_Renderer* renderer, int width, int height, Color clear,
-                            std::optional<IntRect> damage);
+                            std::optional<IntRect> damage, bool covered = false);
 void EndFrame(const DrawTarget& target);
 // Limits drawing to a rectangle (screen pixels, lower-left origin), or lifts the limit.
 void SetClip(const DrawTarget& target, std::optional<Rect> clip);
@@ -48,6 +49,11 @@ struct PixelRect {
 void DrawTexture(const DrawTarget& target, Texture2D& texture, PixelRect src, Rect dst, Color tint,
                  float rotationDegrees = 0, Vector2 pivot = {0.5f, 0.5f}, bool flipX = false,
                  bool flipY = false);
+// Whether DrawTexture with these arguments, on a software renderer, paints every pixel of a
+// width × height frame opaquely: what the frame held and what was drawn before no longer
+// shows (the table cloth under a whole scene). Always false for a hardware renderer.
+bool CoversFrame(SDL_Renderer* renderer, int width, int height, Texture2D& texture, PixelRect src, Rect dst,
+                 Color tint, float rotationDegrees);
 // A filled rectangle (caret, fallbacks).
 void FillRect(const DrawTarget& target, Rect dst, Color color);
 

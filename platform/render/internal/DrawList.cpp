@@ -159,11 +159,31 @@ DrawTarget DrawList::RecordingTarget() {
     return target;
 }
 
-std::optional<IntRect> DrawList::Replay(SDL_Renderer* renderer, std::optional<IntRect> damage) const {
-    DrawTarget target = BeginWindowFrame(renderer, width, height, clear, damage);
+std::optional<size_t> DrawList::LastCovering(SDL_Renderer* renderer) const {
+    std::optional<size_t> last;
+    bool clipped = false;
+    for (size_t i = 0; i < commands.size(); ++i) {
+        const DrawCommand& c = commands[i];
+        if (c.kind == DrawCommand::Kind::Clip || c.kind == DrawCommand::Kind::Unclip)
+            clipped = c.kind == DrawCommand::Kind::Clip;
+        else if (c.kind == DrawCommand::Kind::Texture && !clipped &&
+                 CoversFrame(renderer, width, height, *c.texture, c.src, c.rect, c.color, c.rotationDegrees))
+            last = i;
+    }
+    return last;
+}
+
+std::optional<IntRect> DrawList::Replay(SDL_Renderer* renderer, std::optional<IntRect> damage,
+                                        bool skipCovered) const {
+    // From the last call that covers the whole frame with no clip set: it hides every call
+    // before it, and those leave no clip behind.
+    std::optional<size_t> covering = skipCovered ? LastCovering(renderer) : std::nullopt;
+    DrawTarget target = BeginWindowFrame(renderer, width, height, clear, damage, covering.has_value());
+    const size_t first = covering.value_or(0);
     render_detail::TakeProvisional();
     IntRect provisional;
-    for (const DrawCommand& c : commands) {
+    for (size_t i = first; i < commands.size(); ++i) {
+        const DrawCommand& c = commands[i];
         switch (c.kind) {
             case DrawCommand::Kind::Texture: {
                 IntRect bounds = ToPixels(Bounds(c), width, height);

@@ -42,14 +42,19 @@ public:
     std::optional<IntRect> ChangedRegion(const DrawList& previous) const;
     // Draws the frame as a window frame (BeginWindowFrame, the calls in order, EndFrame):
     // within `damage` only, when given, where calls that cannot reach it are skipped.
+    // Calls under the last one that paints the whole frame opaquely are skipped, and so is the
+    // clear (`skipCovered` false draws them all, for comparison).
     // Returns where pictures whose size had not settled were drawn with plain sampling: drawn
     // again once they hold still, they look better.
-    std::optional<IntRect> Replay(SDL_Renderer* renderer, std::optional<IntRect> damage = std::nullopt) const;
+    std::optional<IntRect> Replay(SDL_Renderer* renderer, std::optional<IntRect> damage = std::nullopt,
+                                  bool skipCovered = true) const;
     // A target whose drawing calls land in this list.
     DrawTarget RecordingTarget();
     size_t Size() const { return commands.size(); }
 
 private:
+    // The last call that paints the whole frame opaquely, outside any clip.
+    std::optional<size_t> LastCovering(SDL_Renderer* renderer) const;
     int width = 0, height = 0;
     Color clear;
     std::vector<DrawCommand> commands;

@@ -25,6 +25,35 @@ inline std::uint32_t Tinted(std::uint32_t p, const Tint& t) {
     return a << 24 | r << 16 | g << 8 | b;
 }
 
+// Tinted with the same results at a fraction of the cost per pixel (a faded panel, a
+// shadow): a tint of the alpha alone scales both lanes at once; any other looks each channel
+// up in tables built once per picture drawn.
+class Tinter {
+public:
+    explicit Tinter(const Tint& t) : alphaOnly(t.r == 256 && t.g == 256 && t.b == 256), ta(t.a) {
+        if (alphaOnly) return;
+        for (std::uint32_t c = 0; c < 256; ++c) {
+            a[c] = static_cast<std::uint8_t>(c * t.a >> 8);
+            r[c] = static_cast<std::uint8_t>((c * t.r >> 8) * t.a >> 8);
+            g[c] = static_cast<std::uint8_t>((c * t.g >> 8) * t.a >> 8);
+            b[c] = static_cast<std::uint8_t>((c * t.b >> 8) * t.a >> 8);
+        }
+    }
+    std::uint32_t operator()(std::uint32_t p) const {
+        if (alphaOnly)
+            return (((p & 0x00FF00FFu) * ta >> 8) & 0x00FF00FFu) |
+                   (((p >> 8) & 0x00FF00FFu) * ta & 0xFF00FF00u);
+        return static_cast<std::uint32_t>(a[p >> 24]) << 24 |
+               static_cast<std::uint32_t>(r[(p >> 16) & 0xFF]) << 16 |
+               static_cast<std::uint32_t>(g[(p >> 8) & 0xFF]) << 8 | b[p & 0xFF];
+    }
+
+private:
+    bool alphaOnly;
+    std::uint32_t ta;
+    std::uint8_t a[256], r[256], g[256], b[256];
+};
+
 }  // namespace
 
 PremultipliedImage Premultiply(const std::uint8_t* rgba, int width, int height) {
@@ -51,20 +80,31 @@ PremultipliedImage Premultiply(const std::uint8_t* rgba, int width, int height) 
     return image;
 }
 
-void SoftwareFrame::Begin(int w, int h, std::uint32_t clearRgb) {
-    width = w;
-    height = h;
-    pixels.assign(static_cast<size_t>(w) * h, clearRgb & 0x00FFFFFFu);
-    clip = {0, 0, w, h};
+void SoftwareFrame::Use(std::uint32_t* memory, int rowPixels) {
+    if (memory) {
+        base = memory;
+        stride = rowPixels;
+    } else {
+        own.resize(static_cast<size_t>(width) * height);
+        base = own.data();
+        stride = width;
+    }
 }
 
-void SoftwareFrame::BeginPart(IntRect area, std::uint32_t clearRgb) {
+void SoftwareFrame::Begin(int w, int h, std::uint32_t clearRgb, bool cleared, std::uint32_t* memory,
+                          int rowPixels) {
+    width = w;
+    height = h;
+    BeginPart({0, 0, w, h}, clearRgb, cleared, memory, rowPixels);
+}
+
+void SoftwareFrame::BeginPart(IntRect area, std::uint32_t clearRgb, bool cleared, std::uint32_t* memory,
+                              int rowPixels) {
     clip = {0, 0, width, height};
+    Use(memory, rowPixels);
+    if (!cleared) return;
     IntRect r = Clipped(area);
-    for (int y = r.y; y < r.y + r.h; ++y) {
-        std::uint32_t* row = pixels.data() + static_cast<size_t>(y) * width;
-        std::fill(row + r.x, row + r.x + r.w, clearRgb & 0x00FFFFFFu);
-    }
+    for (int y = r.y; y < r.y + r.h; ++y) std::fill(Out(y) + r.x, Out(y) + r.x + r.w, clearRgb & 0x00FFFFFFu);
 }
 
 void SoftwareFrame::SetClip(std::optional<IntRect> c) {
@@ -82,11 +122,13 @@ void SoftwareFrame::Blit(const PremultipliedImage& image, IntRect src, int dx, i
                          bool flipY) {
     IntRect area = Clipped({dx, dy, src.w, src.h});
     if (area.w <= 0 || area.h <= 0 || tint.a <= 0) return;
-    bool plain = tint.IsIdentity();
+    const bool plain = tint.IsIdentity();
+    std::optional<Tinter> tinted;
+    if (!plain) tinted.emplace(tint);
     for (int y = area.y; y < area.y + area.h; ++y) {
         int sy = flipY ? src.y + src.h - 1 - (y - dy) : src.y + (y - dy);
         const std::uint32_t* row = image.pixels.data() + static_cast<size_t>(sy) * image.width;
-        std::uint32_t* out = pixels.data() + static_cast<size_t>(y) * width;
+        std::uint32_t* out = Out(y);
         if (flipX) {
             // Source column sx lands at out[mirror - sx]; the row's runs still skip what is
             // empty and copy what is covered (a card turned to the player across is mostly that).
@@ -101,7 +143,7 @@ void SoftwareFrame::Blit(const PremultipliedImage& image, IntRect src, int dx, i
                     continue;
                 }
                 for (int sx = a; sx < b; ++sx) {
-                    std::uint32_t p = plain ? row[sx] : Tinted(row[sx], tint);
+                    std::uint32_t p = plain ? row[sx] : (*tinted)(row[sx]);
                     out[mirror - sx] = Over(p, out[mirror - sx]);
                 }
             }
@@ -118,7 +160,7 @@ void SoftwareFrame::Blit(const PremultipliedImage& image, IntRect src, int dx, i
                 continue;
             }
             for (int x = a; x < b; ++x) {
-                std::uint32_t p = plain ? row[x] : Tinted(row[x], tint);
+                std::uint32_t p = plain ? row[x] : (*tinted)(row[x]);
                 out[x + shift] = Over(p, out[x + shift]);
             }
         }
@@ -134,15 +176,17 @@ void SoftwareFrame::BlitScaled(const PremultipliedImage& image, IntRect src, int
         int u = static_cast<int>((static_cast<std::int64_t>(area.x + x - dx) * src.w) / w);
         columns[x] = src.x + (flipX ? src.w - 1 - u : u);
     }
-    bool plain = tint.IsIdentity();
+    const bool plain = tint.IsIdentity();
+    std::optional<Tinter> tinted;
+    if (!plain) tinted.emplace(tint);
     for (int y = area.y; y < area.y + area.h; ++y) {
         int v = static_cast<int>((static_cast<std::int64_t>(y - dy) * src.h) / h);
         const std::uint32_t* row =
             image.pixels.data() + static_cast<size_t>(src.y + (flipY ? src.h - 1 - v : v)) * image.width;
-        std::uint32_t* out = pixels.data() + static_cast<size_t>(y) * width + area.x;
+        std::uint32_t* out = Out(y) + area.x;
         for (int x = 0; x < area.w; ++x) {
             std::uint32_t p = row[columns[x]];
-            if (!plain) p = Tinted(p, tint);
+            if (!plain) p = (*tinted)(p);
             std::uint32_t a = p >> 24;
             if (a == 255)
                 out[x] = p;
@@ -198,7 +242,7 @@ void SoftwareFrame::BlitRotated(const PremultipliedImage& image, IntRect src, fl
             }
             if (!plain) p = Tinted(p, tint);
             if (p >> 24 == 0) continue;
-            std::uint32_t& out = pixels[static_cast<size_t>(y) * width + x];
+            std::uint32_t& out = Out(y)[x];
             out = Over(p, out);
         }
 }
@@ -212,7 +256,7 @@ void SoftwareFrame::Fill(IntRect r, Tint colour) {
                       static_cast<std::uint32_t>(std::min(255, colour.g * 255 >> 8) * a / 255) << 8 |
                       static_cast<std::uint32_t>(std::min(255, colour.b * 255 >> 8) * a / 255);
     for (int y = area.y; y < area.y + area.h; ++y) {
-        std::uint32_t* out = pixels.data() + static_cast<size_t>(y) * width;
+        std::uint32_t* out = Out(y);
         for (int x = area.x; x < area.x + area.w; ++x) out[x] = Over(p, out[x]);
     }
 }

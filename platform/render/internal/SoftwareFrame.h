@@ -36,9 +36,16 @@ PremultipliedImage Premultiply(const std::uint8_t* rgba, int width, int height);
 
 class SoftwareFrame {
 public:
-    void Begin(int width, int height, std::uint32_t clearRgb);
-    // Starts a frame that keeps the last one outside `area`, which is cleared.
-    void BeginPart(IntRect area, std::uint32_t clearRgb);
+    // The frame is drawn in `memory` (`rowPixels` pixels a row: the renderer's own texture,
+    // so that it need not be copied there), or in a buffer of its own when that is null.
+    // Starts a frame cleared to a colour; `cleared` false leaves the clear out, for a frame
+    // whose first picture covers all of it.
+    void Begin(int width, int height, std::uint32_t clearRgb, bool cleared = true,
+               std::uint32_t* memory = nullptr, int rowPixels = 0);
+    // Starts a frame of the same size that keeps the last one (which `memory` holds, when
+    // given) outside `area`, which is cleared (unless `cleared` is false, as above).
+    void BeginPart(IntRect area, std::uint32_t clearRgb, bool cleared = true, std::uint32_t* memory = nullptr,
+                   int rowPixels = 0);
     void SetClip(std::optional<IntRect> clip);
     // Copies a region 1:1 to (dx, dy), tinted.
     void Blit(const PremultipliedImage& image, IntRect src, int dx, int dy, Tint tint, bool flipX,
@@ -54,13 +61,19 @@ public:
     void Fill(IntRect area, Tint colour);
     int Width() const { return width; }
     int Height() const { return height; }
-    const std::vector<std::uint32_t>& Pixels() const { return pixels; }  // 0x00RRGGBB
+    // The pixels (0x00RRGGBB), `RowPixels` apart from one row to the next.
+    const std::uint32_t* Pixels() const { return base; }
+    int RowPixels() const { return stride; }
 
 private:
+    void Use(std::uint32_t* memory, int rowPixels);
+    std::uint32_t* Out(int y) { return base + static_cast<size_t>(y) * stride; }
     IntRect Clipped(IntRect r) const;
     int width = 0, height = 0;
     IntRect clip;
-    std::vector<std::uint32_t> pixels;
+    std::uint32_t* base = nullptr;
+    int stride = 0;
+    std::vector<std::uint32_t> own;
 };
 
 }  // namespace platform

@@ -12,9 +12,12 @@
 #include "online/GameScreen.h"
 #include "online/GomokuOnline.h"
 #include "online/messages/Messages.h"
+#include "platform/app/Runtime.h"
 #include "platform/scene/GameObject.h"
 #include "platform/scene/SceneManager.h"
+#include "platform/services/Application.h"
 #include "platform/text/Utf8.h"
+#include "platform/ui/RectTransform.h"
 #include "shell/MsgDialog.h"
 #include "tests/board/GameSceneFixture.h"
 
@@ -550,6 +553,68 @@ TEST_F(OnlineRoomTest, BalloonQueuesThreeLinesAndDropsTheOldestEveryThreeSeconds
     EXPECT_EQ(b->Shown(), "four");
     RunSeconds(5);
     EXPECT_EQ(b->Shown(), "") << "the last line fades and the balloon hides";
+}
+
+// The ready panel with the chat open and both balloons at their tallest, on every screen
+// shape: its buttons stay on the screen and nothing shown of the chat or the balloons covers
+// them; the transcript keeps a few lines. Where it all does not fit (4:3 portrait), the open
+// chat folds the balloons away, and they come back when it closes.
+TEST_F(OnlineRoomTest, ReadyPanelStaysClearOfTheOpenChatAndTheBalloonsOnEveryShape) {
+    Match();
+    ASSERT_TRUE(room->readyField->ActiveSelf());
+    room->OnChatButton();
+    for (BalloonMessage* b : {room->meBalloon, room->oppBalloon})
+        for (int i = 0; i < 3; ++i) b->AddMessage("One more game? This time I take black and you open.");
+    auto rectOf = [](platform::Component* c) {
+        return c->GetComponent<platform::RectTransform>()->ScreenRect();
+    };
+    auto overlap = [](platform::Rect a, platform::Rect b) {
+        float w = std::min(a.x + a.width, b.x + b.width) - std::max(a.x, b.x);
+        float h = std::min(a.y + a.height, b.y + b.height) - std::max(a.y, b.y);
+        return w > 1.5f && h > 1.5f;
+    };
+    const std::pair<int, int> shapes[] = {{750, 1334},  {1334, 750},  {768, 1024},  {1024, 768},
+                                          {1536, 2048}, {2048, 1536}, {1080, 2340}, {2340, 1080}};
+    for (auto [width, height] : shapes) {
+        std::string error;
+        ASSERT_TRUE(platform::Runtime::GetBackend()->Resize(width, height, error)) << error;
+        RunFrames(2);
+        ASSERT_EQ(platform::Screen::Width(), width);
+        const std::string shape = std::to_string(width) + "x" + std::to_string(height);
+        const std::pair<const char*, platform::Rect> panel[] = {
+            {"the ready panel", room->readyField->GetComponent<platform::RectTransform>()->ScreenRect()},
+            {"the ready button", rectOf(room->userReadyButton)},
+            {"the new-opponent button", rectOf(room->switchButton)},
+            {"the rule toggle", rectOf(room->blockedRule)}};
+        const std::pair<const char*, platform::Rect> over[] = {
+            {"the chat field", rectOf(room->chatField)},
+            {"the send button", rectOf(room->chatSendButton)},
+            {"the transcript", room->chatScrollview->GetComponent<platform::RectTransform>()->ScreenRect()},
+            {"my balloon", room->meBalloon->balloon->ScreenRect()},
+            {"the opponent's balloon", room->oppBalloon->balloon->ScreenRect()}};
+        const bool shown[] = {true, true, true,
+                              room->meBalloon->balloon->GetGameObject()->ActiveInHierarchy(),
+                              room->oppBalloon->balloon->GetGameObject()->ActiveInHierarchy()};
+        for (const auto& [what, r] : panel) {
+            EXPECT_TRUE(r.x >= 0 && r.y >= 0 && r.x + r.width <= width && r.y + r.height <= height)
+                << shape << ": " << what << " leaves the screen";
+            for (size_t i = 0; i < std::size(over); ++i)
+                EXPECT_FALSE(shown[i] && overlap(r, over[i].second))
+                    << shape << ": " << over[i].first << " covers " << what;
+        }
+        if (width < height)
+            EXPECT_GE(over[2].second.height, 160.0f * width / 750 - 1)
+                << shape << ": the transcript is too short";
+    }
+
+    std::string error;
+    ASSERT_TRUE(platform::Runtime::GetBackend()->Resize(768, 1024, error)) << error;
+    RunFrames(2);
+    EXPECT_FALSE(room->meBalloon->balloon->GetGameObject()->ActiveInHierarchy());
+    room->OnChatButton();
+    RunFrames(1);
+    EXPECT_TRUE(room->meBalloon->balloon->GetGameObject()->ActiveInHierarchy());
+    EXPECT_TRUE(room->oppBalloon->balloon->GetGameObject()->ActiveInHierarchy());
 }
 
 TEST_F(OnlineRoomTest, EmojiSentClosesThePanelReceivedLeavesIt) {
