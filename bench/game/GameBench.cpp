@@ -5,7 +5,10 @@
 //            stone to the computer's stone (headless frames make the scheduled 0.8 s / 1 s
 //            waits cost only their frames, which are listed apart)
 //   memory   resident memory during a match against the real engine
-// Usage: game-bench [frames|answers|memory]...   (all three when none is given);
+//   cloth    the software renderer's first game frame, the frames after a zoom settles and
+//            panned frames (the table cloth is drawn far larger than its art), and resident
+//            memory across the zooms
+// Usage: game-bench [frames|answers|memory|cloth]...   (all but cloth when none is given);
 // GAME_BENCH_VERBOSE=1 prints every answer.
 #include <SDL.h>
 
@@ -24,6 +27,7 @@
 #include "match/SelectOpponentDialog.h"
 #include "match/UIManager.h"
 #include "platform/app/Runtime.h"
+#include "platform/render/Camera.h"
 #include "platform/render/RenderSystem.h"
 #include "platform/scene/Component.h"
 #include "platform/scene/GameObject.h"
@@ -169,6 +173,57 @@ void BenchAllAnswers() {
     }
 }
 
+void BenchCloth() {
+    UseSilentEngine();
+    BoardManager::chessMode = ChessMode::TwoPlayer;
+    platform::SceneManager::LoadSceneNow("game");
+    Runtime::RunSeconds(1.1);
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, WIDTH, HEIGHT, 32, SDL_PIXELFORMAT_RGB888);
+    SDL_Renderer* renderer = surface ? SDL_CreateSoftwareRenderer(surface) : nullptr;
+    platform::Camera* camera = platform::Camera::Main();
+    if (!renderer || !camera) {
+        std::printf("cloth: no software renderer or camera: %s\n", SDL_GetError());
+        return;
+    }
+    auto draw = [&] {
+        auto t0 = Clock::now();
+        platform::RenderSystem::DrawFrame(renderer, WIDTH, HEIGHT);
+        return bench::Ms(Clock::now() - t0);
+    };
+    const long before = bench::StatusKiB();
+    const double first = draw();
+    double next = 0;
+    for (int i = 0; i < 5; ++i) next = std::max(next, draw());
+    std::printf("cloth: first game frame %.2f ms, worst of the next 5 %.2f ms; resident %.1f -> %.1f MB\n",
+                first, next, before / 1024.0, bench::StatusKiB() / 1024.0);
+    // Zoom steps, each held still: the frames while the size is new, then settled ones.
+    const float start = camera->orthographicSize;
+    // Twice: the second round shows whether memory keeps growing with more zooms.
+    for (float zoom : {0.8f, 0.6f, 1.2f, 0.9f, 1.0f, 0.8f, 0.6f, 1.2f, 0.9f, 1.0f}) {
+        camera->orthographicSize = start * zoom;
+        double worst = 0, settled = 0;
+        for (int i = 0; i < 4; ++i) worst = std::max(worst, draw());
+        for (int i = 0; i < 5; ++i) settled = std::max(settled, draw());
+        std::printf(
+            "cloth: zoom %.1f: worst of the 4 frames after the step %.2f ms, then %.2f ms; resident %.1f "
+            "MB\n",
+            zoom, worst, settled, bench::StatusKiB() / 1024.0);
+    }
+    // Pans at the last zoom: the cloth moves under the view.
+    platform::Transform* t = camera->GetTransform();
+    const platform::Vector3 home = t->localPosition;
+    double pan = 0;
+    for (int i = 1; i <= 40; ++i) {
+        t->localPosition = {home.x + 0.05f * i, home.y - 0.04f * i, home.z};
+        pan = std::max(pan, draw());
+    }
+    t->localPosition = home;
+    std::printf("cloth: worst of 40 panned frames %.2f ms; resident %.1f MB\n", pan,
+                bench::StatusKiB() / 1024.0);
+    SDL_DestroyRenderer(renderer);
+    SDL_FreeSurface(surface);
+}
+
 void BenchMemory() {
     long before = bench::StatusKiB();
     double mean, worst, frames;
@@ -190,8 +245,11 @@ int main(int argc, char** argv) {
             BenchAllAnswers();
         else if (part == "memory")
             BenchMemory();
+        else if (part == "cloth")
+            BenchCloth();
         else
-            std::fprintf(stderr, "game-bench: unknown part %s (frames, answers, memory)\n", part.c_str());
+            std::fprintf(stderr, "game-bench: unknown part %s (frames, answers, memory, cloth)\n",
+                         part.c_str());
     }
     StopRuntime();
     return 0;

@@ -22,9 +22,9 @@ namespace {
 // A texture can be drawn at several sizes at once (a stone on the board and in the HUD, the
 // nine pieces of a sliced panel at each panel size); the least recently used go first.
 constexpr size_t MAX_SIZED_COPIES = 32;
-// A hardware renderer's copies of one picture stay under this many bytes of video memory (a
-// board pinched through many sizes keeps only its latest few).
-constexpr size_t MAX_HARDWARE_COPY_BYTES = 16u << 20;
+// The copies of one picture stay under this many bytes (of video memory for a hardware
+// renderer): a board pinched through many sizes keeps only its latest few.
+constexpr size_t MAX_COPY_BYTES = 16u << 20;
 
 // A resized copy: premultiplied pixels for the software compositor, or an SDL texture of
 // its own for a hardware renderer (linear filtering alone skips texels when it shrinks a
@@ -52,12 +52,25 @@ struct SizeKey {
     }
 };
 
+// A tile of a picture drawn far larger than the frame (the table cloth under a zoomed board):
+// such a picture is resized only in the tiles a frame shows, and only the latest size's are kept.
+constexpr int TILE = 256;
+constexpr std::int64_t TILED_OVER_FRAMES = 2;  // tiled when the drawn size exceeds the frame this many times
+constexpr size_t MAX_TILE_BYTES = 24u << 20;
+
+struct Tile {
+    SizeKey key;
+    int column = 0, row = 0;
+    PremultipliedImage image;
+};
+
 struct GpuTexture {
     SDL_Renderer* renderer = nullptr;
     std::uint64_t version = 0;
     SDL_Texture* full = nullptr;
     std::optional<PremultipliedImage> soft;
     std::list<SizedCopy> copies;  // most recently used first
+    std::list<Tile> tiles;        // most recently used first, all of one size
     // Sizes asked for that had no copy, by frame: a picture whose size changes (a zoom, a
     // pop) is drawn with plain sampling until its size holds still for a frame.
     std::int64_t missFrame = -10;
@@ -165,16 +178,14 @@ SDL_Texture* UploadRgba(SDL_Renderer* renderer, const std::uint8_t* rgba, int w,
     return t;
 }
 
-// The resized copy (for the software compositor, or uploaded when `hardware`), or nullptr
-// while the picture's size is animating.
-const SizedCopy* SizedCopyOf(Texture2D& texture, GpuTexture& gpu, PixelRect src, int w, int h,
-                             bool hardware) {
-    for (auto it = gpu.copies.begin(); it != gpu.copies.end(); ++it)
-        if (it->w == w && it->h == h && it->src.x == src.x && it->src.y == src.y && it->src.w == src.w &&
-            it->src.h == src.h) {
-            gpu.copies.splice(gpu.copies.begin(), gpu.copies, it);
-            return &gpu.copies.front();
-        }
+bool SameRegion(PixelRect a, PixelRect b) {
+    return a.x == b.x && a.y == b.y && a.w == b.w && a.h == b.h;
+}
+
+// A size with no resized copy yet: whether to resize now, or draw with plain sampling while
+// the size animates (a new size of a region already drawn at another, or sizes changing
+// frame after frame) until it holds still for a frame.
+bool ResizeNow(GpuTexture& gpu, PixelRect src, int w, int h, bool resized) {
     if (gpu.missFrame != frameIndex) {
         bool consecutive = gpu.missFrame == frameIndex - 1;
         gpu.missStreak = consecutive ? gpu.missStreak + 1 : 1;
@@ -185,14 +196,26 @@ const SizedCopy* SizedCopyOf(Texture2D& texture, GpuTexture& gpu, PixelRect src,
     SizeKey key{src, w, h};
     bool settled = std::find(gpu.missedBefore.begin(), gpu.missedBefore.end(), key) != gpu.missedBefore.end();
     gpu.missedNow.push_back(key);
-    // A new size of a region already drawn at another size is a resize in progress.
-    bool resized = std::any_of(gpu.copies.begin(), gpu.copies.end(), [&](const SizedCopy& c) {
-        return c.src.x == src.x && c.src.y == src.y && c.src.w == src.w && c.src.h == src.h;
-    });
     if ((resized || gpu.missStreak >= ANIMATED_AFTER_FRAMES) && !settled) {
         drewProvisional = true;
-        return nullptr;
+        return false;
     }
+    return true;
+}
+
+// The resized copy (for the software compositor, or uploaded when `hardware`), or nullptr
+// while the picture's size is animating.
+const SizedCopy* SizedCopyOf(Texture2D& texture, GpuTexture& gpu, PixelRect src, int w, int h,
+                             bool hardware) {
+    for (auto it = gpu.copies.begin(); it != gpu.copies.end(); ++it)
+        if (it->w == w && it->h == h && SameRegion(it->src, src)) {
+            gpu.copies.splice(gpu.copies.begin(), gpu.copies, it);
+            return &gpu.copies.front();
+        }
+    // A new size of a region already drawn at another size is a resize in progress.
+    bool resized = std::any_of(gpu.copies.begin(), gpu.copies.end(),
+                               [&](const SizedCopy& c) { return SameRegion(c.src, src); });
+    if (!ResizeNow(gpu, src, w, h, resized)) return nullptr;
     std::vector<std::uint8_t> pixels =
         ResampleRgba(texture.Pixels().data(), texture.Width(), src.x, src.y, src.w, src.h, w, h);
     SizedCopy copy{src, w, h, {}, nullptr};
@@ -203,18 +226,65 @@ const SizedCopy* SizedCopyOf(Texture2D& texture, GpuTexture& gpu, PixelRect src,
         copy.image = Premultiply(pixels.data(), w, h);
     }
     gpu.copies.push_front(std::move(copy));
-    auto hardwareBytes = [&gpu] {
+    auto copyBytes = [&gpu] {
         size_t bytes = 0;
-        for (const SizedCopy& c : gpu.copies)
-            if (c.hardware) bytes += static_cast<size_t>(c.w) * c.h * 4;
+        for (const SizedCopy& c : gpu.copies) bytes += static_cast<size_t>(c.w) * c.h * 4;
         return bytes;
     };
-    while (gpu.copies.size() > MAX_SIZED_COPIES ||
-           (hardware && gpu.copies.size() > 1 && hardwareBytes() > MAX_HARDWARE_COPY_BYTES)) {
+    while (gpu.copies.size() > MAX_SIZED_COPIES || (gpu.copies.size() > 1 && copyBytes() > MAX_COPY_BYTES)) {
         ReleaseCopy(gpu.copies.back());
         gpu.copies.pop_back();
     }
     return &gpu.copies.front();
+}
+
+// Draws a picture resized to w × h at (x0, y0) from the tiles that fall inside `visible`
+// (frame pixels), making the missing ones; false while its size animates (nothing drawn).
+bool DrawTiles(SoftwareFrame& frame, Texture2D& texture, GpuTexture& gpu, PixelRect src, int x0, int y0,
+               int w, int h, IntRect visible, Tint tint) {
+    const SizeKey key{src, w, h};
+    const bool known =
+        std::any_of(gpu.tiles.begin(), gpu.tiles.end(), [&](const Tile& t) { return t.key == key; });
+    if (!known) {
+        const bool resized =
+            !gpu.tiles.empty() || std::any_of(gpu.copies.begin(), gpu.copies.end(),
+                                              [&](const SizedCopy& c) { return SameRegion(c.src, src); });
+        if (!ResizeNow(gpu, src, w, h, resized)) return false;
+        gpu.tiles.clear();  // the last size's: a zoom seldom returns to exactly the same size
+    }
+    IntRect area = Intersect(visible, {x0, y0, w, h});
+    if (area.w <= 0 || area.h <= 0) return true;
+    const int c0 = (area.x - x0) / TILE, c1 = (area.x + area.w - 1 - x0) / TILE;
+    const int r0 = (area.y - y0) / TILE, r1 = (area.y + area.h - 1 - y0) / TILE;
+    for (int r = r0; r <= r1; ++r)
+        for (int c = c0; c <= c1; ++c) {
+            auto it = std::find_if(gpu.tiles.begin(), gpu.tiles.end(), [&](const Tile& t) {
+                return t.key == key && t.column == c && t.row == r;
+            });
+            if (it == gpu.tiles.end()) {
+                const ResampleWindow window{c * TILE, r * TILE, std::min(TILE, w - c * TILE),
+                                            std::min(TILE, h - r * TILE)};
+                std::vector<std::uint8_t> pixels = ResampleRgbaWindow(
+                    texture.Pixels().data(), texture.Width(), src.x, src.y, src.w, src.h, w, h, window);
+                gpu.tiles.push_front({key, c, r, Premultiply(pixels.data(), window.w, window.h)});
+            } else {
+                gpu.tiles.splice(gpu.tiles.begin(), gpu.tiles, it);
+            }
+            const PremultipliedImage& image = gpu.tiles.front().image;
+            frame.Blit(image, {0, 0, image.width, image.height}, x0 + c * TILE, y0 + r * TILE, tint, false,
+                       false);
+        }
+    // The tiles this frame drew stay (they are at the front), however large the frame.
+    const size_t shown = static_cast<size_t>(r1 - r0 + 1) * (c1 - c0 + 1);
+    const size_t cap = std::max(MAX_TILE_BYTES, shown * TILE * TILE * 4);
+    size_t bytes = 0;
+    for (const Tile& t : gpu.tiles) bytes += static_cast<size_t>(t.image.width) * t.image.height * 4;
+    while (gpu.tiles.size() > shown && bytes > cap) {
+        const Tile& last = gpu.tiles.back();
+        bytes -= static_cast<size_t>(last.image.width) * last.image.height * 4;
+        gpu.tiles.pop_back();
+    }
+    return true;
 }
 
 const PremultipliedImage* SizedImage(Texture2D& texture, GpuTexture& gpu, PixelRect src, int w, int h) {
@@ -420,9 +490,18 @@ void DrawTexture(const DrawTarget& target, Texture2D& texture, PixelRect src, Re
         int x0 = static_cast<int>(std::lround(dst.x)), y0 = static_cast<int>(std::lround(top));
         int w = static_cast<int>(std::lround(dst.width)), h = static_cast<int>(std::lround(dst.height));
         if (w <= 0 || h <= 0) return;
+        const bool tiled = !flipX && !flipY &&
+                           static_cast<std::int64_t>(w) * h >
+                               TILED_OVER_FRAMES * target.width * static_cast<std::int64_t>(target.height);
+        const IntRect visible = target.damage ? Intersect(*target.damage, {0, 0, target.width, target.height})
+                                              : IntRect{0, 0, target.width, target.height};
         if (w == src.w && h == src.h) {
             target.frame->Blit(SoftImage(texture, gpu), {src.x, src.y, src.w, src.h}, x0, y0, ToTint(tint),
                                flipX, flipY);
+        } else if (tiled) {
+            if (!DrawTiles(*target.frame, texture, gpu, src, x0, y0, w, h, visible, ToTint(tint)))
+                target.frame->BlitScaled(SoftImage(texture, gpu), {src.x, src.y, src.w, src.h}, x0, y0, w, h,
+                                         ToTint(tint), flipX, flipY);
         } else if (const PremultipliedImage* sized = SizedImage(texture, gpu, src, w, h)) {
             target.frame->Blit(*sized, {0, 0, w, h}, x0, y0, ToTint(tint), flipX, flipY);
         } else {

@@ -13,11 +13,13 @@ struct Tap {
     std::vector<float> weights;
 };
 
-std::vector<Tap> Taps(int srcSize, int dstSize) {
-    std::vector<Tap> taps(dstSize);
+// The taps of destination samples first .. first + count - 1.
+std::vector<Tap> Taps(int srcSize, int dstSize, int firstDst, int count) {
+    std::vector<Tap> taps(count);
     double ratio = static_cast<double>(srcSize) / dstSize;
-    for (int d = 0; d < dstSize; ++d) {
-        Tap& tap = taps[d];
+    for (int i = 0; i < count; ++i) {
+        const int d = firstDst + i;
+        Tap& tap = taps[i];
         if (ratio >= 1) {
             double a = d * ratio, b = (d + 1) * ratio;
             int first = static_cast<int>(std::floor(a)),
@@ -46,14 +48,28 @@ std::vector<Tap> Taps(int srcSize, int dstSize) {
 
 std::vector<std::uint8_t> ResampleRgba(const std::uint8_t* src, int srcWidth, int sx, int sy, int sw, int sh,
                                        int dw, int dh) {
-    std::vector<std::uint8_t> out(static_cast<size_t>(dw) * dh * 4);
-    if (sw <= 0 || sh <= 0 || dw <= 0 || dh <= 0) return out;
-    std::vector<Tap> xt = Taps(sw, dw), yt = Taps(sh, dh);
+    return ResampleRgbaWindow(src, srcWidth, sx, sy, sw, sh, dw, dh, {0, 0, dw, dh});
+}
+
+std::vector<std::uint8_t> ResampleRgbaWindow(const std::uint8_t* src, int srcWidth, int sx, int sy, int sw,
+                                             int sh, int dw, int dh, ResampleWindow window) {
+    const int ow = std::clamp(window.w, 0, std::max(0, dw - window.x));
+    const int oh = std::clamp(window.h, 0, std::max(0, dh - window.y));
+    std::vector<std::uint8_t> out(static_cast<size_t>(ow) * oh * 4);
+    if (sw <= 0 || sh <= 0 || ow <= 0 || oh <= 0 || window.x < 0 || window.y < 0) return out;
+    std::vector<Tap> xt = Taps(sw, dw, window.x, ow), yt = Taps(sh, dh, window.y, oh);
+    // Only the source rows the window's vertical taps reach.
+    int rowFirst = sh, rowLast = -1;
+    for (const Tap& t : yt) {
+        rowFirst = std::min(rowFirst, t.first);
+        rowLast = std::max(rowLast, t.first + static_cast<int>(t.weights.size()) - 1);
+    }
+    const int rows = rowLast - rowFirst + 1;
     // Horizontal pass into premultiplied floats, then vertical pass.
-    std::vector<float> mid(static_cast<size_t>(dw) * sh * 4);
-    for (int y = 0; y < sh; ++y) {
-        const std::uint8_t* row = src + (static_cast<size_t>(sy + y) * srcWidth + sx) * 4;
-        for (int x = 0; x < dw; ++x) {
+    std::vector<float> mid(static_cast<size_t>(ow) * rows * 4);
+    for (int y = 0; y < rows; ++y) {
+        const std::uint8_t* row = src + (static_cast<size_t>(sy + rowFirst + y) * srcWidth + sx) * 4;
+        for (int x = 0; x < ow; ++x) {
             float acc[4] = {0, 0, 0, 0};
             const Tap& t = xt[x];
             for (size_t k = 0; k < t.weights.size(); ++k) {
@@ -64,18 +80,18 @@ std::vector<std::uint8_t> ResampleRgba(const std::uint8_t* src, int srcWidth, in
                 acc[2] += p[2] * a;
                 acc[3] += a;
             }
-            std::copy(acc, acc + 4, &mid[(static_cast<size_t>(y) * dw + x) * 4]);
+            std::copy(acc, acc + 4, &mid[(static_cast<size_t>(y) * ow + x) * 4]);
         }
     }
-    for (int y = 0; y < dh; ++y) {
+    for (int y = 0; y < oh; ++y) {
         const Tap& t = yt[y];
-        for (int x = 0; x < dw; ++x) {
+        for (int x = 0; x < ow; ++x) {
             float acc[4] = {0, 0, 0, 0};
             for (size_t k = 0; k < t.weights.size(); ++k) {
-                const float* p = &mid[(static_cast<size_t>(t.first + k) * dw + x) * 4];
+                const float* p = &mid[(static_cast<size_t>(t.first - rowFirst + k) * ow + x) * 4];
                 for (int c = 0; c < 4; ++c) acc[c] += p[c] * t.weights[k];
             }
-            std::uint8_t* o = &out[(static_cast<size_t>(y) * dw + x) * 4];
+            std::uint8_t* o = &out[(static_cast<size_t>(y) * ow + x) * 4];
             float alpha = acc[3];
             if (alpha > 1e-6f) {
                 for (int c = 0; c < 3; ++c)
