@@ -3,6 +3,7 @@
 #include "server/log/Log.h"
 
 #include <pthread.h>
+#include <sched.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -52,9 +53,14 @@ void BotWorkers::Stop() {
 }
 
 void BotWorkers::Run() {
-    // Searches give way to the relay when cores are short: a lower priority for
-    // this thread only (Linux keeps a nice value per thread). Failing that, they run as they are.
+    // Searches give way to the relay when cores are short. Nice 19 only lowers
+    // their share; under SCHED_IDLE a network or game thread that wakes takes
+    // the core from a search at once, and the scheduler counts a core running
+    // only searches as free when it places a waking thread. Both are per thread
+    // on Linux; failing either, the searches run as they are.
     setpriority(PRIO_PROCESS, id_t(syscall(SYS_gettid)), WORKER_NICE);
+    const sched_param idle{};
+    pthread_setschedparam(pthread_self(), SCHED_IDLE, &idle);
     pthread_setname_np(pthread_self(), "gomoku-bots");
     for (;;) {
         std::function<void()> job;

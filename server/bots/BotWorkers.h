@@ -11,10 +11,10 @@
 namespace GomokuServer {
 
 // A fixed pool of threads for the computer opponents' engine searches, so no
-// search ever runs on a network or game thread. The threads run at nice 19
-// ("gomoku-bots" in top -H): on a machine short of cores the relay goes first. The queue needs no limit of
-// its own: each computer opponent has at most one search and one evaluation queued or running, and the number
-// of opponents is capped (botMaxGames).
+// search ever runs on a network or game thread. The threads run at nice 19 under
+// SCHED_IDLE ("gomoku-bots" in top -H): on a machine short of cores the relay goes first. The queue needs no
+// limit of its own: each computer opponent has at most one search and one evaluation queued or running, and
+// the number of opponents is capped (botMaxGames).
 class BotWorkers {
 public:
     explicit BotWorkers(int threads);

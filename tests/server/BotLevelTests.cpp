@@ -1,6 +1,11 @@
 #include "server/bots/BotLevel.h"
+#include "server/bots/BotWorkers.h"
 
 #include <gtest/gtest.h>
+#include <sched.h>
+#include <sys/resource.h>
+
+#include <future>
 
 namespace GomokuServer {
 namespace {
@@ -35,6 +40,17 @@ TEST(BotLevel, TheRecordChoosesTheLevel) {
         EXPECT_EQ(BotName(level), c.name);
         EXPECT_EQ(level.grantsUndo, c.grantsUndo);
     }
+}
+
+// Searches must give way to the relay: the workers run at the lowest priority
+// Linux has, however busy the machine.
+TEST(BotWorkers, SearchesRunAtTheLowestPriority) {
+    BotWorkers workers(1);
+    std::promise<std::pair<int, int>> seen;
+    workers.Submit([&seen] { seen.set_value({sched_getscheduler(0), getpriority(PRIO_PROCESS, 0)}); });
+    const auto [policy, nice] = seen.get_future().get();
+    EXPECT_EQ(policy, SCHED_IDLE);
+    EXPECT_EQ(nice, 19);
 }
 
 }  // namespace
