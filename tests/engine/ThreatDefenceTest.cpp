@@ -58,7 +58,8 @@ void PlaySuiteMoves(Board& board, const SuitePosition& p) {
 TEST(ThreatDefenceTest, DropsOnlyLostMovesAndKeepsEveryAnswer) {
     std::vector<SuitePosition> suite = MustDefend();
     for (int line : {19, 44, 55, 60, 66, 72, 74}) {
-        auto p = std::find_if(suite.begin(), suite.end(), [&](const SuitePosition& s) { return s.line == line; });
+        auto p =
+            std::find_if(suite.begin(), suite.end(), [&](const SuitePosition& s) { return s.line == line; });
         ASSERT_NE(p, suite.end());
         SCOPED_TRACE("must_defend.txt:" + std::to_string(line));
         Engine engine(15, size_t(1) << 20);
