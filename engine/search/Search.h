@@ -28,14 +28,14 @@ struct SearchLimits {
     uint64_t vcfNodes = 200000;
     int vctDepth = 0;  // 0: no search for wins by threes at the root
     uint64_t vctNodes = 0;
-    bool defendVcf = true;  // at the root, keep only moves that stop the opponent's continuous fours
-    // At the root, when the opponent given a free move wins by fours and threes (found within
-    // this many nodes), keep only the moves that stop it; 0: no such check.
-    uint64_t defendVctNodes = 0;
+    bool defendVcf = true;   // at the root, keep only moves that stop the opponent's continuous fours
     bool reduceRoot = true;  // search late quiet root moves shallower first, as inside the tree
     // Past this no new iteration starts (see TimeManager); 0: only one expected to end within timeMs.
     int64_t softTimeMs = 0;
     int threads = 1;  // searchers sharing the transposition table (Lazy SMP); 1: this thread alone
+    // At the root, when the opponent given a free move wins by fours and threes (found within
+    // this many nodes), keep only the moves that stop it; 0: no such check.
+    uint64_t defendVctNodes = 0;
 };
 
 struct IterationInfo {
@@ -134,9 +134,11 @@ private:
     uint64_t nodes = 0;
     uint64_t threatNodes = 0;
     bool stopped = false;
-    int extensionPlies = 0;                // forced replies extend lines only below this ply
-    ThreatDefence* rootDefence = nullptr;  // during Think, when the opponent threatens a win by threes
-    std::chrono::microseconds defenceChecksTime{};  // spent by its checks of best moves in this Think
+    int extensionPlies = 0;  // forced replies extend lines only below this ply
+    // During Think, when the opponent threatens a win by threes; and the time its checks
+    // of best moves have spent.
+    ThreatDefence* rootDefence = nullptr;
+    std::chrono::microseconds defenceChecksTime{};
     Pos killers[MAX_PLY + 1][2];
     int history[2][CELLS];
     std::vector<Pos> moveStack[MAX_PLY + 1];
