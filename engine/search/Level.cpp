@@ -21,6 +21,9 @@ constexpr LevelSettings LEVELS[MAX_LEVEL] = {
     {2400, 64, 30, 300000, 8, 250000, true, 0, 1, false},  // 10
 };
 
+// The opponent's win by threes, if we passed, is looked for within this many nodes.
+constexpr uint64_t VCT_DEFENCE_PASS_NODES = 6000;
+
 }  // namespace
 
 const LevelSettings& SettingsForLevel(int level) {
@@ -37,6 +40,8 @@ SearchLimits LimitsForLevel(int level, int64_t timeLimitMs) {
     limits.vctDepth = s.vctDepth;
     limits.vctNodes = s.vctNodes;
     limits.defendVcf = s.defendVcf;
+    // Only the strongest level spends its time on the opponent's slower threats.
+    if (level >= MAX_LEVEL) limits.defendVctNodes = VCT_DEFENCE_PASS_NODES;
     // The depth caps of the lower levels were set for a root searched in full:
     // only the level without a cap reduces late root moves.
     limits.reduceRoot = s.maxDepth >= SearchLimits{}.maxDepth;

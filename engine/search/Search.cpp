@@ -6,6 +6,7 @@
 
 #include "engine/eval/EvalWeights.h"
 #include "engine/search/MoveGen.h"
+#include "engine/search/ThreatDefence.h"
 #include "engine/search/TimeManager.h"
 #include "engine/threat/ThreatSearch.h"
 
@@ -56,6 +57,26 @@ constexpr uint64_t DEFENCE_VCF_NODES = 4000;
 constexpr int VCF_TIME_PERCENT = 5;
 constexpr int VCT_TIME_PERCENT = 12;
 constexpr int DEFENCE_TIME_PERCENT = 20;
+// The opponent's win by threes if we passed, then every root move's first check of it;
+// the later checks of best moves share a part of the move's time between them (a check
+// of its own for each best move cost the main search too much depth in 100 ms games).
+constexpr int VCT_PASS_TIME_PERCENT = 10;
+constexpr int VCT_DEFENCE_TIME_PERCENT = 25;
+constexpr int VCT_CHECKS_TIME_PERCENT = 20;
+// Each root move's check for the opponent's win by threes starts with this budget and,
+// for the moves the search prefers, grows up to the larger one while it stays unresolved.
+constexpr uint64_t VCT_DEFENCE_MOVE_NODES = 2000;
+constexpr uint64_t VCT_DEFENCE_MAX_MOVE_NODES = 128000;
+
+ThreatDefenceLimits VctDefenceLimits(const SearchLimits& limits) {
+    ThreatDefenceLimits d;
+    d.vctDepth = std::max(limits.vctDepth, 1);
+    d.vcfDepth = std::min(limits.vcfDepth, 12);
+    d.passNodes = limits.defendVctNodes;
+    d.moveNodes = VCT_DEFENCE_MOVE_NODES;
+    d.maxMoveNodes = VCT_DEFENCE_MAX_MOVE_NODES;
+    return d;
+}
 }  // namespace
 
 Search::Search(size_t ttBytes) : ownTable(std::make_unique<TranspositionTable>(ttBytes)), tt(*ownTable) {
@@ -283,6 +304,32 @@ void Search::FilterVcfDefences(Color me, std::vector<RootMove>& rootMoves) {
     if (!defences.empty()) rootMoves = std::move(defences);  // if nothing defends, play on anyway
 }
 
+bool Search::StartVctDefence(Color me, ThreatDefence& defence, std::vector<RootMove>& rootMoves) {
+    bool threatened =
+        defence.Start(rootMoves, Deadline(VCT_PASS_TIME_PERCENT), Deadline(VCT_DEFENCE_TIME_PERCENT));
+    threatNodes += defence.Nodes();
+    return threatened;
+}
+
+bool Search::DropRefutedBest(std::vector<RootMove>& rootMoves, SearchResult& result) {
+    if (!rootDefence || rootMoves.size() < 2 || rootMoves[0].move != result.best) return false;
+    // All checks together may take a share of the move's time, never past its end.
+    auto now = std::chrono::steady_clock::now();
+    auto left = std::chrono::microseconds(limits.timeMs * 10 * VCT_CHECKS_TIME_PERCENT) - defenceChecksTime;
+    if (limits.timeMs > 0 && left <= decltype(left)::zero()) return false;
+    auto deadline = limits.timeMs > 0 ? std::min(now + left, Deadline(100)) : Deadline(100);
+    uint64_t before = rootDefence->Nodes();
+    bool refuted = rootDefence->Refutes(result.best, deadline);
+    defenceChecksTime +=
+        std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - now);
+    threatNodes += rootDefence->Nodes() - before;
+    if (!refuted) return false;
+    rootMoves.erase(rootMoves.begin());
+    result.best = rootMoves[0].move;
+    result.score = rootMoves[0].score;
+    return true;
+}
+
 void Search::SearchRoot(Color me, MoveSet set, std::vector<RootMove>& rootMoves, SearchResult& result,
                         const SearchCallbacks& callbacks) {
     Color opp = Opponent(me);
@@ -329,6 +376,11 @@ void Search::SearchRoot(Color me, MoveSet set, std::vector<RootMove>& rootMoves,
             result.score = iterationScore;
         }
         if (stopped) break;
+        // A best move the opponent's threats refute is dropped and the depth searched again.
+        if (DropRefutedBest(rootMoves, result)) {
+            --depth;
+            continue;
+        }
         result.depth = depth;
         if (callbacks.onIteration)
             callbacks.onIteration({depth, iterationScore, iterationBest, nodes, ElapsedMs()});
@@ -420,6 +472,12 @@ SearchResult Search::Think(Board& position, Color me, const SearchLimits& search
     std::vector<RootMove> rootMoves;
     for (Pos m : moves) rootMoves.push_back({m, -INF});
     if (limits.defendVcf && set == MoveSet::ALL) FilterVcfDefences(me, rootMoves);
+    ThreatDefence defence(*board, me, limits.stop, VctDefenceLimits(limits));
+    rootDefence = nullptr;
+    defenceChecksTime = {};
+    if (limits.defendVctNodes && set == MoveSet::ALL && rootMoves.size() > 1 &&
+        StartVctDefence(me, defence, rootMoves))
+        rootDefence = &defence;
     result.best = rootMoves[0].move;
     result.rootMoves = rootMoves;
     if (rootMoves.size() == 1) return finish(rootMoves[0].move, Decision::ONLY_MOVE);
@@ -427,6 +485,7 @@ SearchResult Search::Think(Board& position, Color me, const SearchLimits& search
     // Step 4. Iterative deepening until time, depth or nodes run out.
     if (limits.threads > 1) StartHelpers(me, set, rootMoves);  // Lazy SMP
     SearchRoot(me, set, rootMoves, result, callbacks);
+    rootDefence = nullptr;
     if (limits.threads > 1) nodes += StopHelpers();
     result.rootMoves = rootMoves;
     return finish(result.best, Decision::SEARCH);

@@ -17,6 +17,8 @@
 
 namespace gomoku {
 
+class ThreatDefence;
+
 struct SearchLimits {
     int maxDepth = 64;
     int64_t timeMs = 0;                       // 0: no time limit
@@ -31,6 +33,9 @@ struct SearchLimits {
     // Past this no new iteration starts (see TimeManager); 0: only one expected to end within timeMs.
     int64_t softTimeMs = 0;
     int threads = 1;  // searchers sharing the transposition table (Lazy SMP); 1: this thread alone
+    // At the root, when the opponent given a free move wins by fours and threes (found within
+    // this many nodes), keep only the moves that stop it; 0: no such check.
+    uint64_t defendVctNodes = 0;
 };
 
 struct IterationInfo {
@@ -94,6 +99,9 @@ private:
     void SearchRoot(Color me, MoveSet set, std::vector<RootMove>& rootMoves, SearchResult& result,
                     const SearchCallbacks& callbacks);
     void FilterVcfDefences(Color me, std::vector<RootMove>& rootMoves);
+    // The root's defence against the opponent's wins by threes (ThreatDefence).
+    bool StartVctDefence(Color me, ThreatDefence& defence, std::vector<RootMove>& rootMoves);
+    bool DropRefutedBest(std::vector<RootMove>& rootMoves, SearchResult& result);
     void ScoreMoves(Color me, std::vector<Pos>& moves, Pos ttMove, int ply);
     Pos PickNext(std::vector<Pos>& moves, size_t i, int ply);
     void DropQuietMoves(Color me, std::vector<Pos>& moves, size_t from, int ply);
@@ -127,6 +135,10 @@ private:
     uint64_t threatNodes = 0;
     bool stopped = false;
     int extensionPlies = 0;  // forced replies extend lines only below this ply
+    // During Think, when the opponent threatens a win by threes; and the time its checks
+    // of best moves have spent.
+    ThreatDefence* rootDefence = nullptr;
+    std::chrono::microseconds defenceChecksTime{};
     Pos killers[MAX_PLY + 1][2];
     int history[2][CELLS];
     std::vector<Pos> moveStack[MAX_PLY + 1];

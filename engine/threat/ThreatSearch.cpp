@@ -69,20 +69,31 @@ Pos ThreatSearch::FindVcf(Color attacker, int maxDepth, uint64_t nodeBudget) {
     return Vcf(attacker, maxDepth, &first) ? first : NO_POS;
 }
 
-Pos ThreatSearch::FindVct(Color attacker, int maxDepth, int vcfDepth, uint64_t nodeBudget) {
+Pos ThreatSearch::FindVct(Color attacker, int maxDepth, int vcfDepth, uint64_t nodeBudget, int minDepth) {
     nodes = 0;
     budget = nodeBudget;
     aborted = false;
     vcfDepthInVct = vcfDepth;
-    failCache.assign(FAIL_CACHE_SIZE, {0, -1});
-    vcfFailCache.assign(FAIL_CACHE_SIZE, {0, -1});
+    // The caches hold positions of one attacker's: another attacker starts afresh.
+    bool keep = keepCaches && attacker == cachedAttacker;
+    cachedAttacker = attacker;
+    if (failCache.empty() || (!keep && ++generation == 0)) {
+        generation = 1;
+        failCache.assign(FAIL_CACHE_SIZE, {0, -1, 0});
+        vcfFailCache.assign(FAIL_CACHE_SIZE, {0, -1, 0});
+        winCache.assign(FAIL_CACHE_SIZE, {0, 0, NO_POS, 0});
+    }
     cacheVcf = true;
     attackPath.clear();
+    std::fill(std::begin(killers), std::end(killers), NO_POS);
     // Deepening finds short wins before exploring long hopeless lines.
     Pos win = NO_POS;
-    for (int depth = 1; depth <= maxDepth && win == NO_POS && !aborted; ++depth) {
+    for (int depth = std::max(minDepth, 1); depth <= maxDepth && win == NO_POS && !aborted; ++depth) {
         Pos first = NO_POS;
-        if (VctAttack(attacker, depth, &first)) win = first;
+        if (VctAttack(attacker, depth, &first)) {
+            win = first;
+            winDepth = depth;
+        }
     }
     cacheVcf = false;
     return win;
@@ -110,7 +121,7 @@ bool ThreatSearch::Vcf(Color a, int depth, Pos* first) {
     FailEntry* cached = nullptr;
     if (cacheVcf) {
         cached = &vcfFailCache[board.Hash() & (FAIL_CACHE_SIZE - 1)];
-        if (cached->key == board.Hash() && cached->depth >= depth) return false;
+        if (IsCachedFail(*cached, depth)) return false;
     }
 
     std::vector<Pos> moves;
@@ -142,7 +153,7 @@ bool ThreatSearch::Vcf(Color a, int depth, Pos* first) {
         }
         if (aborted) return false;
     }
-    if (cached) *cached = {board.Hash(), depth};
+    if (cached) *cached = {board.Hash(), depth, generation};
     return false;
 }
 
@@ -154,7 +165,12 @@ bool ThreatSearch::VctAttack(Color a, int depth, Pos* first) {
     if (Vcf(a, vcfDepthInVct, first)) return true;
     if (depth <= 0 || aborted) return false;
     FailEntry& cached = failCache[board.Hash() & (FAIL_CACHE_SIZE - 1)];
-    if (cached.key == board.Hash() && cached.depth >= depth) return false;
+    if (IsCachedFail(cached, depth)) return false;
+    WinEntry& won = winCache[board.Hash() & (FAIL_CACHE_SIZE - 1)];
+    if (won.key == board.Hash() && won.generation == generation && won.depth <= depth) {
+        *first = won.move;
+        return true;
+    }
 
     std::vector<Pos> moves;
     if (defenderFives == 1) {
@@ -169,6 +185,9 @@ bool ThreatSearch::VctAttack(Color a, int depth, Pos* first) {
             if (related) moves.push_back(q);
         });
         SortByThreat(board, a, moves);
+        size_t ply = std::min(attackPath.size(), KILLER_PLIES - 1);
+        auto killer = std::find(moves.begin(), moves.end(), killers[ply]);
+        if (killer != moves.end()) std::rotate(moves.begin(), killer, killer + 1);
     }
     for (Pos m : moves) {
         board.Play(m, a);
@@ -178,11 +197,13 @@ bool ThreatSearch::VctAttack(Color a, int depth, Pos* first) {
         board.Undo();
         if (win) {
             *first = m;
+            killers[std::min(attackPath.size(), KILLER_PLIES - 1)] = m;
+            won = {board.Hash(), int16_t(depth), m, generation};
             return true;
         }
         if (aborted) return false;
     }
-    cached = {board.Hash(), depth};
+    cached = {board.Hash(), depth, generation};
     return false;
 }
 
