@@ -93,6 +93,8 @@ private:
     int Pvs(Color me, int depth, int alpha, int beta, int ply);
     void SearchRoot(Color me, MoveSet set, std::vector<RootMove>& rootMoves, SearchResult& result,
                     const SearchCallbacks& callbacks);
+    int SearchRootMoves(Color me, MoveSet set, std::vector<RootMove>& rootMoves, int depth, int alpha,
+                        int beta, Pos& best);
     void FilterVcfDefences(Color me, std::vector<RootMove>& rootMoves);
     void ScoreMoves(Color me, std::vector<Pos>& moves, Pos ttMove, int ply);
     Pos PickNext(std::vector<Pos>& moves, size_t i, int ply);
