@@ -48,6 +48,10 @@ constexpr int KILLER_BONUS = 1 << 20;
 // Plies beyond the nominal depth that forced replies may extend a line.
 constexpr int EXTENSION_PLIES = 12;
 constexpr int TT_MOVE_BONUS = 1 << 22;
+// Static cut-offs: at this depth or less a non-PV node whose evaluation beats beta by the
+// margin per ply returns at once.
+constexpr int FUTILITY_DEPTH = 3;
+constexpr int FUTILITY_MARGIN = 150;
 // Aspiration windows: from this iteration on the root searches around the last score, the window
 // growing by this factor on every fail and opening in full once past the limit.
 constexpr int ASPIRATION_DEPTH = 5;
@@ -188,6 +192,14 @@ int Search::Pvs(Color me, int depth, int alpha, int beta, int ply) {
             (e->bound == BOUND_EXACT || (e->bound == BOUND_LOWER && s >= beta) ||
              (e->bound == BOUND_UPPER && s <= alpha)))
             return s;
+    }
+
+    // Near the horizon, a quiet position already this far above beta stays there: the
+    // opponent has no four or open three to turn it, and a ply or two changes little else.
+    if (!pvNode && depth <= FUTILITY_DEPTH && !oppFives && !board->ThreatCount(opp, T_FLEX4) &&
+        beta < WIN_THRESHOLD) {
+        int eval = Evaluate(*board, me);
+        if (eval - FUTILITY_MARGIN * depth >= beta) return eval;
     }
 
     // Step 3. Moves, with forced-defence pruning, best guesses first.
