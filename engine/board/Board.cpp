@@ -89,10 +89,11 @@ void Board::Account(Pos q, int sign) {
 }
 
 void Board::RefreshAll(Pos q) {
+    uint8_t pairs[DIRECTIONS];
+    for (int d = 0; d < DIRECTIONS; ++d) pairs[d] = tables.LinePair(keys[d][q]);
     for (int ci = 0; ci < 2; ++ci) {
-        Color c = Color(ci + 1);
         uint16_t pack = 0;
-        for (int d = 0; d < DIRECTIONS; ++d) pack |= uint16_t(tables.LinePattern(c, keys[d][q]) << (4 * d));
+        for (int d = 0; d < DIRECTIONS; ++d) pack |= uint16_t(((pairs[d] >> (4 * ci)) & 15) << (4 * d));
         const CellInfo& info = tables.Cell(pack);
         packed[ci][q] = pack;
         threat[ci][q] = info.threat;
@@ -101,10 +102,10 @@ void Board::RefreshAll(Pos q) {
 }
 
 void Board::RefreshDirection(Pos q, int dir) {
+    uint8_t pair = tables.LinePair(keys[dir][q]);
     for (int ci = 0; ci < 2; ++ci) {
-        Color c = Color(ci + 1);
-        uint16_t pack = uint16_t((packed[ci][q] & ~(15 << (4 * dir))) |
-                                 (tables.LinePattern(c, keys[dir][q]) << (4 * dir)));
+        uint16_t pack =
+            uint16_t((packed[ci][q] & ~(15 << (4 * dir))) | (((pair >> (4 * ci)) & 15) << (4 * dir)));
         // Distant stones often leave the shape as it was: nothing else moves then.
         if (pack == packed[ci][q]) continue;
         const CellInfo& info = tables.Cell(pack);

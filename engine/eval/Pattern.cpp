@@ -109,6 +109,7 @@ PatternTables::PatternTables() {
             w[CENTRE] = R_OWN;
             line[ColorIndex(own)][key] = classifier.Classify(w);
         }
+        linePair[key] = uint8_t(line[ColorIndex(BLACK)][key] | (line[ColorIndex(WHITE)][key] << 4));
     }
     for (int packed = 0; packed < (1 << 16); ++packed) {
         int count[PATTERN_COUNT] = {};

@@ -46,12 +46,16 @@ public:
     static const PatternTables& Get();
 
     Pattern LinePattern(Color c, LineKey key) const { return line[ColorIndex(c)][key]; }
+    // Both colours' patterns of one line at once: black's in the low four bits, white's in the
+    // high four. One lookup in a 64 KB table instead of two in 128 KB: the board's hottest path.
+    uint8_t LinePair(LineKey key) const { return linePair[key]; }
     // `packed` holds the four direction patterns, four bits each.
     const CellInfo& Cell(uint16_t packed) const { return cell[packed]; }
 
 private:
     PatternTables();
     Pattern line[2][1 << 16];
+    uint8_t linePair[1 << 16];
     CellInfo cell[1 << 16];
 };
 

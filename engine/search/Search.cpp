@@ -49,6 +49,16 @@ constexpr int KILLER_BONUS = 1 << 20;
 // Plies beyond the nominal depth that forced replies may extend a line.
 constexpr int EXTENSION_PLIES = 12;
 constexpr int TT_MOVE_BONUS = 1 << 22;
+// Static cut-offs: at this depth or less a non-PV node whose evaluation beats beta by the
+// margin per ply returns at once.
+constexpr int FUTILITY_DEPTH = 3;
+constexpr int FUTILITY_MARGIN = 150;
+// Aspiration windows: from this iteration on the root searches around the last score, the window
+// growing by this factor on every fail and opening in full once past the limit.
+constexpr int ASPIRATION_DEPTH = 5;
+constexpr int ASPIRATION_WINDOW = 80;
+constexpr int ASPIRATION_GROWTH = 3;
+constexpr int ASPIRATION_LIMIT = 2000;
 // Root defences against continuous fours are checked only with this many
 // crossings or fewer, and each check is bounded, so the root stays fast.
 constexpr uint64_t DEFENCE_VCF_NODES = 4000;
@@ -205,6 +215,14 @@ int Search::Pvs(Color me, int depth, int alpha, int beta, int ply) {
             return s;
     }
 
+    // Near the horizon, a quiet position already this far above beta stays there: the
+    // opponent has no four or open three to turn it, and a ply or two changes little else.
+    if (!pvNode && depth <= FUTILITY_DEPTH && !oppFives && !board->ThreatCount(opp, T_FLEX4) &&
+        beta < WIN_THRESHOLD) {
+        int eval = Evaluate(*board, me);
+        if (eval - FUTILITY_MARGIN * depth >= beta) return eval;
+    }
+
     // Step 3. Moves, with forced-defence pruning, best guesses first.
     std::vector<Pos>& moves = moveStack[ply];
     MoveSet set = GenerateMoves(*board, me, moves);
@@ -330,46 +348,78 @@ bool Search::DropRefutedBest(std::vector<RootMove>& rootMoves, SearchResult& res
     return true;
 }
 
+// One pass over the root moves within (alpha, beta). Returns the best score and sets `best` to the
+// move that raised alpha last (NO_POS if none did); a move reaching beta ends the pass.
+int Search::SearchRootMoves(Color me, MoveSet set, std::vector<RootMove>& rootMoves, int depth, int alpha,
+                            int beta, Pos& best) {
+    Color opp = Opponent(me);
+    best = NO_POS;
+    int bestScore = -INF;
+    for (size_t i = 0; i < rootMoves.size(); ++i) {
+        RootMove& rm = rootMoves[i];
+        board->Play(rm.move, me);
+        int score;
+        if (i == 0) {
+            score = -Pvs(opp, depth - 1, -beta, -alpha, 1);
+        } else {
+            // Late quiet root moves are searched shallower first, as inside the tree.
+            int reduction = 0;
+            if (limits.reduceRoot && set == MoveSet::ALL && i >= ROOT_FULL_MOVES &&
+                IsQuiet(*board, me, rm.move))
+                reduction = std::clamp(REDUCTIONS.value[std::min(depth, 63)][std::min<size_t>(i, 63)] - 1, 0,
+                                       std::max(depth - 2, 0));
+            score = -Pvs(opp, depth - 1 - reduction, -alpha - 1, -alpha, 1);
+            if (score > alpha && reduction && !stopped) score = -Pvs(opp, depth - 1, -alpha - 1, -alpha, 1);
+            if (score > alpha && !stopped) score = -Pvs(opp, depth - 1, -beta, -alpha, 1);
+        }
+        board->Undo();
+        if (stopped) break;
+        rm.score = score;
+        bestScore = std::max(bestScore, score);
+        if (score > alpha) {
+            alpha = score;
+            best = rm.move;
+            // Keep the best move first so the next pass searches it first.
+            std::rotate(rootMoves.begin(), rootMoves.begin() + i, rootMoves.begin() + i + 1);
+            if (score >= beta) break;
+        } else {
+            rm.score = std::min(score, alpha);
+        }
+    }
+    return bestScore;
+}
+
 void Search::SearchRoot(Color me, MoveSet set, std::vector<RootMove>& rootMoves, SearchResult& result,
                         const SearchCallbacks& callbacks) {
-    Color opp = Opponent(me);
     TimeManager clock({limits.softTimeMs, limits.timeMs});
+    int previousScore = 0;
     for (int depth = 1 + depthOffset; depth <= limits.maxDepth; ++depth) {
         int64_t iterationStart = ElapsedMs();
         extensionPlies = std::min(2 * depth + EXTENSION_PLIES, MAX_PLY);
-        int alpha = -INF, beta = INF;
+        // Aspiration: a narrow window around the last score, widened on the side that fails.
+        int window = ASPIRATION_WINDOW;
+        bool aspire = depth >= ASPIRATION_DEPTH && !IsMateScore(previousScore);
+        int alpha = aspire ? previousScore - window : -INF, beta = aspire ? previousScore + window : INF;
         Pos iterationBest = NO_POS;
         int iterationScore = -INF;
-        for (size_t i = 0; i < rootMoves.size(); ++i) {
-            RootMove& rm = rootMoves[i];
-            board->Play(rm.move, me);
-            int score;
-            if (i == 0) {
-                score = -Pvs(opp, depth - 1, -beta, -alpha, 1);
-            } else {
-                // Late quiet root moves are searched shallower first, as inside the tree.
-                int reduction = 0;
-                if (limits.reduceRoot && set == MoveSet::ALL && i >= ROOT_FULL_MOVES &&
-                    IsQuiet(*board, me, rm.move))
-                    reduction = std::clamp(REDUCTIONS.value[std::min(depth, 63)][std::min<size_t>(i, 63)] - 1,
-                                           0, std::max(depth - 2, 0));
-                score = -Pvs(opp, depth - 1 - reduction, -alpha - 1, -alpha, 1);
-                if (score > alpha && reduction && !stopped)
-                    score = -Pvs(opp, depth - 1, -alpha - 1, -alpha, 1);
-                if (score > alpha && !stopped) score = -Pvs(opp, depth - 1, -beta, -alpha, 1);
-            }
-            board->Undo();
-            if (stopped) break;
-            rm.score = score;
-            if (score > alpha) {
-                alpha = score;
-                iterationBest = rm.move;
+        for (;;) {
+            Pos passBest;
+            int score = SearchRootMoves(me, set, rootMoves, depth, alpha, beta, passBest);
+            if (passBest != NO_POS) {
+                iterationBest = passBest;
                 iterationScore = score;
-                // Keep the best move first so the next iteration searches it first.
-                std::rotate(rootMoves.begin(), rootMoves.begin() + i, rootMoves.begin() + i + 1);
-            } else {
-                rm.score = std::min(score, alpha);
             }
+            if (stopped) break;
+            window *= ASPIRATION_GROWTH;
+            if (score <= alpha && alpha > -INF) {
+                alpha = std::max(score - window, -INF);
+                iterationBest = NO_POS;
+            } else if (score >= beta && beta < INF) {
+                beta = std::min(score + window, int(INF));
+            } else {
+                break;
+            }
+            if (window > ASPIRATION_LIMIT) alpha = -INF, beta = INF;
         }
         if (iterationBest != NO_POS) {
             result.best = iterationBest;
@@ -381,6 +431,7 @@ void Search::SearchRoot(Color me, MoveSet set, std::vector<RootMove>& rootMoves,
             --depth;
             continue;
         }
+        previousScore = iterationScore;
         result.depth = depth;
         if (callbacks.onIteration)
             callbacks.onIteration({depth, iterationScore, iterationBest, nodes, ElapsedMs()});

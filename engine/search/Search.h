@@ -98,6 +98,8 @@ private:
     int Pvs(Color me, int depth, int alpha, int beta, int ply);
     void SearchRoot(Color me, MoveSet set, std::vector<RootMove>& rootMoves, SearchResult& result,
                     const SearchCallbacks& callbacks);
+    int SearchRootMoves(Color me, MoveSet set, std::vector<RootMove>& rootMoves, int depth, int alpha,
+                        int beta, Pos& best);
     void FilterVcfDefences(Color me, std::vector<RootMove>& rootMoves);
     // The root's defence against the opponent's wins by threes (ThreatDefence).
     bool StartVctDefence(Color me, ThreatDefence& defence, std::vector<RootMove>& rootMoves);
