@@ -35,10 +35,13 @@ TEST(TiledPictureTest, AWindowOfAResizeIsThatPartOfTheWholeResize) {
         int sx, sy, sw, sh, dw, dh;
     };
     // Growing (as the cloth), shrinking, and one axis each way.
-    for (const Case& c : {Case{0, 0, 60, 90, 217, 325}, Case{5, 7, 50, 80, 19, 31}, Case{0, 3, 60, 80, 150, 40}}) {
-        const std::vector<std::uint8_t> whole = ResampleRgba(src.data(), 60, c.sx, c.sy, c.sw, c.sh, c.dw, c.dh);
-        for (ResampleWindow w : {ResampleWindow{0, 0, c.dw, c.dh}, ResampleWindow{3, 2, 7, 9},
-                                 ResampleWindow{c.dw - 5, c.dh - 4, 64, 64}, ResampleWindow{c.dw / 2, 0, 1, c.dh}}) {
+    for (const Case& c :
+         {Case{0, 0, 60, 90, 217, 325}, Case{5, 7, 50, 80, 19, 31}, Case{0, 3, 60, 80, 150, 40}}) {
+        const std::vector<std::uint8_t> whole =
+            ResampleRgba(src.data(), 60, c.sx, c.sy, c.sw, c.sh, c.dw, c.dh);
+        for (ResampleWindow w :
+             {ResampleWindow{0, 0, c.dw, c.dh}, ResampleWindow{3, 2, 7, 9},
+              ResampleWindow{c.dw - 5, c.dh - 4, 64, 64}, ResampleWindow{c.dw / 2, 0, 1, c.dh}}) {
             const std::vector<std::uint8_t> part =
                 ResampleRgbaWindow(src.data(), 60, c.sx, c.sy, c.sw, c.sh, c.dw, c.dh, w);
             const int ow = std::min(w.w, c.dw - w.x), oh = std::min(w.h, c.dh - w.y);
@@ -48,8 +51,8 @@ TEST(TiledPictureTest, AWindowOfAResizeIsThatPartOfTheWholeResize) {
                     for (int k = 0; k < 4; ++k)
                         ASSERT_EQ(part[(static_cast<size_t>(y) * ow + x) * 4 + k],
                                   whole[(static_cast<size_t>(y + w.y) * c.dw + x + w.x) * 4 + k])
-                            << c.dw << "x" << c.dh << " window at " << w.x << "," << w.y << " pixel " << x << ","
-                            << y;
+                            << c.dw << "x" << c.dh << " window at " << w.x << "," << w.y << " pixel " << x
+                            << "," << y;
         }
     }
 }
