@@ -77,6 +77,9 @@ constexpr int VCT_CHECKS_TIME_PERCENT = 20;
 // for the moves the search prefers, grows up to the larger one while it stays unresolved.
 constexpr uint64_t VCT_DEFENCE_MOVE_NODES = 2000;
 constexpr uint64_t VCT_DEFENCE_MAX_MOVE_NODES = 128000;
+// Below this much time a move the checks cost more depth than they save (self-play at 100 ms
+// per move lost with them, at 1 s it did not), so quick moves go without them.
+constexpr int64_t VCT_DEFENCE_MIN_TIME_MS = 500;
 
 ThreatDefenceLimits VctDefenceLimits(const SearchLimits& limits) {
     ThreatDefenceLimits d;
@@ -526,7 +529,8 @@ SearchResult Search::Think(Board& position, Color me, const SearchLimits& search
     ThreatDefence defence(*board, me, limits.stop, VctDefenceLimits(limits));
     rootDefence = nullptr;
     defenceChecksTime = {};
-    if (limits.defendVctNodes && set == MoveSet::ALL && rootMoves.size() > 1 &&
+    bool timeForDefence = limits.timeMs == 0 || limits.timeMs >= VCT_DEFENCE_MIN_TIME_MS;
+    if (limits.defendVctNodes && timeForDefence && set == MoveSet::ALL && rootMoves.size() > 1 &&
         StartVctDefence(me, defence, rootMoves))
         rootDefence = &defence;
     result.best = rootMoves[0].move;
