@@ -136,6 +136,16 @@ void EnsureTexture(SDL_Renderer* renderer, Presenter& p, int width, int height) 
     if (p.texture) SDL_SetTextureBlendMode(p.texture, SDL_BLENDMODE_NONE);
 }
 
+// Locks the streaming texture for the frame to be drawn in its own pixels; the pixels and
+// their row length, or nullptr when it cannot be locked.
+std::uint32_t* LockTexture(Presenter& p, int& rowPixels) {
+    void* pixels = nullptr;
+    int pitch = 0;
+    p.locked = SDL_LockTexture(p.texture, nullptr, &pixels, &pitch) == 0 && pitch % 4 == 0;
+    rowPixels = p.locked ? pitch / 4 : 0;
+    return p.locked ? static_cast<std::uint32_t*>(pixels) : nullptr;
+}
+
 GpuTexture& Prepare(SDL_Renderer* renderer, Texture2D& texture) {
     auto* gpu = static_cast<GpuTexture*>(texture.backendData);
     if (gpu && (gpu->renderer != renderer || gpu->version != texture.Version())) {
@@ -343,14 +353,8 @@ DrawTarget BeginFrame(SDL_Renderer* renderer, int width, int height, Color clear
     if (info.flags & SDL_RENDERER_SOFTWARE) {
         Presenter& p = Presenters()[renderer];
         EnsureTexture(renderer, p, width, height);
-        std::uint32_t* memory = nullptr;
         int rowPixels = 0;
-        if (p.texture) {
-            void* pixels = nullptr;
-            int pitch = 0;
-            p.locked = SDL_LockTexture(p.texture, nullptr, &pixels, &pitch) == 0 && pitch % 4 == 0;
-            if (p.locked) memory = static_cast<std::uint32_t*>(pixels), rowPixels = pitch / 4;
-        }
+        std::uint32_t* memory = p.texture ? LockTexture(p, rowPixels) : nullptr;
         p.frame.Begin(width, height, Rgb(clear), !covered, memory, rowPixels);
         target.frame = &p.frame;
     } else {
@@ -369,18 +373,16 @@ DrawTarget BeginWindowFrame(SDL_Renderer* renderer, int width, int height, Color
         if (!damage || p.frame.Width() != width || p.frame.Height() != height || !p.texture ||
             !p.textureHoldsFrame)
             return BeginFrame(renderer, width, height, clear, covered);
-        void* pixels = nullptr;
-        int pitch = 0;
-        p.locked = SDL_LockTexture(p.texture, nullptr, &pixels, &pitch) == 0 && pitch % 4 == 0;
-        if (!p.locked) {
+        int rowPixels = 0;
+        std::uint32_t* pixels = LockTexture(p, rowPixels);
+        if (!pixels) {
             p.textureHoldsFrame = false;  // the frame's own buffer may be behind: all of it is drawn
             return BeginFrame(renderer, width, height, clear, covered);
         }
         ++frameIndex;
         DrawTarget target{renderer, width, height, &p.frame};
         target.damage = Intersect(*damage, {0, 0, width, height});
-        p.frame.BeginPart(*target.damage, Rgb(clear), !covered, static_cast<std::uint32_t*>(pixels),
-                          pitch / 4);
+        p.frame.BeginPart(*target.damage, Rgb(clear), !covered, pixels, rowPixels);
         p.frame.SetClip(target.damage);
         return target;
     }
